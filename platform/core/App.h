@@ -1,0 +1,44 @@
+#pragma once
+// The executable's options and the front ends that run an engine with them.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+class Engine;
+
+struct AppOptions {
+    bool help = false;
+    bool headless = false;
+    int frames = -1;  // -1: run until quit
+    float dt = 0.02f;
+    uint32_t seed = 1;
+    std::string dataDir;
+    std::string scene = "NewGamePlay";
+    bool sceneGiven = false;
+    bool windowed = false;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    std::string screenshot;  // PNG written after `frames` frames
+    std::string scenario;    // JSON list of steps (headless)
+};
+
+// Parses argv; on a bad option returns false with `error` set.
+bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);
+std::string AppUsage();
+
+// Runs the engine until it quits or `frames` have run; returns the exit code.
+using FrontEnd = std::function<int(Engine&, const AppOptions&)>;
+// The window layer registers the windowed front end; the game layer the scenario runner.
+void RegisterWindowFrontEnd(FrontEnd f);
+void RegisterScenarioFrontEnd(FrontEnd f);
+const FrontEnd& WindowFrontEnd();
+const FrontEnd& ScenarioFrontEnd();
+// Steps frames of a fixed duration with no window or sound device.
+int RunHeadless(Engine& engine, const AppOptions& options);
+// Builds the engine for the options, loads the first scene and runs the front end.
+int RunApp(const AppOptions& options);
+
+}  // namespace platform
