@@ -65,6 +65,12 @@ public:
     static Engine& Current();
     static Engine* CurrentOrNull();
 
+    // Services every engine gets (physics, navigation, audio, ...): a service's own
+    // .cpp registers a factory from a static initialiser; each new Engine calls
+    // every factory in its constructor (after the settings and scenes exist).
+    using ModuleFactory = std::function<void(Engine&)>;
+    static void RegisterModuleFactory(ModuleFactory factory);
+
     const EngineConfig& config() const { return config_; }
     TimeState& time() { return time_; }
     RoutineScheduler& routines() { return routines_; }
