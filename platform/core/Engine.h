@@ -91,6 +91,8 @@ public:
     SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
     SceneObject* Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                              Transform* parent = nullptr);
+    // The same into a given scene (scene building, the template library).
+    SceneObject* InstantiateIn(Scene& scene, const SceneObject& original, Transform* parent);
     // Deferred to the end of the frame (or `delay` seconds of game time later).
     void Destroy(Object* obj, float delay = 0);
     void DontDestroyOnLoad(SceneObject* obj);
