@@ -135,10 +135,10 @@ int RunApp(const AppOptions& options) {
     cfg.headless = options.headless;
     cfg.seed = options.seed;
     cfg.dataDir = options.dataDir;
+    cfg.logToFile = true;
     int code = 0;
     {
         Engine engine(cfg);
-        Log::SetFile(engine.dataDir() + "/minimart.log");
         Log::Debug("minimart starting; data folder " + engine.dataDir());
         if (!options.scenario.empty()) {
             if (!ScenarioFrontEnd()) {

@@ -75,6 +75,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         configDir_ = EnvOr("XDG_CONFIG_HOME", ".config") + "/minimart";
     EnsureDirectory(dataDir_);
     EnsureDirectory(configDir_);
+    if (config_.logToFile) Log::SetFile(dataDir_ + "/minimart.log");
     settings_ = std::make_unique<Settings>(configDir_ + "/settings.json");
     templates_ = std::make_unique<TemplateLibrary>(this);
     active_ = std::make_unique<Scene>(this, "Untitled", true);

@@ -30,6 +30,7 @@ struct EngineConfig {
     std::string contentDir;  // empty: the built-in content folder
     std::string dataDir;     // empty: $XDG_DATA_HOME/minimart
     std::string configDir;   // empty: $XDG_CONFIG_HOME/minimart, or dataDir when that was given
+    bool logToFile = false;  // append the debug log to minimart.log in the data folder
 };
 
 // A service the frame loop calls at its fixed points. Later layers (window,
