@@ -48,6 +48,8 @@ void AppendBox(const Transform& t, const Vec3& mn, const Vec3& mx, std::vector<V
 }
 }  // namespace
 
+Collider::Collider() = default;
+
 Collider::Collider(const Collider& o)
     : Component(o), isTrigger(o.isTrigger), center(o.center), friction(o.friction), bounciness(o.bounciness) {}
 

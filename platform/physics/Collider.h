@@ -18,7 +18,7 @@ class Rigidbody;
 
 class Collider : public Component {
 public:
-    Collider() = default;
+    Collider();
     Collider(const Collider& o);
     ~Collider() override;
 

@@ -20,6 +20,7 @@ class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
+class btRigidBody;
 
 namespace platform {
 
@@ -73,7 +74,7 @@ public:
     // Applies fields written directly and rebuilds a changed body at once.
     void RefreshBody(Rigidbody* rb);
     // Live Bullet body of a Rigidbody (nullptr while it has no collider).
-    class btRigidBody* BulletBody(const Rigidbody* rb) const;
+    btRigidBody* BulletBody(const Rigidbody* rb) const;
 
     struct Record;
 

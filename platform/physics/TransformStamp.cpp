@@ -1,11 +1,9 @@
 #include "platform/physics/TransformStamp.h"
 
+#include "platform/core/Transform.h"
+
 namespace platform {
 
-// Until the core reports moves, every query syncs.
-uint64_t TransformStamp() {
-    static uint64_t n = 0;
-    return ++n;
-}
+uint64_t TransformStamp() { return Transform::ChangeCount(); }
 
 }  // namespace platform
