@@ -86,6 +86,7 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
+    friend class Engine;
     void MarkDirty();
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
