@@ -50,7 +50,14 @@ std::shared_ptr<AudioMixerData> AudioMixerData::FromJson(const std::string& name
             }
             grp.path = grp.name;
         } else {
+            // The parent by path ("Master/SFX") or by its name alone when that is unique.
             grp.parent = m->FindGroup(parent);
+            if (grp.parent < 0) {
+                int byName = -1, count = 0;
+                for (size_t i = 0; i < m->groups.size(); ++i)
+                    if (m->groups[i].name == parent) byName = int(i), ++count;
+                if (count == 1) grp.parent = byName;
+            }
             if (grp.parent < 0) {
                 error = "group '" + grp.name + "': parent '" + parent + "' is not declared before it";
                 return nullptr;

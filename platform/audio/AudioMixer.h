@@ -7,7 +7,8 @@
 //                 {"name": "Music", "parent": "Master", "volume": 0} ],
 //     "exposed": [ {"name": "music", "group": "Master/Music"} ] }
 //
-// Groups are addressed by path from the root ("Master/Music"). The level a
+// A parent is named by its path or, when unique, its name. Groups are
+// addressed by path from the root ("Master/Music"). The level a
 // source plays at is its own volume times the gain 10^(dB/20) of its group and
 // of every group above it. Each engine holds one copy of each mixer, so every
 // field naming the same mixer sees the same parameter values.
