@@ -6,6 +6,7 @@
 #include "game/core/Pref.h"
 #include "game/customers/NpcCustomer.h"
 #include "game/interaction/ShelfManager.h"
+#include "game/sound/SoundManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -35,6 +36,7 @@ void GameManager::Fields(FieldVisitor& v) {
     v("timeOfDay", timeOfDay);
     v("timeWaitingDelivery", timeWaitingDelivery);
     v("delayTimeToGenerateCustomer", delayTimeToGenerateCustomer);
+    v("danceAD", danceAD);
 }
 
 void GameManager::Awake() {
@@ -141,3 +143,20 @@ void GameManager::CloclCycle() {
 void GameManager::LoadShelfData() {}
 void GameManager::LoadGameData() {}
 void GameManager::LoadBoxesData() {}
+
+void GameManager::PlayUISoundWithClick(const AudioClip& clip) {
+    if (SoundManager::Instance) SoundManager::Instance->PlayUIClip(clip, 1.0f);
+}
+
+void GameManager::PlayDanceMusic(const AudioClip& clip) {
+    if (!danceAD) {
+        Log::Warning("GameManager: no dance music source (danceAD)");
+        return;
+    }
+    danceAD->clip = clip;
+    danceAD->Play();
+}
+
+void GameManager::StopDanceMusic() {
+    if (danceAD) danceAD->Stop();
+}
