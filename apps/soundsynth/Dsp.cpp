@@ -190,7 +190,9 @@ void FadeIn(Sound& s, float seconds) {
 }
 
 namespace {
-float ToDb(double v) { return v > 1e-10 ? float(20 * std::log10(v)) : -200.0f; }
+float ToDb(double v) {
+    return v > 1e-10 ? float(20 * std::log10(v)) : -200.0f;
+}
 }  // namespace
 
 Loudness Measure(const Sound& s) {

@@ -56,6 +56,11 @@ void SoundManager::Start() {
         PlayerPrefs::SetInt("IsVolumeSet", 1);
     }
     SetAudioMixers();
+    // Decode the tables now, while the scene starts, so a first click or track
+    // does not stall a frame in play (a long track takes tens of milliseconds).
+    for (auto& c : sfxclips) c.audioclip.Data();
+    for (auto& c : dialogclips) c.audioclip.Data();
+    for (auto& c : musicClip) c.Data();
 }
 
 void SoundManager::OnDestroy() {
@@ -130,7 +135,9 @@ void SoundManager::PlayBGMusic(const AudioClip& clip, float volume) {
     bgm->Play();
 }
 
-void SoundManager::PlayBGMusic(const AudioClip& clip) { PlayBGMusic(clip, StoredVolume("Music")); }
+void SoundManager::PlayBGMusic(const AudioClip& clip) {
+    PlayBGMusic(clip, StoredVolume("Music"));
+}
 
 void SoundManager::PlayMusicEntry(int a) {
     if (!bgm) {

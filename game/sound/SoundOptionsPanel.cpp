@@ -17,9 +17,13 @@ void SoundOptionsPanel::Fields(platform::FieldVisitor& v) {
     v("clickSounds", clickSounds);
 }
 
-platform::SceneObject* SoundOptionsPanel::PanelObject() const { return panel ? panel.Get() : Owner(); }
+platform::SceneObject* SoundOptionsPanel::PanelObject() const {
+    return panel ? panel.Get() : Owner();
+}
 
-void SoundOptionsPanel::OnEnable() { Refresh(); }
+void SoundOptionsPanel::OnEnable() {
+    Refresh();
+}
 
 void SoundOptionsPanel::Refresh() {
     musicValue = SoundManager::StoredVolume("Music");
@@ -56,8 +60,14 @@ float SoundOptionsPanel::Store(const char* key, float value) {
     return value;
 }
 
-void SoundOptionsPanel::OnMusicVolumeChanged(float value) { musicValue = Store("Music", value); }
-void SoundOptionsPanel::OnSfxVolumeChanged(float value) { sfxValue = Store("SFX", value); }
-void SoundOptionsPanel::OnUIVolumeChanged(float value) { uiValue = Store("UI", value); }
+void SoundOptionsPanel::OnMusicVolumeChanged(float value) {
+    musicValue = Store("Music", value);
+}
+void SoundOptionsPanel::OnSfxVolumeChanged(float value) {
+    sfxValue = Store("SFX", value);
+}
+void SoundOptionsPanel::OnUIVolumeChanged(float value) {
+    uiValue = Store("UI", value);
+}
 
 MINIMART_COMPONENT(SoundOptionsPanel)

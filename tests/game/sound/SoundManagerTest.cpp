@@ -5,7 +5,6 @@
 
 #include "game/core/GameManager.h"
 #include "game/interaction/ShelfManager.h"
-#include "platform/weather/WeatherClock.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundOptionsPanel.h"
 #include "platform/audio/AudioSystem.h"
@@ -14,6 +13,7 @@
 #include "platform/core/SceneFile.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/Settings.h"
+#include "platform/weather/WeatherClock.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -92,7 +92,8 @@ TEST_F(SoundManagerTest, LaterRunsUseTheStoredVolumesAsTheyAre) {
         };
         EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Music"), c.music);  // never rewritten
         EXPECT_NEAR(Main("music"), level(c.music), 1e-4f);
-        for (const char* p : {"environment", "sfx", "dialogs"}) EXPECT_NEAR(Main(p), level(c.sfx), 1e-4f) << p;
+        for (const char* p : {"environment", "sfx", "dialogs"})
+            EXPECT_NEAR(Main(p), level(c.sfx), 1e-4f) << p;
         EXPECT_NEAR(Weather(), level(c.sfx), 1e-4f);
         EXPECT_NEAR(Main("ui"), level(c.ui), 1e-4f);
     }
@@ -144,8 +145,8 @@ TEST_F(SoundManagerTest, PlaylistWrapsBothWays) {
         bool next;
         int expected;
     };
-    const Case cases[] = {{3, 2, true, 0}, {3, 0, false, 2}, {3, 1, true, 2}, {3, 1, false, 0},
-                          {1, 0, true, 0}, {1, 0, false, 0}};
+    const Case cases[] = {{3, 2, true, 0},  {3, 0, false, 2}, {3, 1, true, 2},
+                          {3, 1, false, 0}, {1, 0, true, 0},  {1, 0, false, 0}};
     for (const Case& c : cases) {
         sm->musicClip.clear();
         for (int i = 0; i < c.clips; ++i) sm->musicClip.push_back(Silence("Track" + std::to_string(i), 10));
