@@ -68,7 +68,14 @@ Transform::Transform(const Transform& o)
     : Behaviour<Transform>(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_),
       localScale_(o.localScale_) {}
 
+namespace {
+uint64_t g_transformChanges = 0;
+}  // namespace
+
+uint64_t Transform::ChangeCount() { return g_transformChanges; }
+
 void Transform::MarkDirty() {
+    ++g_transformChanges;
     worldDirty_ = true;
     ++version_;
     for (Transform* c : children_) c->MarkDirty();

@@ -82,6 +82,9 @@ public:
     // Incremented whenever this transform or a parent moves; renderers and
     // physics use it to see what changed.
     uint64_t Version() const;
+    // Grows whenever any transform anywhere moves: a cheap "did anything move"
+    // test for physics queries.
+    static uint64_t ChangeCount();
 
 private:
     friend class SceneObject;
