@@ -13,6 +13,7 @@
 #include "platform/core/SceneFile.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/Slider.h"
 #include "platform/weather/WeatherClock.h"
 #include "support/TempDir.h"
 
@@ -306,4 +307,29 @@ TEST_F(SoundManagerTest, GameManagerPlaysDanceMusicAndInterfaceClicks) {
     EXPECT_FALSE(dance->isPlaying());
     gm->PlayUISoundWithClick(AudioClip("ButtonClick1"));
     EXPECT_EQ(sm->UI_Source->OneShotClips(), std::vector<std::string>{"ButtonClick1"});
+}
+
+TEST_F(SoundManagerTest, OptionsPanelSlidersShowAndChangeTheStoredVolumes) {
+    SceneObject* panelObj = engine->CreateObject("SoundOptions");
+    panelObj->SetActive(false);
+    auto* panel = panelObj->AddComponent<SoundOptionsPanel>();
+    auto* music = engine->CreateObject("Music", &panelObj->transform())->AddComponent<Slider>();
+    auto* fx = engine->CreateObject("Effects", &panelObj->transform())->AddComponent<Slider>();
+    auto* ui = engine->CreateObject("Interface", &panelObj->transform())->AddComponent<Slider>();
+    panel->musicSlider = music;
+    panel->sfxSlider = fx;
+    panel->uiSlider = ui;
+    panel->Open();
+    EXPECT_FLOAT_EQ(music->value(), 0.7f);
+    EXPECT_FLOAT_EQ(fx->value(), 1.0f);
+    fx->SetValue(0.25f);  // as a drag would
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("SFX"), 0.25f);
+    EXPECT_NEAR(Main("sfx"), -12.041f, 1e-3f);
+    ui->SetValue(0.0f);
+    EXPECT_FLOAT_EQ(Main("ui"), kSilent);
+    panel->Close();
+    panel->Open();  // opening again binds nothing twice
+    music->SetValue(0.5f);
+    EXPECT_NEAR(Main("music"), -6.0206f, 1e-3f);
+    EXPECT_EQ(music->onValueChanged.Count(), 1u);
 }
