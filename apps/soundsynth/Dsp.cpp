@@ -213,8 +213,10 @@ Loudness Measure(const Sound& s) {
         sum += p;
         winSum += p;
         if (i >= win) winSum -= power[i - win];
-        if (i + 1 >= win || i + 1 == n) winMax = std::max(winMax, winSum / double(std::min(win, i + 1)));
+        // Whole windows only: a part-window at the start would overstate an onset.
+        if (i + 1 >= win) winMax = std::max(winMax, winSum / double(win));
     }
+    if (n < win) winMax = n ? sum / double(n) : 0;  // shorter than a window: the whole sound
     l.peakDb = ToDb(peak);
     l.rmsDb = n ? ToDb(std::sqrt(sum / double(n))) : -200.0f;
     l.rmsPeakDb = ToDb(std::sqrt(winMax));
