@@ -111,6 +111,7 @@ private:
     uint64_t nextSerial_ = 1;
     size_t colliderCount_ = 0, bodyCount_ = 0;
     bool structureDirty_ = true;
+    int addedSinceOptimize_ = 0;
     uint64_t syncedStamp_ = 0;
     std::unordered_set<uint64_t> touching_;  // record serial pairs in contact after the last step
 };
