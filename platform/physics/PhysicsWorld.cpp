@@ -11,6 +11,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/QueryTree.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TransformStamp.h"
 
@@ -60,6 +61,16 @@ struct FactoryRegistrar {
     }
 };
 const FactoryRegistrar registrar;
+
+Aabb AabbOf(const btCollisionObject* obj) {
+    const btBroadphaseProxy* h = obj->getBroadphaseHandle();
+    Aabb b;
+    for (int i = 0; i < 3; ++i) {
+        b.mn[i] = h->m_aabbMin[i];
+        b.mx[i] = h->m_aabbMax[i];
+    }
+    return b;
+}
 
 bool SameScale(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-5f))); }
 
@@ -181,6 +192,7 @@ void PhysicsWorld::RemoveFromWorld(Record& r) {
         world_->removeCollisionObject(r.object.get());
     }
     r.inWorld = false;
+    queryTreeDirty_ = true;
     // A body that leaves stops touching: re-entering is a new contact.
     for (auto it = touching_.begin(); it != touching_.end();) {
         uint64_t a = *it >> 32, b = *it & 0xffffffffu;
@@ -200,6 +212,7 @@ void PhysicsWorld::AddToWorld(Record& r) {
         world_->addCollisionObject(r.object.get(), r.group, mask);
     r.inWorld = true;
     ++addedSinceOptimize_;
+    queryTreeDirty_ = true;
 }
 
 Rigidbody* PhysicsWorld::FindBodyFor(const Collider* c) const {
@@ -547,7 +560,10 @@ void PhysicsWorld::SyncRecord(Record& r, bool fixedStep, float dt) {
             return;
         }
         r.object->setWorldTransform(Bt(t.rotation(), t.TransformPoint(c.center)));
-        if (r.inWorld) world_->updateSingleAabb(r.object.get());
+        if (r.inWorld) {
+            world_->updateSingleAabb(r.object.get());
+            Refit(r);
+        }
         r.version = v;
         return;
     }
@@ -596,6 +612,7 @@ void PhysicsWorld::SyncRecord(Record& r, bool fixedStep, float dt) {
         b->setInterpolationWorldTransform(wt);
         if (!r.kinematicInWorld) b->activate(true);
         world_->updateSingleAabb(b);
+        Refit(r);
         r.version = v;
     }
     if (fixedStep && r.kinematicInWorld) {
@@ -654,6 +671,9 @@ void PhysicsWorld::WriteBack() {
         Transform& t = r.transform();
         t.SetPositionAndRotation(Gl(wt.getOrigin()), Gl(wt.getRotation()));
         r.version = t.Version();
+        // The step's boxes were taken before the solver moved it: queries need where it is now.
+        world_->updateSingleAabb(b);
+        Refit(r);
         for (size_t i = 0; i < r.parts.size(); ++i) r.partVersions[i] = r.parts[i]->transform().Version();
     }
 }
@@ -965,7 +985,10 @@ struct RayWalker final : btBroadphaseRayCallback {
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        Visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    void Visit(const btCollisionObject* obj) {
         const auto* shape = obj->getCollisionShape();
         if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
             auto* comp = static_cast<const btCompoundShape*>(shape);
@@ -978,69 +1001,39 @@ struct RayWalker final : btBroadphaseRayCallback {
             Collider* c = resolve(obj, 0);
             if (filter.Accept(c)) TestShape(obj, shape, obj->getWorldTransform(), c, 0);
         }
-        return true;
     }
 };
-// Walks both trees of the broadphase nearest box first, dropping every box that
-// starts beyond the nearest hit found so far (Bullet's own walk keeps the full length).
-void WalkRay(btBroadphaseInterface* bp, RayWalker& w) {
-    auto* dbvt = static_cast<btDbvtBroadphase*>(bp);
-    const float ox = w.from.x(), oy = w.from.y(), oz = w.from.z();
-    const float ix = w.m_rayDirectionInverse.x(), iy = w.m_rayDirectionInverse.y(), iz = w.m_rayDirectionInverse.z();
-    const bool sx = w.m_signs[0], sy = w.m_signs[1], sz = w.m_signs[2];
-    // Slab test with the near and far faces picked by the ray's signs.
-    auto enter = [=](const btDbvtVolume& v, float limit, float& t) {
-        const btVector3& mn = v.Mins();
-        const btVector3& mx = v.Maxs();
-        float tx1 = ((sx ? mx.x() : mn.x()) - ox) * ix, tx2 = ((sx ? mn.x() : mx.x()) - ox) * ix;
-        float ty1 = ((sy ? mx.y() : mn.y()) - oy) * iy, ty2 = ((sy ? mn.y() : mx.y()) - oy) * iy;
-        float tz1 = ((sz ? mx.z() : mn.z()) - oz) * iz, tz2 = ((sz ? mn.z() : mx.z()) - oz) * iz;
-        float tmin = std::max(std::max(tx1, ty1), std::max(tz1, 0.0f));
-        float tmax = std::min(std::min(tx2, ty2), std::min(tz2, limit));
-        if (!(tmin <= tmax)) return false;
-        t = tmin;
-        return true;
-    };
-    struct Item {
-        const btDbvtNode* node;
-        float t;
-    };
-    Item stack[128];
-    for (int set = 0; set < 2; ++set) {
-        const btDbvtNode* root = dbvt->m_sets[set].m_root;
-        float t0;
-        if (!root || !enter(root->volume, float(w.m_lambda_max), t0)) continue;
-        int top = 0;
-        stack[top++] = {root, t0};
-        while (top > 0) {
-            Item it = stack[--top];
-            if (it.t > float(w.m_lambda_max)) continue;
-            const btDbvtNode* n = it.node;
-            if (n->isleaf()) {
-                w.process(static_cast<const btBroadphaseProxy*>(n->data));
-                continue;
-            }
-            float ta = 0, tb = 0;
-            bool ha = enter(n->childs[0]->volume, float(w.m_lambda_max), ta);
-            bool hb = enter(n->childs[1]->volume, float(w.m_lambda_max), tb);
-            if (top + 2 > 128) {
-                // A very deep tree: fall back to Bullet's walk for the rest.
-                bp->rayTest(w.from, w.from + w.dir * w.length, w);
-                return;
-            }
-            if (ha && hb) {
-                bool aFirst = ta <= tb;
-                stack[top++] = aFirst ? Item{n->childs[1], tb} : Item{n->childs[0], ta};
-                stack[top++] = aFirst ? Item{n->childs[0], ta} : Item{n->childs[1], tb};
-            } else if (ha) {
-                stack[top++] = {n->childs[0], ta};
-            } else if (hb) {
-                stack[top++] = {n->childs[1], tb};
-            }
-        }
+}  // namespace
+
+void PhysicsWorld::PrepareQueries() {
+    // Moving bodies stretch the tree a little at every refit; rebuild it now and then.
+    if (queryTree_.refits > 4 * int(queryTree_.Size()) + 256) queryTreeDirty_ = true;
+    if (queryTreeDirty_) {
+        std::vector<QueryTree::Item> items;
+        items.reserve(records_.size());
+        for (auto& r : records_)
+            if (r && r->inWorld) items.push_back({AabbOf(r->object.get()), r->index});
+        queryTree_.Build(std::move(items));
+        queryTreeDirty_ = false;
     }
 }
-}  // namespace
+
+void PhysicsWorld::Refit(const Record& r) {
+    if (!queryTreeDirty_ && r.inWorld) queryTree_.Refit(queryTree_.SlotOf(r.index), AabbOf(r.object.get()));
+}
+
+template <class Walker>
+void PhysicsWorld::CastThrough(Walker& w) {
+    PrepareQueries();
+    float o[3] = {w.from.x(), w.from.y(), w.from.z()};
+    float d[3] = {w.dir.x(), w.dir.y(), w.dir.z()};
+    TreeRay ray(o, d);
+    float maxT = float(w.m_lambda_max);
+    queryTree_.Ray(ray, maxT, [&](int id) {
+        w.Visit(records_[size_t(id)]->object.get());
+        maxT = float(w.m_lambda_max);
+    });
+}
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastHit& hit) {
     float len = glm::length(ray.direction);
@@ -1051,7 +1044,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
     RayWalker walker(Bt(ray.origin), Bt(dir), dist);
     walker.filter = {layerMask, queriesHitTriggers};
     walker.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
-    WalkRay(broadphase_.get(), walker);
+    CastThrough(walker);
     if (!walker.best.collider) return false;
     hit.distance = walker.best.t;
     hit.point = ray.origin + dir * hit.distance;
@@ -1074,7 +1067,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     walker.all = true;
     walker.filter = {layerMask, queriesHitTriggers};
     walker.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
-    WalkRay(broadphase_.get(), walker);
+    CastThrough(walker);
     std::stable_sort(walker.hits.begin(), walker.hits.end(), [](auto& a, auto& b) { return a.t < b.t; });
     for (auto& h : walker.hits) {
         RaycastHit r;
