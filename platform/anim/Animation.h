@@ -22,6 +22,9 @@ public:
     std::string playOnStart;  // empty: nothing
     float speed = 1.0f;
 
+    Animation() = default;
+    Animation(const Animation& o) : Behaviour<Animation>(o), clips(o.clips), playOnStart(o.playOnStart), speed(o.speed) {}
+
     void Fields(FieldVisitor& v) override;
     void Start() override;
     void LateUpdate() override;

@@ -19,6 +19,10 @@ public:
     std::string controller;
     float speed = 1.0f;
 
+    Animator() = default;
+    // A copy (a cloned character) poses its own parts, from the default state.
+    Animator(const Animator& o) : Behaviour<Animator>(o), controller(o.controller), speed(o.speed) {}
+
     void Fields(FieldVisitor& v) override;
     void Awake() override;
     void Start() override;

@@ -129,6 +129,19 @@ TEST_F(AnimatorTest, ABoolHoldsAStateAndPlayJumpsToAnyState) {
     EXPECT_GT(a->CurrentNormalizedTime(), 0.1f);
 }
 
+TEST_F(AnimatorTest, ACloneAnimatesItsOwnParts) {
+    Animator* a = Character("Test");
+    Run(1);
+    Animator* b = engine.Instantiate(a->gameObject())->GetComponent<Animator>();
+    a->SetFloat("Speed", 4);
+    b->Play("Raise");
+    Run(30);
+    EXPECT_NEAR(AngleX(Arm(a)), 80, 0.5f);
+    EXPECT_NEAR(AngleX(Arm(b)), 0, 0.5f);
+    EXPECT_EQ(b->CurrentStateName(), "Move");  // the raise played out on the clone
+    EXPECT_NEAR(AngleZ(Arm(a)), 0, 0.5f);
+}
+
 TEST_F(AnimatorTest, UnknownNamesAndBrokenFilesAreLoggedNotFatal) {
     LogCapture log;
     Animator* a = Character("Test");
