@@ -6,11 +6,13 @@
 #include "game/core/Pref.h"
 #include "game/customers/NpcCustomer.h"
 #include "game/interaction/ShelfManager.h"
+#include "game/sound/SoundManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/MethodBinding.h"
 #include "platform/weather/WeatherClock.h"
 
 using namespace platform;
@@ -35,6 +37,7 @@ void GameManager::Fields(FieldVisitor& v) {
     v("timeOfDay", timeOfDay);
     v("timeWaitingDelivery", timeWaitingDelivery);
     v("delayTimeToGenerateCustomer", delayTimeToGenerateCustomer);
+    v("danceAD", danceAD);
 }
 
 void GameManager::Awake() {
@@ -141,3 +144,29 @@ void GameManager::CloclCycle() {
 void GameManager::LoadShelfData() {}
 void GameManager::LoadGameData() {}
 void GameManager::LoadBoxesData() {}
+
+// Buttons bind these by name; the argument is the clip's name.
+MINIMART_METHODS(GameManager) {
+    m.Add<GameManager, std::string>("PlayUISoundWithClick",
+                                    [](GameManager& g, std::string clip) { g.PlayUISoundWithClick(AudioClip(clip)); });
+    m.Add<GameManager, std::string>("PlayDanceMusic",
+                                    [](GameManager& g, std::string clip) { g.PlayDanceMusic(AudioClip(clip)); });
+    m("StopDanceMusic", &GameManager::StopDanceMusic);
+}
+
+void GameManager::PlayUISoundWithClick(const AudioClip& clip) {
+    if (SoundManager::Instance) SoundManager::Instance->PlayUIClip(clip, 1.0f);
+}
+
+void GameManager::PlayDanceMusic(const AudioClip& clip) {
+    if (!danceAD) {
+        Log::Warning("GameManager: no dance music source (danceAD)");
+        return;
+    }
+    danceAD->clip = clip;
+    danceAD->Play();
+}
+
+void GameManager::StopDanceMusic() {
+    if (danceAD) danceAD->Stop();
+}

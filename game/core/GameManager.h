@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/core/Enums.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Fields.h"
@@ -59,6 +61,8 @@ public:
     bool showLevelUp = false;
     float delayTimeToGenerateCustomer = 2;
     float timer = 0;
+    // Plays the dance music of a happy customer.
+    platform::Ref<platform::AudioSource> danceAD;
 
     void Fields(platform::FieldVisitor& v) override;
 
@@ -74,6 +78,11 @@ public:
     platform::Vec3 KillNPC() const;
     void DayNightCycle();
     void CloclCycle();
+    // A button's click through the sound controller's interface channel, at full volume.
+    void PlayUISoundWithClick(const platform::AudioClip& clip);
+    // danceAD takes the clip and plays it from the beginning.
+    void PlayDanceMusic(const platform::AudioClip& clip);
+    void StopDanceMusic();
 
     // The save files (shelves, progress, boxes), loaded in that order at start-up.
     void LoadShelfData();

@@ -1,0 +1,896 @@
+#include "platform/render/GLRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Outline.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Shaders.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/UIDrawList.h"
+
+namespace platform {
+
+namespace {
+bool IsGLES() { return !epoxy_is_desktop_gl(); }
+
+std::string Header() {
+    return IsGLES() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+}
+
+uint32_t Shader(GLenum type, const std::string& src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+glm::u8vec4 Bytes(glm::vec4 c) { return glm::u8vec4(glm::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Frustum planes from a view-projection matrix (Gribb and Hartmann).
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool Sphere(glm::vec3 c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+}  // namespace
+
+int GLRenderer::Program::U(const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    int loc = glGetUniformLocation(id, name);
+    uniforms[name] = loc;
+    return loc;
+}
+
+GLRenderer::GLRenderer(RenderSystem& system) : system_(system) {}
+
+GLRenderer::~GLRenderer() {
+    for (auto& [_, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [_, t] : textures_) glDeleteTextures(1, &t.id);
+    auto dropTarget = [](Target& t) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+    };
+    for (auto& [_, t] : targets_) dropTarget(t);
+    dropTarget(screen_);
+    for (Program* p : {&lit_, &depth_, &sky_, &unlit_, &outline_, &ui_}) glDeleteProgram(p->id);
+    GLuint vaos[] = {emptyVao_, streamVao_, uiVao_};
+    glDeleteVertexArrays(3, vaos);
+    GLuint bufs[] = {streamVbo_, streamIbo_, uiVbo_, uiIbo_};
+    glDeleteBuffers(4, bufs);
+    GLuint texs[] = {whiteTex_, shadowTex_};
+    glDeleteTextures(2, texs);
+    glDeleteFramebuffers(1, &shadowFbo_);
+}
+
+bool GLRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error) {
+    std::string head = Header();
+    bool fogged = std::string(fs).find("ApplyFog") != std::string::npos;
+    uint32_t v = Shader(GL_VERTEX_SHADER, head + vs, error);
+    if (!v) return false;
+    uint32_t f = Shader(GL_FRAGMENT_SHADER, head + (fogged ? shaders::kFog : "") + fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        error = std::string("link: ") + log;
+        return false;
+    }
+    return true;
+}
+
+bool GLRenderer::Init(std::string& error) {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!name || !version) {
+        error = "no current OpenGL context";
+        return false;
+    }
+    rendererName = name;
+    if (!IsGLES() && epoxy_gl_version() < 33) {
+        error = std::string("OpenGL 3.3 is needed, the driver offers ") + version;
+        return false;
+    }
+    if (!Compile(lit_, shaders::kLitVS, shaders::kLitFS, error) ||
+        !Compile(depth_, shaders::kDepthVS, shaders::kDepthFS, error) ||
+        !Compile(sky_, shaders::kSkyVS, shaders::kSkyFS, error) ||
+        !Compile(unlit_, shaders::kUnlitVS, shaders::kUnlitFS, error) ||
+        !Compile(outline_, shaders::kOutlineVS, shaders::kOutlineFS, error) ||
+        !Compile(ui_, shaders::kUiVS, shaders::kUiFS, error))
+        return false;
+    glUseProgram(lit_.id);
+    glUniform1i(lit_.U("uTex"), 0);
+    glUniform1i(lit_.U("uShadowMap"), 1);
+    glUseProgram(unlit_.id);
+    glUniform1i(unlit_.U("uTex"), 0);
+    glUseProgram(ui_.id);
+    glUniform1i(ui_.U("uTex"), 0);
+
+    glGenVertexArrays(1, &emptyVao_);
+
+    // Stream buffers: particles and lines, and the UI.
+    glGenVertexArrays(1, &streamVao_);
+    glGenBuffers(1, &streamVbo_);
+    glGenBuffers(1, &streamIbo_);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), (void*)offsetof(StreamVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), (void*)offsetof(StreamVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex), (void*)offsetof(StreamVertex, color));
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glGenBuffers(1, &uiIbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), (void*)offsetof(UIVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), (void*)offsetof(UIVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex), (void*)offsetof(UIVertex, color));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), (void*)offsetof(UIVertex, local));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UIVertex), (void*)offsetof(UIVertex, shape));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTex_);
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the shadow map framebuffer is incomplete";
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Log::Debug(std::string("renderer: ") + name + ", " + version);
+    return true;
+}
+
+GLRenderer::GLMesh* GLRenderer::Mesh(const std::shared_ptr<const MeshData>& m) {
+    if (!m || m->indices.empty()) return nullptr;
+    auto it = meshes_.find(m->id());
+    if (it != meshes_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    GLMesh g;
+    g.source = m;
+    g.indexCount = int(m->indices.size());
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(Vertex)), m->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * sizeof(uint32_t)), m->indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+    glBindVertexArray(0);
+    g.lastUsed = frame_;
+    return &(meshes_[m->id()] = g);
+}
+
+uint32_t GLRenderer::TextureId(const Texture* t) {
+    if (!t) return whiteTex_;
+    if (t->gpuOnly) return t->glTexture ? t->glTexture : whiteTex_;
+    GLTex& g = textures_[t->id()];
+    g.lastUsed = frame_;
+    if (g.id && g.version == t->version) return g.id;
+    if (t->pixels.size() < size_t(t->width()) * t->height() * 4) return whiteTex_;
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    g.version = t->version;
+    system_.mutableStats().stateChanges++;
+    return g.id;
+}
+
+namespace {
+bool MakeTarget(int w, int h, uint32_t& fbo, uint32_t& color, uint32_t& depth) {
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
+}  // namespace
+
+GLRenderer::Target* GLRenderer::EnsureTarget(const std::shared_ptr<Texture>& t) {
+    Target& tg = targets_[t->id()];
+    if (tg.fbo && tg.width == t->width() && tg.height == t->height()) return &tg;
+    if (tg.fbo) {
+        glDeleteFramebuffers(1, &tg.fbo);
+        glDeleteTextures(1, &tg.color);
+        glDeleteRenderbuffers(1, &tg.depth);
+    }
+    tg.texture = t;
+    tg.width = t->width(), tg.height = t->height();
+    if (!MakeTarget(tg.width, tg.height, tg.fbo, tg.color, tg.depth)) Log::Error("renderer: a render target is incomplete");
+    t->gpuOnly = true;
+    t->glTexture = tg.color;
+    return &tg;
+}
+
+void GLRenderer::EnsureScreenTarget(int w, int h) {
+    if (screen_.fbo && screen_.width == w && screen_.height == h) return;
+    if (screen_.fbo) {
+        glDeleteFramebuffers(1, &screen_.fbo);
+        glDeleteTextures(1, &screen_.color);
+        glDeleteRenderbuffers(1, &screen_.depth);
+    }
+    screen_.width = w, screen_.height = h;
+    if (!MakeTarget(w, h, screen_.fbo, screen_.color, screen_.depth)) Log::Error("renderer: the offscreen screen is incomplete");
+}
+
+void GLRenderer::SetLightUniforms(Program& p, const ViewSetup& v, bool fog) {
+    const EnvironmentState& env = system_.environment;
+    glUniform3fv(p.U("uCamPos"), 1, glm::value_ptr(v.position));
+    glm::vec4 fp(0);
+    if (fog && env.fog) fp = glm::vec4(float(static_cast<int>(env.fogMode)), env.fogDensity, env.fogStartDistance,
+                                       env.fogEndDistance);
+    glUniform4fv(p.U("uFogColor"), 1, glm::value_ptr(env.fogColor));
+    glUniform4fv(p.U("uFogParams"), 1, glm::value_ptr(fp));
+}
+
+void GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, glm::mat4& lightVP) {
+    float radius = std::max(shadowDistance * 0.5f, 1.0f);
+    glm::vec3 centre = v.position + v.forward * radius * 0.8f;
+    glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(centre - lightDir * radius * 3.0f, centre, up);
+    // Snap the centre to whole shadow texels so shadows do not crawl as the camera moves.
+    float texel = 2 * radius / float(shadowMapSize);
+    glm::vec4 c = lightView * glm::vec4(centre, 1);
+    glm::vec2 snap = glm::floor(glm::vec2(c) / texel) * texel - glm::vec2(c);
+    glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 6.0f);
+    lightVP = glm::translate(glm::mat4(1), glm::vec3(snap.x / radius, snap.y / radius, 0)) * proj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowMapSize, shadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);  // thin walls and planes cast from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth_.id);
+    glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+    Frustum fr(lightVP);
+    uint32_t bound = 0;
+    for (MeshRenderer* r : system_.renderers) {
+        if (!r->castShadows || !r->isActiveAndEnabled()) continue;
+        GLMesh* m = Mesh(r->sharedMesh());
+        if (!m) continue;
+        glm::vec3 mn, mx;
+        r->WorldBounds(mn, mx);
+        if (!fr.Sphere((mn + mx) * 0.5f, glm::length(mx - mn) * 0.5f)) continue;
+        if (m->vao != bound) {
+            glBindVertexArray(m->vao);
+            bound = m->vao;
+        }
+        glUniformMatrix4fv(depth_.U("uModel"), 1, GL_FALSE, glm::value_ptr(r->transform().localToWorldMatrix()));
+        glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+        system_.mutableStats().drawCalls++;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFbo_);
+    glViewport(0, 0, v.width, v.height);
+}
+
+void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, const glm::mat4& lightVP,
+                            bool shadows, float shadowStrength, glm::vec3 dir, glm::vec3 lc) {
+    const EnvironmentState& env = system_.environment;
+    glUseProgram(lit_.id);
+    glUniformMatrix4fv(lit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    glUniformMatrix4fv(lit_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+    glUniform3fv(lit_.U("uLightDir"), 1, glm::value_ptr(dir));
+    glUniform3fv(lit_.U("uLightColor"), 1, glm::value_ptr(lc));
+    float ai = env.ambientIntensity;
+    glUniform3fv(lit_.U("uAmbSky"), 1, glm::value_ptr(glm::vec3(env.ambientSkyColor) * ai));
+    glUniform3fv(lit_.U("uAmbEquator"), 1, glm::value_ptr(glm::vec3(env.ambientEquatorColor) * ai));
+    glUniform3fv(lit_.U("uAmbGround"), 1, glm::value_ptr(glm::vec3(env.ambientGroundColor) * ai));
+    glUniform1f(lit_.U("uShadowTexel"), 1.0f / float(shadowMapSize));
+    SetLightUniforms(lit_, v, true);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+    // Fewest binds: group by texture, then by mesh.
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.texture != b.texture ? a.texture < b.texture : a.mesh->vao < b.mesh->vao;
+    });
+    uint32_t boundTex = ~0u, boundVao = 0;
+    auto& stats = system_.mutableStats();
+    stats.stateChanges++;
+    for (DrawItem& it : items) {
+        if (it.texture != boundTex) {
+            glBindTexture(GL_TEXTURE_2D, it.texture);
+            boundTex = it.texture;
+            stats.stateChanges++;
+        }
+        if (it.mesh->vao != boundVao) {
+            glBindVertexArray(it.mesh->vao);
+            boundVao = it.mesh->vao;
+            stats.stateChanges++;
+        }
+        const Material& mat = it.renderer->material;
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4fv(lit_.U("uColor"), 1, glm::value_ptr(mat.color));
+        glUniform3fv(lit_.U("uEmission"), 1, glm::value_ptr(glm::vec3(mat.emission)));
+        glUniform1f(lit_.U("uSmoothness"), glm::clamp(mat.smoothness, 0.0f, 1.0f));
+        glUniform2fv(lit_.U("uTexScale"), 1, glm::value_ptr(mat.textureScale));
+        glUniform1f(lit_.U("uShadowOn"), shadows && it.renderer->receiveShadows ? shadowStrength : 0.0f);
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        stats.drawCalls++;
+    }
+}
+
+void GLRenderer::DrawSky(const ViewSetup& v) {
+    const EnvironmentState& env = system_.environment;
+    const SkyMaterial& s = env.skybox;
+    glm::mat4 viewRot = glm::mat4(glm::mat3(v.view));
+    glm::mat4 inv = glm::inverse(v.proj * viewRot);
+    glUseProgram(sky_.id);
+    glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_.U("uZenith"), 1, glm::value_ptr(glm::vec3(s.zenithColor)));
+    glUniform3fv(sky_.U("uHorizon"), 1, glm::value_ptr(glm::vec3(s.horizonColor)));
+    glUniform3fv(sky_.U("uGround"), 1, glm::value_ptr(glm::vec3(s.groundColor)));
+    glUniform3fv(sky_.U("uSunColor"), 1, glm::value_ptr(glm::vec3(s.sunColor)));
+    glm::vec3 sun = glm::normalize(glm::vec3(0.3f, 0.5f, 0.8f));
+    for (Light* l : system_.lights)
+        if (l->isActiveAndEnabled()) {
+            sun = -glm::normalize(l->direction());
+            break;
+        }
+    glUniform3fv(sky_.U("uSunDir"), 1, glm::value_ptr(sun));
+    glUniform1f(sky_.U("uSunSize"), std::max(s.sunSize, 0.0f));
+    glUniform1f(sky_.U("uSharpness"), std::max(s.horizonSharpness, 0.1f));
+    glUniform1f(sky_.U("uClouds"), glm::clamp(s.clouds, 0.0f, 1.0f));
+    glUniform3fv(sky_.U("uCloudColor"), 1, glm::value_ptr(glm::vec3(s.cloudColor)));
+    glUniform1f(sky_.U("uStars"), glm::clamp(s.stars, 0.0f, 1.0f));
+    glUniform1f(sky_.U("uTime"), float(std::fmod(system_.engine().time().unscaledTime, 10000.0)));
+    glm::vec4 hf(glm::vec3(env.fogColor), env.fog ? 0.6f : 0.0f);
+    glUniform4fv(sky_.U("uHorizonFog"), 1, glm::value_ptr(hf));
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    system_.mutableStats().drawCalls++;
+}
+
+void GLRenderer::DrawParticles(const ViewSetup& v) {
+    struct Entry {
+        ParticleSystem* ps;
+        float distance;
+    };
+    std::vector<Entry> list;
+    for (ParticleSystem* ps : system_.particles)
+        if (ps->isActiveAndEnabled() && ps->particleCount() > 0)
+            list.push_back({ps, glm::length(ps->transform().position() - v.position)});
+    if (list.empty()) return;
+    std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.distance > b.distance; });
+    glUseProgram(unlit_.id);
+    glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    SetLightUniforms(unlit_, v, true);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    for (const Entry& e : list) {
+        ParticleSystem& ps = *e.ps;
+        stream_.clear();
+        streamIdx_.clear();
+        const glm::mat4& world = ps.transform().localToWorldMatrix();
+        bool local = !ps.worldSpace();
+        for (const Particle& p : ps.particles()) {
+            float t = glm::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+            float size = (ps.startSize + (ps.endSize - ps.startSize) * t) * p.sizeFactor * 0.5f;
+            glm::vec4 col = glm::mix(ps.startColor, ps.endColor, t);
+            glm::vec3 pos = local ? glm::vec3(world * glm::vec4(p.position, 1)) : p.position;
+            glm::vec3 right = v.right * size, up = v.up * size;
+            if (ps.lengthScale > 0) {
+                glm::vec3 vel = local ? glm::vec3(world * glm::vec4(p.velocity, 0)) : p.velocity;
+                float speed = glm::length(vel);
+                if (speed > 1e-4f) {
+                    glm::vec3 axis = vel / speed;
+                    glm::vec3 side = glm::cross(axis, glm::normalize(pos - v.position));
+                    if (glm::length(side) > 1e-4f) {
+                        right = glm::normalize(side) * size;
+                        up = axis * (size + speed * ps.lengthScale * 0.5f);
+                    }
+                }
+            }
+            uint32_t base = uint32_t(stream_.size());
+            glm::u8vec4 c = Bytes(col);
+            stream_.push_back({pos - right - up, {0, 0}, c});
+            stream_.push_back({pos + right - up, {1, 0}, c});
+            stream_.push_back({pos + right + up, {1, 1}, c});
+            stream_.push_back({pos - right + up, {0, 1}, c});
+            streamIdx_.insert(streamIdx_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        if (ps.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, TextureId(ps.particleTexture()));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(StreamVertex)), stream_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIdx_.size() * sizeof(uint32_t)), streamIdx_.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(streamIdx_.size()), GL_UNSIGNED_INT, nullptr);
+        system_.mutableStats().drawCalls++;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+void GLRenderer::DrawLines(const ViewSetup& v) {
+    stream_.clear();
+    streamIdx_.clear();
+    for (LineRenderer* l : system_.lines) {
+        if (!l->isActiveAndEnabled() || l->positionCount() < 2) continue;
+        std::vector<glm::vec3> pts = l->WorldPoints();
+        if (l->loop) pts.push_back(pts.front());
+        glm::u8vec4 c = Bytes(l->color);
+        float hw = l->width * 0.5f;
+        uint32_t first = uint32_t(stream_.size());
+        float along = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            glm::vec3 a = pts[i > 0 ? i - 1 : i], b = pts[i + 1 < pts.size() ? i + 1 : i];
+            glm::vec3 tangent = b - a;
+            if (glm::length(tangent) < 1e-6f) tangent = glm::vec3(1, 0, 0);
+            glm::vec3 side = glm::cross(glm::normalize(tangent), glm::normalize(pts[i] - v.position));
+            side = glm::length(side) > 1e-6f ? glm::normalize(side) * hw : glm::vec3(hw, 0, 0);
+            if (i > 0) along += glm::length(pts[i] - pts[i - 1]);
+            stream_.push_back({pts[i] - side, {along, 0}, c});
+            stream_.push_back({pts[i] + side, {along, 1}, c});
+        }
+        for (uint32_t i = 0; i + 1 < uint32_t(pts.size()); ++i) {
+            uint32_t a = first + 2 * i;
+            streamIdx_.insert(streamIdx_.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
+        }
+    }
+    if (streamIdx_.empty()) return;
+    glUseProgram(unlit_.id);
+    glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    SetLightUniforms(unlit_, v, true);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(StreamVertex)), stream_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIdx_.size() * sizeof(uint32_t)), streamIdx_.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(streamIdx_.size()), GL_UNSIGNED_INT, nullptr);
+    system_.mutableStats().drawCalls++;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+void GLRenderer::DrawOutlines(const ViewSetup& v) {
+    int ref = 0;
+    bool any = false;
+    for (Outline* o : system_.outlines) {
+        if (!o->isActiveAndEnabled() || o->color.a <= 0 || o->width <= 0) continue;
+        std::vector<MeshRenderer*> parts = o->gameObject().GetComponentsInChildren<MeshRenderer>();
+        std::erase_if(parts, [](MeshRenderer* r) { return !r->enabled(); });
+        if (parts.empty()) continue;
+        if (!any) {
+            any = true;
+            glEnable(GL_STENCIL_TEST);
+            glClearStencil(0);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            glUseProgram(outline_.id);
+            glUniformMatrix4fv(outline_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+        }
+        ref = ref % 255 + 1;
+        if (ref == 1 && any) glClear(GL_STENCIL_BUFFER_BIT);
+        auto drawAll = [&](glm::vec2 offset) {
+            glUniform2fv(outline_.U("uOffset"), 1, glm::value_ptr(offset));
+            for (MeshRenderer* r : parts) {
+                GLMesh* m = Mesh(r->sharedMesh());
+                if (!m) continue;
+                glBindVertexArray(m->vao);
+                glUniformMatrix4fv(outline_.U("uModel"), 1, GL_FALSE, glm::value_ptr(r->transform().localToWorldMatrix()));
+                glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+                system_.mutableStats().drawCalls++;
+            }
+        };
+        // The object's own silhouette marks the stencil; shifted copies paint around it.
+        glStencilFunc(GL_ALWAYS, ref, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        drawAll(glm::vec2(0));
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilFunc(GL_NOTEQUAL, ref, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glm::vec4 col = o->color;
+        glUniform4fv(outline_.U("uColor"), 1, glm::value_ptr(col));
+        if (col.a < 1) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        float px = o->width * float(v.height) / 1080.0f;
+        glm::vec2 step(2.0f * px / float(v.width), 2.0f * px / float(v.height));
+        const glm::vec2 dirs[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.707f, 0.707f}, {-0.707f, 0.707f},
+                                   {0.707f, -0.707f}, {-0.707f, -0.707f}};
+        // Paint once per direction; the stencil keeps each pixel from being blended twice.
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        for (const glm::vec2& d : dirs) drawAll(d * step);
+        glDisable(GL_BLEND);
+    }
+    if (any) {
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
+}
+
+void GLRenderer::DrawUI(const UIDrawList& list, int width, int height) {
+    if (list.indices.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui_.id);
+    glUniform2f(ui_.U("uScreen"), float(width), float(height));
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(),
+                 GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    uint32_t bound = ~0u;
+    for (const UIBatch& b : list.batches) {
+        if (!b.indexCount) continue;
+        uint32_t tex = TextureId(b.texture);
+        if (tex != bound) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            bound = tex;
+            system_.mutableStats().stateChanges++;
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                       (void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
+        system_.mutableStats().drawCalls++;
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+}
+
+void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) {
+    ViewSetup v;
+    v.width = width, v.height = height;
+    v.view = cam.ViewMatrix();
+    v.proj = cam.ProjectionMatrix(float(width) / float(height));
+    v.viewProj = v.proj * v.view;
+    v.position = cam.transform().position();
+    v.right = cam.transform().right();
+    v.up = cam.transform().up();
+    v.forward = cam.transform().forward();
+    v.farPlane = cam.farClipPlane;
+    currentFbo_ = fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+
+    // What this camera sees: its layers, within each layer's view distance, in the frustum.
+    Frustum fr(v.viewProj);
+    std::vector<DrawItem> items;
+    items.reserve(system_.renderers.size());
+    auto& stats = system_.mutableStats();
+    for (MeshRenderer* r : system_.renderers) {
+        if (!r->isActiveAndEnabled()) continue;
+        int layer = r->gameObject().layer;
+        if (layer < 0 || layer > 31 || !(uint32_t(cam.cullingMask) & (1u << layer))) continue;
+        GLMesh* m = Mesh(r->sharedMesh());
+        if (!m) continue;
+        glm::vec3 mn, mx;
+        r->WorldBounds(mn, mx);
+        glm::vec3 centre = (mn + mx) * 0.5f;
+        float radius = glm::length(mx - mn) * 0.5f;
+        if (glm::length(centre - v.position) - radius > cam.CullDistance(layer) || !fr.Sphere(centre, radius)) {
+            stats.culled++;
+            continue;
+        }
+        items.push_back({r, m, TextureId(r->texture()), r->transform().localToWorldMatrix()});
+    }
+    stats.objects += int(items.size());
+
+    Light* light = nullptr;
+    for (Light* l : system_.lights)
+        if (l->isActiveAndEnabled()) {
+            light = l;
+            break;
+        }
+    glm::mat4 lightVP(1);
+    bool shadows = light && light->shadows && light->intensity > 0;
+    if (shadows) ShadowPass(v, std::min(light->shadowDistance, cam.farClipPlane), glm::normalize(light->direction()), lightVP);
+
+    const EnvironmentState& env = system_.environment;
+    bool sky = cam.clearFlags != "SolidColor" && env.skyboxEnabled;
+    glm::vec4 bg = sky ? glm::vec4(env.skybox.horizonColor) : cam.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, cam.targetTexture ? bg.a : 1.0f);
+    glDepthMask(GL_TRUE);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // our meshes are clockwise seen from outside
+
+    glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(0.3f, -1, 0.4f));
+    glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
+    DrawOpaque(v, items, lightVP, shadows, light ? light->shadowStrength : 0, dir, lc);
+    if (sky) DrawSky(v);
+    DrawLines(v);
+    DrawParticles(v);
+    DrawOutlines(v);
+}
+
+void GLRenderer::RenderFrame() {
+    ++frame_;
+    glm::ivec2 size = system_.screenSize();
+    uint32_t screenFbo = 0;
+    if (offscreen) {
+        EnsureScreenTarget(size.x, size.y);
+        screenFbo = screen_.fbo;
+    }
+    lastSize_ = size;
+    if (clearOnly) {
+        glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
+        glViewport(0, 0, size.x, size.y);
+        glClearColor(0.1f, 0.1f, 0.12f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    std::vector<Camera*> cams;
+    for (Camera* c : system_.cameras)
+        if (c->isActiveAndEnabled()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Cameras drawing into textures go first so the screen can show what they made.
+    std::stable_partition(cams.begin(), cams.end(), [](Camera* c) { return c->targetTexture != nullptr; });
+    bool screenDrawn = false;
+    for (Camera* c : cams) {
+        if (c->targetTexture) {
+            Target* t = EnsureTarget(c->targetTexture);
+            RenderCamera(*c, t->fbo, t->width, t->height);
+        } else {
+            RenderCamera(*c, screenFbo, size.x, size.y);
+            screenDrawn = true;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
+    glViewport(0, 0, size.x, size.y);
+    if (!screenDrawn) {
+        glClearColor(0.08f, 0.08f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (system_.uiDrawList) DrawUI(*system_.uiDrawList, size.x, size.y);
+    if (frame_ % 300 == 0) Purge();
+}
+
+void GLRenderer::Purge() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired() || frame_ - it->second.lastUsed > 1200) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastUsed > 1200) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        if (it->second.texture.expired()) {
+            glDeleteFramebuffers(1, &it->second.fbo);
+            glDeleteTextures(1, &it->second.color);
+            glDeleteRenderbuffers(1, &it->second.depth);
+            it = targets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::shared_ptr<Texture> GLRenderer::RenderIcon(const SceneObject& object, int size) {
+    auto tex = MakeRenderTarget(size, size);
+    tex->name = object.name + " icon";
+    Target* t = EnsureTarget(tex);
+    std::vector<MeshRenderer*> parts;
+    object.GetComponentsInChildren<MeshRenderer>(parts, true);
+    std::erase_if(parts, [](MeshRenderer* r) { return !r->enabled(); });
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    glViewport(0, 0, size, size);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!parts.empty()) {
+        glm::vec3 mn(1e30f), mx(-1e30f);
+        for (MeshRenderer* r : parts) {
+            glm::vec3 a, b;
+            r->WorldBounds(a, b);
+            mn = glm::min(mn, a), mx = glm::max(mx, b);
+        }
+        glm::vec3 centre = (mn + mx) * 0.5f;
+        float radius = std::max(glm::length(mx - mn) * 0.5f, 0.01f);
+        // From the front (the model's -Z side), a little above and to the right.
+        glm::quat rot = object.transform().rotation();
+        glm::vec3 dir = rot * glm::normalize(glm::vec3(0.45f, 0.4f, -1.0f));
+        float fov = glm::radians(30.0f);
+        float dist = radius / std::sin(fov * 0.5f);
+        ViewSetup v;
+        v.width = v.height = size;
+        v.position = centre + dir * dist;
+        glm::mat4 world = glm::inverse(glm::lookAt(v.position, centre, glm::vec3(0, 1, 0)));
+        // lookAt looks down -Z already: that is GL eye space.
+        v.view = glm::inverse(world);
+        v.proj = glm::perspective(fov, 1.0f, dist * 0.05f, dist * 4.0f);
+        v.viewProj = v.proj * v.view;
+        v.right = glm::vec3(world[0]), v.up = glm::vec3(world[1]), v.forward = -glm::vec3(world[2]);
+        v.farPlane = dist * 4;
+        currentFbo_ = t->fbo;
+        std::vector<DrawItem> items;
+        for (MeshRenderer* r : parts)
+            if (GLMesh* m = Mesh(r->sharedMesh()))
+                items.push_back({r, m, TextureId(r->texture()), r->transform().localToWorldMatrix()});
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        // An icon's own light: key light from the upper left, soft even ambient, no fog.
+        EnvironmentState saved = system_.environment;
+        system_.environment.fog = false;
+        system_.environment.ambientSkyColor = glm::vec4(0.65f, 0.67f, 0.72f, 1);
+        system_.environment.ambientEquatorColor = glm::vec4(0.5f, 0.5f, 0.52f, 1);
+        system_.environment.ambientGroundColor = glm::vec4(0.35f, 0.33f, 0.32f, 1);
+        system_.environment.ambientIntensity = 1;
+        glm::vec3 key = glm::normalize(rot * glm::vec3(0.5f, -0.8f, 0.6f));
+        DrawOpaque(v, items, glm::mat4(1), false, 0, key, glm::vec3(0.75f));
+        system_.environment = saved;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    currentFbo_ = GLuint(previous);
+    return tex;
+}
+
+bool GLRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    glm::ivec2 size = lastSize_.x > 0 ? lastSize_ : system_.screenSize();
+    width = size.x, height = size.y;
+    rgba.assign(size_t(width) * height * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen ? screen_.fbo : 0);
+    if (!offscreen && !IsGLES()) glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // a screenshot is opaque
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace platform

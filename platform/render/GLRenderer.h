@@ -1,0 +1,118 @@
+#pragma once
+// The OpenGL 3.3 core backend (shaders kept GLES 3.0 compatible). Needs a current
+// context for its whole life. One pass per camera: shadow map, opaque meshes sorted
+// by texture and mesh, sky behind them, particles and lines, outlines; then the UI.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace platform {
+
+class RenderSystem;
+class Camera;
+class MeshData;
+class MeshRenderer;
+class Texture;
+class SceneObject;
+struct UIDrawList;
+
+class GLRenderer {
+public:
+    explicit GLRenderer(RenderSystem& system);
+    ~GLRenderer();
+    GLRenderer(const GLRenderer&) = delete;
+
+    bool Init(std::string& error);
+    void RenderFrame();
+    std::shared_ptr<Texture> RenderIcon(const SceneObject& object, int size);
+    bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // Draw the screen into an offscreen framebuffer instead of the window's own
+    // (tests and benchmarks read it back without a visible window).
+    bool offscreen = false;
+    // Only clear the screen: the baseline frame of the benchmarks.
+    bool clearOnly = false;
+    int shadowMapSize = 2048;
+    std::string rendererName;  // GL_RENDERER, for logs and benchmark labels
+
+private:
+    struct GLMesh {
+        uint32_t vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+        std::weak_ptr<const MeshData> source;
+        uint64_t lastUsed = 0;
+    };
+    struct GLTex {
+        uint32_t id = 0;
+        uint64_t version = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct Target {
+        std::weak_ptr<Texture> texture;
+        uint32_t fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    struct Program {
+        uint32_t id = 0;
+        std::map<std::string, int> uniforms;
+        int U(const char* name);
+    };
+    struct DrawItem {
+        MeshRenderer* renderer;
+        GLMesh* mesh;
+        uint32_t texture;
+        glm::mat4 model;
+    };
+    struct ViewSetup {
+        glm::mat4 view, proj, viewProj;
+        glm::vec3 position, right, up, forward;
+        float farPlane;
+        int width, height;
+    };
+
+    bool Compile(Program& p, const char* vs, const char* fs, std::string& error);
+    GLMesh* Mesh(const std::shared_ptr<const MeshData>& m);
+    uint32_t TextureId(const Texture* t);
+    Target* EnsureTarget(const std::shared_ptr<Texture>& t);
+    void EnsureScreenTarget(int w, int h);
+    void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
+    void ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, glm::mat4& lightViewProj);
+    void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, const glm::mat4& lightViewProj, bool shadows,
+                    float shadowStrength, glm::vec3 lightDir, glm::vec3 lightColor);
+    void DrawSky(const ViewSetup& v);
+    void DrawParticles(const ViewSetup& v);
+    void DrawLines(const ViewSetup& v);
+    void DrawOutlines(const ViewSetup& v);
+    void DrawUI(const UIDrawList& list, int width, int height);
+    void SetLightUniforms(Program& p, const ViewSetup& v, bool fog);
+    void Purge();
+
+    RenderSystem& system_;
+    Program lit_, depth_, sky_, unlit_, outline_, ui_;
+    uint32_t emptyVao_ = 0;
+    uint32_t streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
+    uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+    uint32_t whiteTex_ = 0;
+    uint32_t shadowFbo_ = 0, shadowTex_ = 0;
+    Target screen_;
+    std::map<uint64_t, GLMesh> meshes_;
+    std::map<uint64_t, GLTex> textures_;
+    std::map<uint64_t, Target> targets_;
+    uint64_t frame_ = 0;
+    uint32_t currentFbo_ = 0;
+    glm::ivec2 lastSize_{0};
+    struct StreamVertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::u8vec4 color;
+    };
+    std::vector<StreamVertex> stream_;
+    std::vector<uint32_t> streamIdx_;
+};
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+// Mesh data on the CPU: generated shapes and composed low-poly models.
+//
+// Mesh names used by MeshRenderer.mesh in scene files:
+//   "Box", "RoundedBox", "Cylinder", "Cone", "Sphere", "Capsule", "Plane", "Quad"
+// (unit sized: a 1 m box, a 1 m diameter sphere, a 10 m plane like most editors), or the name
+// of a model file content/models/NAME.json:
+//   { "parts": [ { "shape": "Box", "position": [0, 0.5, 0], "rotation": [0, 45, 0],
+//                  "scale": [1, 1, 1], "color": [1, 0.5, 0, 1], "radius": 0.1 } ] }
+// A model is merged into one mesh whose parts keep their colours as vertex colours, so it
+// draws in one call; the material colour multiplies them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace platform {
+
+struct Vertex {
+    glm::vec3 position{0};
+    glm::vec3 normal{0, 1, 0};
+    glm::vec2 uv{0};
+    glm::vec4 color{1};
+};
+
+class MeshData {
+public:
+    MeshData();
+    std::string name;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    glm::vec3 boundsMin{0}, boundsMax{0};
+    uint64_t id() const { return id_; }
+    // Recomputes the bounds and makes every triangle face the way its normals point
+    // (clockwise seen from outside, the engine's front-face convention).
+    void Finish();
+    // Appends another mesh placed by `m`, tinted by `tint`.
+    void Append(const MeshData& other, const glm::mat4& m, const glm::vec4& tint = glm::vec4(1));
+
+private:
+    uint64_t id_;
+};
+
+namespace shapes {
+MeshData Box(glm::vec3 size = glm::vec3(1));
+MeshData RoundedBox(glm::vec3 size = glm::vec3(1), float radius = 0.1f, int segments = 3);
+MeshData Cylinder(float radius = 0.5f, float height = 1, int segments = 24);
+MeshData Cone(float radius = 0.5f, float height = 1, int segments = 24);
+MeshData Sphere(float radius = 0.5f, int rings = 12, int segments = 24);
+MeshData Capsule(float radius = 0.5f, float height = 2, int rings = 6, int segments = 20);
+MeshData Plane(float size = 10, int divisions = 1);
+MeshData Quad(float size = 1);  // faces -Z, like a sprite facing the camera
+}  // namespace shapes
+
+// Shared meshes by name (generated shapes and model files), loaded once.
+class MeshLibrary {
+public:
+    // nullptr (and one logged error per name) when unknown.
+    static std::shared_ptr<const MeshData> Get(const std::string& name);
+    static void Register(const std::string& name, std::shared_ptr<const MeshData> mesh);
+    // Builds a model from its JSON document (the format above).
+    static std::shared_ptr<MeshData> BuildModel(const std::string& name, const std::string& json,
+                                                std::string& error);
+    static void Clear();
+};
+
+}  // namespace platform

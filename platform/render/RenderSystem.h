@@ -1,0 +1,106 @@
+#pragma once
+// The rendering service of an engine. Every engine gets one (headless or not);
+// components register with it when they become active, and the window front end
+// attaches the OpenGL backend to it. Without a backend it keeps all state and the
+// per-frame logic (particles, UI layout) but draws nothing.
+
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/render/RenderSettings.h"
+
+namespace platform {
+
+class Camera;
+class MeshRenderer;
+class Light;
+class Outline;
+class ParticleSystem;
+class LineRenderer;
+class GLRenderer;
+class Texture;
+struct UIDrawList;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int stateChanges = 0;  // shader, texture or mesh binds
+    int objects = 0;
+    int culled = 0;
+};
+
+class RenderSystem final : public EngineModule {
+public:
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem() override;
+    static RenderSystem* Of(Engine& engine);
+    static RenderSystem* Current();
+
+    Engine& engine() { return engine_; }
+    EnvironmentState environment;
+
+    // Size of the drawable in pixels (headless: the virtual screen).
+    glm::ivec2 screenSize() const { return screen_; }
+    void SetScreenSize(glm::ivec2 s) { screen_ = glm::max(s, glm::ivec2(1)); }
+    float dpiScale = 1;
+
+    // The OpenGL backend; needs a current GL 3.3 context for its whole life.
+    bool AttachGL();
+    void DetachGL();
+    GLRenderer* gl() const { return gl_.get(); }
+    bool HasGL() const { return gl_ != nullptr; }
+
+    // Renders `object` and its children into a square texture with a clear
+    // background, framed from the front and a little above: the product icons.
+    // Headless: a blank texture of that size.
+    std::shared_ptr<Texture> RenderIcon(const SceneObject& object, int size = 128);
+    // Reads back the last frame (RGBA8, bottom row first). False without a backend.
+    bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    bool SaveScreenshot(const std::string& path);
+
+    void OnRender() override;
+    void OnObjectDestroying(SceneObject& o) override;
+
+    const RenderStats& stats() const { return stats_; }
+    RenderStats& mutableStats() { return stats_; }
+    UIDrawList* uiDrawList = nullptr;  // set by the UI system, drawn last
+
+    // Registries filled by the components while active.
+    std::vector<Camera*> cameras;
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Light*> lights;
+    std::vector<Outline*> outlines;
+    std::vector<ParticleSystem*> particles;
+    std::vector<LineRenderer*> lines;
+    template <class T>
+    static void Enlist(std::vector<T*>& list, T* item) {
+        for (T* t : list)
+            if (t == item) return;
+        list.push_back(item);
+    }
+    template <class T>
+    static void Delist(std::vector<T*>& list, T* item) {
+        std::erase(list, item);
+    }
+
+private:
+    Engine& engine_;
+    glm::ivec2 screen_{1920, 1080};
+    std::unique_ptr<GLRenderer> gl_;
+    RenderStats stats_;
+};
+
+// Screen size in pixels, as game code expects it.
+class Screen {
+public:
+    static int width();
+    static int height();
+    static float dpi();
+    // Keeping the screen awake is what a desktop window does anyway; recorded for the port.
+    static int sleepTimeout;
+    static constexpr int NeverSleep = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,264 @@
+#pragma once
+// GLSL sources. Written for GLSL 3.30 core and GLSL ES 3.00 alike: the renderer puts
+// the version line (and ES precision) in front, nothing else differs.
+
+namespace platform::shaders {
+
+// Shared by the lit and unlit shaders.
+inline constexpr const char* kFog = R"(
+uniform vec4 uFogColor;
+uniform vec4 uFogParams;  // mode (0 off, 1 linear, 2 exp, 3 exp2), density, start, end
+vec3 ApplyFog(vec3 color, float dist) {
+    float f = 1.0;
+    if (uFogParams.x > 2.5) { float d = uFogParams.y * dist; f = exp(-d * d); }
+    else if (uFogParams.x > 1.5) f = exp(-uFogParams.y * dist);
+    else if (uFogParams.x > 0.5) f = clamp((uFogParams.w - dist) / max(uFogParams.w - uFogParams.z, 0.0001), 0.0, 1.0);
+    return mix(uFogColor.rgb, color, f);
+}
+)";
+
+inline constexpr const char* kLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec2 uTexScale;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vShadow;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV * uTexScale;
+    vColor = aColor;
+    vShadow = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kLitFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vShadow;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uSmoothness;
+uniform sampler2D uTex;
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowOn;       // 0 none, else the shadow strength
+uniform float uShadowTexel;
+uniform vec3 uLightDir;        // where the light travels
+uniform vec3 uLightColor;      // colour x intensity
+uniform vec3 uAmbSky;
+uniform vec3 uAmbEquator;
+uniform vec3 uAmbGround;
+uniform vec3 uCamPos;
+out vec4 fragColor;
+float Shadow(vec3 n) {
+    if (uShadowOn <= 0.0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float ndl = clamp(dot(n, -uLightDir), 0.0, 1.0);
+    float bias = mix(0.0025, 0.0008, ndl);
+    float s = 0.0;
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+    return mix(1.0, s * 0.25, uShadowOn);
+}
+void main() {
+    vec3 n = normalize(vNormal);
+    vec4 albedo = texture(uTex, vUV) * vColor * uColor;
+    vec3 ambient = n.y > 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    float sh = Shadow(n);
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(v - uLightDir);
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness * 0.6;
+    vec3 lit = albedo.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh * step(0.0001, ndl);
+    lit += uEmission;
+    fragColor = vec4(ApplyFog(lit, length(vWorld - uCamPos)), 1.0);
+}
+)";
+
+inline constexpr const char* kDepthVS = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthFS = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+inline constexpr const char* kSkyVS = R"(
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = w.xyz / w.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFS = R"(
+in vec3 vDir;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunColor;
+uniform vec3 uSunDir;     // towards the sun
+uniform float uSunSize;
+uniform float uSharpness;
+uniform float uClouds;
+uniform vec3 uCloudColor;
+uniform float uStars;
+uniform float uTime;
+uniform vec4 uHorizonFog;  // rgb, amount
+out vec4 fragColor;
+float Hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash2(i), Hash2(i + vec2(1.0, 0.0)), f.x), mix(Hash2(i + vec2(0.0, 1.0)), Hash2(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+float Fbm(vec2 p) {
+    float v = 0.0, a = 0.5;
+    for (int i = 0; i < 4; ++i) { v += a * Noise(p); p *= 2.03; a *= 0.5; }
+    return v;
+}
+void main() {
+    vec3 d = normalize(vDir);
+    float h = d.y;
+    vec3 col;
+    if (h >= 0.0) {
+        float t = 1.0 - pow(1.0 - h, uSharpness);
+        col = mix(uHorizon, uZenith, t);
+    } else {
+        col = mix(uHorizon, uGround, smoothstep(0.0, 0.06, -h));
+    }
+    float above = smoothstep(-0.02, 0.02, h);
+    if (uStars > 0.0 && h > 0.0) {
+        vec3 cell = floor(d * 140.0);
+        float s = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+        float star = step(0.9965, s) * (0.6 + 0.4 * sin(uTime * 2.0 + s * 80.0));
+        col += vec3(star) * uStars * smoothstep(0.0, 0.15, h) * (1.0 - uClouds);
+    }
+    float sd = dot(d, uSunDir);
+    float disc = smoothstep(cos(uSunSize), cos(uSunSize * 0.7), sd);
+    float glow = pow(max(sd, 0.0), 48.0) * 0.35 + pow(max(sd, 0.0), 6.0) * 0.12;
+    col += uSunColor * (disc + glow) * above;
+    if (uClouds > 0.0 && h > 0.0) {
+        vec2 p = d.xz / (h + 0.12) * 1.6 + vec2(uTime * 0.01, uTime * 0.004);
+        float n = Fbm(p);
+        float c = smoothstep(1.0 - uClouds * 0.9 - 0.25, 1.05 - uClouds * 0.9, n) * smoothstep(0.0, 0.2, h);
+        col = mix(col, uCloudColor * (0.75 + 0.35 * n), c * 0.92);
+    }
+    col = mix(col, uHorizonFog.rgb, uHorizonFog.a * (1.0 - smoothstep(0.0, 0.25, abs(h))));
+    fragColor = vec4(col, 1.0);
+}
+)";
+
+inline constexpr const char* kUnlitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kUnlitFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform vec3 uCamPos;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    fragColor = vec4(ApplyFog(c.rgb, length(vWorld - uCamPos)), c.a);
+}
+)";
+
+inline constexpr const char* kOutlineVS = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec2 uOffset;  // in normalised device units
+void main() {
+    vec4 p = uViewProj * uModel * vec4(aPos, 1.0);
+    p.xy += uOffset * p.w;
+    gl_Position = p;
+}
+)";
+
+inline constexpr const char* kOutlineFS = R"(
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
+inline constexpr const char* kUiVS = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vShape;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vLocal = aLocal;
+    vShape = aShape;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vShape;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUV);
+    if (vShape.w > 1.5) {
+        vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        fragColor = t * vColor * vec4(1.0, 1.0, 1.0, clamp(0.5 - d, 0.0, 1.0));
+    } else if (vShape.w > 0.5) {
+        float a = smoothstep(0.5 - vShape.z, 0.5 + vShape.z, t.a);
+        fragColor = vec4(vColor.rgb, vColor.a * a);
+    } else {
+        fragColor = t * vColor;
+    }
+}
+)";
+
+}  // namespace platform::shaders

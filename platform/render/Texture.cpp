@@ -1,0 +1,236 @@
+#include "platform/render/Texture.h"
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <set>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace platform {
+
+namespace {
+std::atomic<uint64_t> g_nextTextureId{1};
+
+float Hash(int x, int y, int seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xffffff) / float(0xffffff);
+}
+
+glm::u8vec4 ToBytes(glm::vec4 c) {
+    c = glm::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f;
+    return glm::u8vec4(c);
+}
+
+// The procedural textures: shapes for UI sprites, patterns for surfaces.
+std::shared_ptr<Texture> Generate(const std::string& name) {
+    auto make = [&](int size, auto fn, bool repeat) {
+        auto t = std::make_shared<Texture>(size, size);
+        t->name = name;
+        t->repeat = repeat;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                glm::vec2 p = (glm::vec2(x, y) + 0.5f) / float(size);
+                t->SetPixel(x, y, ToBytes(fn(p, x, y)));
+            }
+        return t;
+    };
+    auto disc = [](glm::vec2 p, float r, float soft) {
+        float d = glm::length(p - 0.5f);
+        return glm::clamp((r - d) / soft, 0.0f, 1.0f);
+    };
+    if (name == "White") return make(4, [](glm::vec2, int, int) { return glm::vec4(1); }, false);
+    if (name == "Circle")
+        return make(64, [&](glm::vec2 p, int, int) { return glm::vec4(1, 1, 1, disc(p, 0.48f, 0.02f)); }, false);
+    if (name == "SoftCircle")
+        return make(64, [&](glm::vec2 p, int, int) {
+            float d = glm::length(p - 0.5f) * 2;
+            float a = glm::clamp(1 - d, 0.0f, 1.0f);
+            return glm::vec4(1, 1, 1, a * a);
+        }, false);
+    if (name == "Coin")
+        return make(64, [&](glm::vec2 p, int, int) {
+            float outer = disc(p, 0.48f, 0.02f), inner = disc(p, 0.36f, 0.02f);
+            glm::vec3 rim(0.85f, 0.6f, 0.1f), face(1.0f, 0.84f, 0.25f);
+            float shine = glm::clamp(1.2f - glm::length(p - glm::vec2(0.35f, 0.65f)) * 2.5f, 0.0f, 1.0f);
+            glm::vec3 c = glm::mix(rim, face + shine * 0.3f, inner);
+            return glm::vec4(c, outer);
+        }, false);
+    if (name == "Star" || name == "Sparkle")
+        return make(64, [&, sparkle = name == "Sparkle"](glm::vec2 p, int, int) {
+            glm::vec2 d = p - 0.5f;
+            float r = glm::length(d) * 2, a = std::atan2(d.y, d.x);
+            float arms = sparkle ? 4.0f : 5.0f;
+            float edge = sparkle ? 0.15f + 0.85f * std::pow(std::abs(std::cos(a * arms * 0.5f)), 24.0f)
+                                 : 0.55f + 0.45f * std::cos(a * arms);
+            float alpha = glm::clamp((edge - r) * 12.0f, 0.0f, 1.0f);
+            if (sparkle) alpha = glm::max(alpha, glm::clamp(1 - r * 3, 0.0f, 1.0f));
+            return glm::vec4(1, 1, 1, alpha);
+        }, false);
+    if (name == "Checker")
+        return make(64, [](glm::vec2, int x, int y) {
+            bool on = ((x / 8) + (y / 8)) % 2 == 0;
+            return on ? glm::vec4(1) : glm::vec4(0.8f, 0.8f, 0.8f, 1);
+        }, true);
+    if (name == "Tiles")
+        return make(128, [](glm::vec2 p, int x, int y) {
+            glm::vec2 f = glm::fract(p * 4.0f);
+            bool grout = f.x < 0.03f || f.y < 0.03f;
+            float n = 0.94f + 0.06f * Hash(x / 32, y / 32, 3);
+            return grout ? glm::vec4(0.7f, 0.7f, 0.72f, 1) : glm::vec4(n, n, n, 1);
+        }, true);
+    if (name == "Noise")
+        return make(128, [](glm::vec2, int x, int y) {
+            float n = 0.85f + 0.15f * Hash(x, y, 7);
+            return glm::vec4(n, n, n, 1);
+        }, true);
+    if (name == "Wood")
+        return make(128, [](glm::vec2 p, int x, int y) {
+            float rings = 0.5f + 0.5f * std::sin((p.x * 18 + std::sin(p.y * 6) * 0.6f) * 6.2832f);
+            float n = 0.78f + 0.12f * rings + 0.06f * Hash(x, y / 4, 11);
+            return glm::vec4(n, n * 0.93f, n * 0.86f, 1);
+        }, true);
+    return nullptr;
+}
+
+struct Library {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<Texture>> textures;
+    std::map<std::string, std::shared_ptr<Sprite>> sprites;
+    std::set<std::string> reported;
+};
+Library& Lib() {
+    static Library lib;
+    return lib;
+}
+
+std::string ContentDir() {
+    if (Engine* e = Engine::CurrentOrNull(); e && !e->contentDir().empty()) return e->contentDir();
+    return MINIMART_CONTENT_DIR;
+}
+
+std::shared_ptr<Texture> FindOrLoad(Library& lib, const std::string& name) {
+    if (auto it = lib.textures.find(name); it != lib.textures.end()) return it->second;
+    std::shared_ptr<Texture> t = Generate(name);
+    if (!t) {
+        std::string error = "no such built-in texture or file";
+        std::string path = ContentDir() + "/textures/" + name + ".png";
+        if (name.find("..") == std::string::npos && FileExists(path)) t = TextureLibrary::LoadPng(path, error);
+        if (!t) {
+            if (lib.reported.insert(name).second) Log::Error("texture \"" + name + "\": " + error + " (" + path + ")");
+            return nullptr;
+        }
+        t->name = name;
+    }
+    lib.textures[name] = t;
+    return t;
+}
+}  // namespace
+
+Texture::Texture(int width, int height)
+    : width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height), id_(g_nextTextureId++) {}
+
+void Texture::SetPixel(int x, int y, glm::u8vec4 c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (pixels.size() != size_t(width_) * height_ * 4) pixels.assign(size_t(width_) * height_ * 4, 0);
+    uint8_t* p = &pixels[(size_t(y) * width_ + x) * 4];
+    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+}
+
+glm::u8vec4 Texture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels.empty()) return {0, 0, 0, 0};
+    const uint8_t* p = &pixels[(size_t(y) * width_ + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> t, std::string name) {
+    auto s = std::make_shared<Sprite>();
+    s->name = name.empty() && t ? t->name : std::move(name);
+    if (t) s->size = glm::vec2(t->width(), t->height());
+    s->texture = std::move(t);
+    return s;
+}
+
+std::shared_ptr<Texture> TextureLibrary::GetTexture(const std::string& name) {
+    if (name.empty()) return nullptr;
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    return FindOrLoad(lib, name);
+}
+
+std::shared_ptr<Sprite> TextureLibrary::GetSprite(const std::string& name) {
+    if (name.empty()) return nullptr;
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    if (auto it = lib.sprites.find(name); it != lib.sprites.end()) return it->second;
+    auto t = FindOrLoad(lib, name);
+    if (!t) return nullptr;
+    auto s = Sprite::FromTexture(t, name);
+    lib.sprites[name] = s;
+    return s;
+}
+
+void TextureLibrary::RegisterTexture(const std::string& name, std::shared_ptr<Texture> t) {
+    std::lock_guard lock(Lib().mutex);
+    Lib().textures[name] = std::move(t);
+}
+
+void TextureLibrary::RegisterSprite(const std::string& name, std::shared_ptr<Sprite> s) {
+    std::lock_guard lock(Lib().mutex);
+    Lib().sprites[name] = std::move(s);
+}
+
+std::shared_ptr<Texture> TextureLibrary::LoadPng(const std::string& path, std::string& error) {
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+        error = "cannot read the file";
+        return nullptr;
+    }
+    int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (!data) {
+        error = std::string("not a readable PNG: ") + stbi_failure_reason();
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(w, h);
+    t->pixels.assign(data, data + size_t(w) * h * 4);
+    stbi_image_free(data);
+    return t;
+}
+
+void TextureLibrary::Clear() {
+    std::lock_guard lock(Lib().mutex);
+    Lib().textures.clear();
+    Lib().sprites.clear();
+    Lib().reported.clear();
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (rgba.size() < size_t(width) * height * 4) return false;
+    std::string out;
+    auto sink = [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size_t(size));
+    };
+    // PNG rows go top first.
+    stbi_flip_vertically_on_write(1);
+    if (!stbi_write_png_to_func(sink, &out, width, height, 4, rgba.data(), width * 4)) return false;
+    return WriteFileAtomically(path, out);
+}
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+#include "platform/ui/Font.h"
+
+#include <cmath>
+#include <mutex>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Texture.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace platform {
+
+namespace {
+constexpr int kPadding = 5;
+constexpr int kAtlasSize = 1024;
+
+std::string ContentDir() {
+    if (Engine* e = Engine::CurrentOrNull(); e && !e->contentDir().empty()) return e->contentDir();
+    return MINIMART_CONTENT_DIR;
+}
+
+std::vector<uint32_t> BakedCodepoints() {
+    std::vector<uint32_t> cps;
+    for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
+    for (uint32_t c = 160; c < 256; ++c) cps.push_back(c);
+    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
+                       0x2191u, 0x2192u, 0x2193u, 0x2713u, 0xFFFDu})
+        cps.push_back(c);
+    return cps;
+}
+}  // namespace
+
+std::vector<uint32_t> DecodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n;
+        uint32_t cp;
+        if (c < 0x80) n = 0, cp = c;
+        else if ((c >> 5) == 6) n = 1, cp = c & 0x1F;
+        else if ((c >> 4) == 14) n = 2, cp = c & 0x0F;
+        else if ((c >> 3) == 30) n = 3, cp = c & 0x07;
+        else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = i + n < s.size();
+        for (size_t k = 1; ok && k <= n; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += n + 1;
+    }
+    return out;
+}
+
+Font::~Font() { delete static_cast<stbtt_fontinfo*>(info_); }
+
+Font* Font::Get(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<Font>> fonts;
+    std::lock_guard lock(mutex);
+    auto it = fonts.find(name);
+    if (it != fonts.end()) return it->second.get();
+    auto font = std::make_unique<Font>();
+    std::string error = "not found";
+    bool ok = false;
+    for (const std::string& path : {ContentDir() + "/fonts/" + name + ".ttf",
+                                    "/usr/share/fonts/truetype/dejavu/" + name + ".ttf"}) {
+        if (name.find("..") != std::string::npos || name.find('/') != std::string::npos) break;
+        if (!FileExists(path)) continue;
+        ok = font->Load(path, error);
+        if (ok) break;
+    }
+    if (!ok) {
+        Log::Error("font \"" + name + "\": " + error + " (install fonts-dejavu-core); text will not show");
+        fonts[name] = nullptr;
+        return nullptr;
+    }
+    Font* raw = font.get();
+    fonts[name] = std::move(font);
+    return raw;
+}
+
+bool Font::Load(const std::string& path, std::string& error) {
+    if (!ReadFile(path, data_)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    auto* info = new stbtt_fontinfo;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data_.data());
+    if (!stbtt_InitFont(info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0))) {
+        delete info;
+        error = "not a TrueType font: " + path;
+        return false;
+    }
+    delete static_cast<stbtt_fontinfo*>(info_);
+    info_ = info;
+    scale_ = stbtt_ScaleForPixelHeight(info, baseSize_);
+    int asc, desc, gap;
+    stbtt_GetFontVMetrics(info, &asc, &desc, &gap);
+    ascent_ = asc * scale_, descent_ = desc * scale_, lineGap_ = gap * scale_;
+    distanceScale_ = 128.0f / kPadding;
+
+    atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize);
+    atlas_->name = "font atlas";
+    atlas_->pixels.assign(size_t(kAtlasSize) * kAtlasSize * 4, 255);
+    for (size_t i = 3; i < atlas_->pixels.size(); i += 4) atlas_->pixels[i] = 0;
+    int x = 1, y = 1, rowH = 0;
+    glyphs_.clear();
+    for (uint32_t cp : BakedCodepoints()) {
+        int gi = stbtt_FindGlyphIndex(info, int(cp));
+        if (gi == 0 && cp != 0xFFFD) continue;
+        int adv, lsb;
+        stbtt_GetGlyphHMetrics(info, gi, &adv, &lsb);
+        Glyph g;
+        g.advance = adv * scale_;
+        int w = 0, h = 0, xo = 0, yo = 0;
+        unsigned char* sdf = stbtt_GetGlyphSDF(info, scale_, gi, kPadding, 128, distanceScale_, &w, &h, &xo, &yo);
+        if (sdf) {
+            if (x + w + 1 > kAtlasSize) {
+                x = 1;
+                y += rowH + 1;
+                rowH = 0;
+            }
+            if (y + h + 1 > kAtlasSize) {
+                stbtt_FreeSDF(sdf, nullptr);
+                break;
+            }
+            // The atlas is stored bottom row first like every texture; glyph rows go top down.
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c) {
+                    int ay = kAtlasSize - 1 - (y + r);
+                    atlas_->pixels[(size_t(ay) * kAtlasSize + size_t(x + c)) * 4 + 3] = sdf[r * w + c];
+                }
+            stbtt_FreeSDF(sdf, nullptr);
+            float u0 = float(x) / kAtlasSize, u1 = float(x + w) / kAtlasSize;
+            float vTop = float(kAtlasSize - y) / kAtlasSize, vBottom = float(kAtlasSize - y - h) / kAtlasSize;
+            g.uv = {u0, vBottom, u1, vTop};
+            g.size = {float(w), float(h)};
+            g.offset = {float(xo), float(-(yo + h))};
+            x += w + 1;
+            rowH = std::max(rowH, h);
+        }
+        glyphs_[cp] = g;
+    }
+    atlas_->version++;
+    return true;
+}
+
+const Glyph* Font::Find(uint32_t cp) const {
+    auto it = glyphs_.find(cp);
+    if (it != glyphs_.end()) return &it->second;
+    it = glyphs_.find(0xFFFD);
+    return it != glyphs_.end() ? &it->second : nullptr;
+}
+
+float Font::Kerning(uint32_t a, uint32_t b) const {
+    if (!info_) return 0;
+    return stbtt_GetCodepointKernAdvance(static_cast<stbtt_fontinfo*>(info_), int(a), int(b)) * scale_;
+}
+
+float Font::EdgeSoftness(float size) const {
+    float k = std::max(size / baseSize_, 0.05f);
+    // About one screen pixel of distance, in atlas alpha units.
+    return std::clamp(0.75f * distanceScale_ / 255.0f / k, 0.01f, 0.5f);
+}
+
+TextLayout Font::Layout(const std::string& utf8, float size, float maxWidth, float lineSpacing) const {
+    TextLayout out;
+    float k = size / baseSize_;
+    out.ascent = ascent_ * k;
+    out.lineHeight = (ascent_ - descent_ + lineGap_) * k * lineSpacing;
+    std::vector<uint32_t> cps = DecodeUtf8(utf8);
+    out.lines.emplace_back();
+    // Word wrapping: remember the last space in the line; when a glyph passes the width,
+    // break there (or before this glyph when the word alone is too long).
+    int lastSpaceGlyph = -1;
+    float penX = 0;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        uint32_t cp = cps[i];
+        TextLine* line = &out.lines.back();
+        if (cp == '\n') {
+            line->width = penX;
+            out.lines.emplace_back();
+            penX = 0, prev = 0, lastSpaceGlyph = -1;
+            continue;
+        }
+        if (cp == '\r') continue;
+        const Glyph* g = Find(cp == '\t' ? ' ' : cp);
+        if (!g) continue;
+        if (prev) penX += Kerning(prev, cp) * k;
+        float adv = g->advance * k;
+        if (maxWidth > 0 && cp != ' ' && penX + adv > maxWidth && !line->glyphs.empty()) {
+            TextLine next;
+            size_t cut = line->glyphs.size();
+            if (lastSpaceGlyph >= 0) cut = size_t(lastSpaceGlyph) + 1;
+            float shift = cut < line->glyphs.size() ? line->glyphs[cut].pen.x : penX;
+            for (size_t j = cut; j < line->glyphs.size(); ++j) {
+                PlacedGlyph pg = line->glyphs[j];
+                pg.pen.x -= shift;
+                next.glyphs.push_back(pg);
+            }
+            line->glyphs.resize(lastSpaceGlyph >= 0 ? size_t(lastSpaceGlyph) : cut);
+            line->width = line->glyphs.empty() ? 0
+                                               : line->glyphs.back().pen.x + line->glyphs.back().glyph->advance * k;
+            penX -= shift;
+            out.lines.push_back(std::move(next));
+            line = &out.lines.back();
+            lastSpaceGlyph = -1;
+        }
+        if (cp == ' ') lastSpaceGlyph = int(line->glyphs.size());
+        line->glyphs.push_back({g, {penX, 0}});
+        penX += adv;
+        prev = cp;
+        line->width = penX;
+    }
+    out.lines.back().width = penX;
+    for (auto& l : out.lines) {
+        // Trailing spaces do not count for alignment.
+        while (!l.glyphs.empty() && l.glyphs.back().glyph == Find(' ')) {
+            l.glyphs.pop_back();
+        }
+        l.width = l.glyphs.empty() ? 0 : l.glyphs.back().pen.x + l.glyphs.back().glyph->advance * k;
+        out.width = std::max(out.width, l.width);
+    }
+    out.height = out.lineHeight * float(out.lines.size());
+    return out;
+}
+
+}  // namespace platform

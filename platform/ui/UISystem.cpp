@@ -1,0 +1,301 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Services.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIParticleBurst.h"
+
+namespace platform {
+
+UISystem::UISystem(Engine& engine) : engine_(engine) {}
+UISystem::~UISystem() = default;
+
+UISystem* UISystem::Of(Engine& engine) { return engine.FindModule<UISystem>(); }
+UISystem* UISystem::Current() {
+    Engine* e = Engine::CurrentOrNull();
+    return e ? Of(*e) : nullptr;
+}
+
+void UISystem::Enlist(Canvas* c) {
+    if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+void UISystem::Delist(Canvas* c) { std::erase(canvases_, c); }
+
+bool UISystem::Capture::alive() const { return handle && handle->target && handler; }
+
+void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const Vec4& tint, bool draw,
+                     const Vec4* forced) {
+    if (!o.activeSelf()) return;
+    Vec4 rect = parentRect;
+    RectTransform* rt = nullptr;
+    Button* button = nullptr;
+    LayoutGroup* group = nullptr;
+    for (const auto& c : o.components()) {
+        Component* p = c.get();
+        if (!rt) rt = dynamic_cast<RectTransform*>(p);
+        if (!button) button = dynamic_cast<Button*>(p);
+        if (!group) group = dynamic_cast<LayoutGroup*>(p);
+    }
+    if (rt) {
+        if (forced) {
+            rt->rect = *forced;
+            rt->screenRect = *forced * scale;
+            rt->scaleFactor = scale;
+        } else {
+            rt->Compute(parentRect, scale);
+        }
+        rect = rt->rect;
+    }
+    Vec4 screenRect = rect * scale;
+    Vec4 childTint = tint;
+    Vec4 stateTint(1);
+    if (button && button->enabled()) {
+        stateTint = button->CurrentTint();
+        if (!button->interactable) childTint *= button->disabledColor;
+        if (!button->action.empty()) actionButtons_.push_back(button);
+    }
+    for (const auto& c : o.components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g || !g->enabled() || g->IsDestroying()) continue;
+        g->stateTint = stateTint;
+        if (draw) {
+            UIPaint paint{screenRect, scale, tint};
+            list_.BeginItem(o.InstanceId(), screenRect);
+            g->Populate(list_, paint);
+            list_.EndItem();
+        }
+        if (g->raycastTarget && g->color.a * tint.a > 0.0f) hits_.push_back({g, screenRect});
+    }
+
+    const auto& children = o.transform().children();
+    if (group) {
+        // Children with a rect are placed by the group, in sibling order.
+        std::vector<std::pair<SceneObject*, Vec2>> items;
+        for (Transform* ch : children) {
+            SceneObject& co = ch->gameObject();
+            if (!co.activeSelf()) continue;
+            auto* crt = co.GetComponent<RectTransform>();
+            if (!crt) continue;
+            Vec3 ls = ch->localScale();
+            Vec2 size = group->direction == "Grid" ? group->cellSize : crt->sizeDelta * Vec2(ls.x, ls.y);
+            items.push_back({&co, size});
+        }
+        Vec2 align = AlignmentFromName(group->childAlignment);
+        float left = rect.x + group->padding.x, right = rect.x + rect.z - group->padding.y;
+        float top = rect.y + rect.w - group->padding.z, bottom = rect.y + group->padding.w;
+        std::vector<Vec4> placed(items.size());
+        if (group->direction == "Vertical") {
+            float total = 0;
+            for (auto& [_, s] : items) total += s.y;
+            total += group->spacing * float(items.empty() ? 0 : items.size() - 1);
+            float y = top - ((top - bottom) - total) * (1 - align.y);
+            for (size_t i = 0; i < items.size(); ++i) {
+                Vec2 s = items[i].second;
+                y -= s.y;
+                placed[i] = Vec4(left + ((right - left) - s.x) * align.x, y, s);
+                y -= group->spacing;
+            }
+        } else if (group->direction == "Grid") {
+            Vec2 cell = group->cellSize;
+            int cols = std::max(1, int((right - left + group->spacing) / (cell.x + group->spacing)));
+            for (size_t i = 0; i < items.size(); ++i) {
+                int cx = int(i) % cols, cy = int(i) / cols;
+                placed[i] = Vec4(left + float(cx) * (cell.x + group->spacing),
+                                 top - cell.y - float(cy) * (cell.y + group->spacing), cell);
+            }
+        } else {
+            float total = 0;
+            for (auto& [_, s] : items) total += s.x;
+            total += group->spacing * float(items.empty() ? 0 : items.size() - 1);
+            float x = left + ((right - left) - total) * align.x;
+            for (size_t i = 0; i < items.size(); ++i) {
+                Vec2 s = items[i].second;
+                placed[i] = Vec4(x, bottom + ((top - bottom) - s.y) * align.y, s);
+                x += s.x + group->spacing;
+            }
+        }
+        size_t k = 0;
+        for (Transform* ch : children) {
+            SceneObject& co = ch->gameObject();
+            if (k < items.size() && items[k].first == &co) {
+                Visit(co, rect, scale, childTint, draw, &placed[k]);
+                ++k;
+            } else {
+                Visit(co, rect, scale, childTint, draw, nullptr);
+            }
+        }
+        return;
+    }
+    for (Transform* ch : children) Visit(ch->gameObject(), rect, scale, childTint, draw, nullptr);
+}
+
+void UISystem::Traverse(bool draw) {
+    hits_.clear();
+    actionButtons_.clear();
+    if (draw) list_.Clear();
+    RenderSystem* rs = RenderSystem::Of(engine_);
+    Vec2 screen = rs ? Vec2(rs->screenSize()) : Vec2(1920, 1080);
+    std::vector<Canvas*> roots;
+    for (Canvas* c : canvases_) {
+        if (!c->isActiveAndEnabled()) continue;
+        Transform* parent = c->transform().parent();
+        if (parent && parent->gameObject().GetComponentInParent<Canvas>()) continue;  // nested: drawn by its root
+        roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : roots) {
+        float scale = c->ScaleFor(screen);
+        c->scaleFactor = scale;
+        Vec4 root(0, 0, screen.x / scale, screen.y / scale);
+        // The canvas itself fills the screen whatever its rect says.
+        Visit(c->gameObject(), root, scale, Vec4(1), draw, &root);
+    }
+}
+
+void UISystem::Layout() { Traverse(false); }
+
+void UISystem::BuildDrawList() {
+    Traverse(true);
+    if (RenderSystem* rs = RenderSystem::Of(engine_)) rs->uiDrawList = &list_;
+}
+
+Graphic* UISystem::Raycast(const Vec2& p) {
+    for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
+        const Vec4& r = it->rect;
+        if (p.x >= r.x && p.y >= r.y && p.x <= r.x + r.z && p.y <= r.y + r.w) return it->graphic;
+    }
+    return nullptr;
+}
+
+UISystem::Capture UISystem::FindHandler(Graphic* g) {
+    Capture cap;
+    for (Transform* t = &g->transform(); t; t = t->parent()) {
+        SceneObject& o = t->gameObject();
+        for (const auto& c : o.components()) {
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->enabled() && !c->IsDestroying()) {
+                cap.handle = c->Handle();
+                cap.handler = h;
+                cap.component = c.get();
+                return cap;
+            }
+        }
+        if (o.GetComponent<Canvas>()) break;
+    }
+    return cap;
+}
+
+void UISystem::WorldTap(const Vec2& p) {
+    ++worldTapCount;
+    Camera* cam = Camera::main();
+    auto* world = engine_.FindModule<WorldQueries>();
+    if (!cam || !world) return;
+    RaycastHit hit;
+    if (!world->Raycast(cam->ScreenPointToRay(p), cam->farClipPlane, kDefaultRaycastMask, hit) || !hit.object) return;
+    // Taps may destroy or add components; call the ones there now that are still alive.
+    std::vector<std::pair<std::shared_ptr<ObjectHandle>, Component*>> targets;
+    for (const auto& c : hit.object->components()) targets.push_back({c->Handle(), c.get()});
+    for (auto& [h, c] : targets)
+        if (h->target && c->isActiveAndEnabled()) c->OnTap();
+}
+
+void UISystem::HandleActions() {
+    InputSystem* input = InputSystem::Of(engine_);
+    if (!input) return;
+    for (int i = 0; i < int(Action::Count); ++i) {
+        Action a = static_cast<Action>(i);
+        if (input->GetActionDown(a)) {
+            auto& pressed = actionPresses_[i];
+            for (Button* b : actionButtons_) {
+                if (b->action != ActionName(a) || !b->interactable || !b->isActiveAndEnabled()) continue;
+                b->ActionPress();
+                Capture c;
+                c.handle = b->Handle();
+                c.handler = b;
+                c.component = b;
+                pressed.push_back(c);
+            }
+        }
+        if (input->GetActionUp(a)) {
+            auto pressed = std::move(actionPresses_[i]);
+            actionPresses_.erase(i);
+            for (Capture& c : pressed)
+                if (c.alive()) static_cast<Button*>(c.component)->ActionRelease(true);
+        }
+    }
+}
+
+void UISystem::OnInput() {
+    Layout();
+    InputSystem* input = InputSystem::Of(engine_);
+    if (!input) return;
+    RenderSystem* rs = RenderSystem::Of(engine_);
+    float half = rs ? float(rs->screenSize().x) * 0.5f : 960.0f;
+    double now = engine_.time().unscaledTime;
+    for (const PointerEvent& e : input->pointerEvents()) {
+        PointerEventData data;
+        data.pointerId = e.pointerId;
+        data.position = e.position;
+        data.delta = e.delta;
+        Pointer* ptr = input->FindPointer(e.pointerId);
+        if (ptr) data.pressPosition = ptr->startPosition;
+        switch (e.type) {
+            case PointerEvent::Down: {
+                if (Graphic* g = Raycast(e.position)) {
+                    if (ptr) ptr->takenByUI = true;
+                    Capture c = FindHandler(g);
+                    if (c.alive() && c.handler->Interactable()) {
+                        captures_[e.pointerId] = c;
+                        c.handler->OnPointerDown(data);
+                    }
+                } else {
+                    worldPointers_[e.pointerId] = true;
+                    if (e.position.x >= half) input->SetLookPointer(e.pointerId, true);
+                }
+                break;
+            }
+            case PointerEvent::Move: {
+                auto it = captures_.find(e.pointerId);
+                if (it != captures_.end() && it->second.alive()) it->second.handler->OnDrag(data);
+                break;
+            }
+            case PointerEvent::Up:
+            case PointerEvent::Cancel: {
+                auto it = captures_.find(e.pointerId);
+                if (it != captures_.end()) {
+                    Capture c = it->second;
+                    captures_.erase(it);
+                    if (c.alive()) {
+                        auto* rt = c.component->GetComponent<RectTransform>();
+                        bool inside = e.type == PointerEvent::Up && rt && rt->Contains(e.position);
+                        c.handler->OnPointerUp(data, inside);
+                    }
+                } else if (worldPointers_.erase(e.pointerId) && e.type == PointerEvent::Up && ptr) {
+                    float travelled = glm::length(e.position - ptr->startPosition);
+                    if (travelled <= tapMaxTravel && now - ptr->downTime <= tapMaxSeconds) WorldTap(e.position);
+                }
+                break;
+            }
+        }
+    }
+    // Hover follows the mouse while no button of it is held.
+    Capture hover;
+    if (!input->FindPointer(0) || !input->FindPointer(0)->pressed)
+        if (Graphic* g = Raycast(input->mousePosition())) hover = FindHandler(g);
+    if (hover.component != hovered_.component) {
+        if (hovered_.alive()) hovered_.handler->OnHover(false);
+        if (hover.alive()) hover.handler->OnHover(true);
+        hovered_ = hover;
+    }
+    HandleActions();
+}
+
+void UISystem::OnRender() { BuildDrawList(); }
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+// The UI service of an engine: lays out every canvas, sends pointer presses, drags
+// and releases to widgets before the world sees them, maps action keys onto the
+// buttons bound to them, and builds the frame's draw list.
+//
+// A press that no widget takes belongs to the world: on the right half of the screen
+// it turns the view while held; released quickly without moving it is a tap, sent as
+// OnTap() to the components of the object under it (a ray from the main camera
+// through WorldQueries, when a physics module provides one).
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/UIDrawList.h"
+
+namespace platform {
+
+class Canvas;
+class Graphic;
+class Button;
+class PointerHandler;
+class Component;
+struct ObjectHandle;
+
+class UISystem final : public EngineModule {
+public:
+    explicit UISystem(Engine& engine);
+    ~UISystem() override;
+    static UISystem* Of(Engine& engine);
+    static UISystem* Current();
+
+    void OnInput() override;
+    void OnRender() override;  // builds the draw list just before the renderer draws it
+
+    // Lays out every canvas for the current screen size (done each frame).
+    void Layout();
+    void BuildDrawList();
+    const UIDrawList& drawList() const { return list_; }
+    // The top-most graphic that catches the pointer at a screen point (pixels, y up).
+    Graphic* Raycast(const Vec2& screenPoint);
+    bool IsPointerOverUI(const Vec2& screenPoint) { return Raycast(screenPoint) != nullptr; }
+
+    void Enlist(Canvas* c);
+    void Delist(Canvas* c);
+
+    float tapMaxTravel = 20;     // pixels a tap may drift
+    float tapMaxSeconds = 0.5f;  // how long a tap may be held
+    int worldTapCount = 0;       // taps that reached the world (hit or not)
+
+private:
+    struct Hit {
+        Graphic* graphic;
+        Vec4 rect;
+    };
+    struct Capture {
+        std::shared_ptr<ObjectHandle> handle;
+        PointerHandler* handler = nullptr;
+        Component* component = nullptr;
+        bool alive() const;
+    };
+    void Visit(SceneObject& o, const Vec4& parentRect, float scale, const Vec4& tint, bool draw,
+               const Vec4* forced);
+    void Traverse(bool draw);
+    Capture FindHandler(Graphic* g);
+    void WorldTap(const Vec2& p);
+    void HandleActions();
+
+    Engine& engine_;
+    std::vector<Canvas*> canvases_;
+    std::vector<Hit> hits_;
+    std::vector<Button*> actionButtons_;
+    std::map<int, Capture> captures_;
+    std::map<int, bool> worldPointers_;
+    std::map<int, std::vector<Capture>> actionPresses_;
+    Capture hovered_;
+    UIDrawList list_;
+};
+
+}  // namespace platform
