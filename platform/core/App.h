@@ -38,7 +38,9 @@ const FrontEnd& WindowFrontEnd();
 const FrontEnd& ScenarioFrontEnd();
 // Steps frames of a fixed duration with no window or sound device.
 int RunHeadless(Engine& engine, const AppOptions& options);
-// Builds the engine for the options, loads the first scene and runs the front end.
+// Builds the engine for the options and runs the front end. The headless and
+// scenario runners load options.scene first; the window front end loads it
+// itself once its window and GL context exist.
 int RunApp(const AppOptions& options);
 
 }  // namespace platform

@@ -30,6 +30,7 @@ struct EngineConfig {
     std::string contentDir;  // empty: the built-in content folder
     std::string dataDir;     // empty: $XDG_DATA_HOME/minimart
     std::string configDir;   // empty: $XDG_CONFIG_HOME/minimart, or dataDir when that was given
+    bool logToFile = false;  // append the debug log to minimart.log in the data folder
 };
 
 // A service the frame loop calls at its fixed points. Later layers (window,
@@ -91,6 +92,8 @@ public:
     SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
     SceneObject* Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                              Transform* parent = nullptr);
+    // The same into a given scene (scene building, the template library).
+    SceneObject* InstantiateIn(Scene& scene, const SceneObject& original, Transform* parent);
     // Deferred to the end of the frame (or `delay` seconds of game time later).
     void Destroy(Object* obj, float delay = 0);
     void DontDestroyOnLoad(SceneObject* obj);

@@ -89,8 +89,6 @@ public:
         return *this;
     }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
-    bool operator==(const T* o) const { return Get() == o; }
-    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 
     bool AssignObject(Object* obj) override {
         if (!obj) {

@@ -48,6 +48,7 @@ private:
 class SceneFileLoader {
 public:
     SceneFileLoader(Engine& engine, Scene& scene, std::string fileLabel);
+    ~SceneFileLoader();
     // Builds every object of a scene document ({"objects": [...]}) and resolves references.
     void LoadScene(const nlohmann::json& doc);
     // Builds one object tree (a template document); references relative to its root.

@@ -86,6 +86,7 @@ public:
 private:
     friend class Scene;
     friend class Engine;
+    friend class Transform;
     SceneObject(Scene* scene, std::string name);
     void RefreshActiveInHierarchy(bool parentActive);
 

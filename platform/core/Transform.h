@@ -82,10 +82,14 @@ public:
     // Incremented whenever this transform or a parent moves; renderers and
     // physics use it to see what changed.
     uint64_t Version() const;
+    // Grows whenever any transform anywhere moves: a cheap "did anything move"
+    // test for physics queries.
+    static uint64_t ChangeCount();
 
 private:
     friend class SceneObject;
     friend class Scene;
+    friend class Engine;
     void MarkDirty();
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};

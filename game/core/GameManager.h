@@ -1,0 +1,91 @@
+#pragma once
+// The store's controller: start-up sequence, customer timer and pool, store
+// state, day and night, the store clock, and the references the store shares.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/core/Enums.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Fields.h"
+#include "platform/core/SceneObject.h"
+
+namespace platform {
+class WeatherClock;
+}
+class ShelfManager;
+
+class GameManager : public platform::Behaviour<GameManager> {
+public:
+    struct InitialShelfData {
+        RackType rackType = RackType::GrossraySmall;
+        platform::Ref<platform::Transform> initialShelfTransforms;
+        void Fields(platform::FieldVisitor& v) {
+            v("rackType", rackType);
+            v("initialShelfTransforms", initialShelfTransforms);
+        }
+    };
+
+    static inline GameManager* instance = nullptr;
+
+    std::vector<platform::Ref<ShelfManager>> shelfPrefabs;
+    std::string savePath;
+    std::string savedatapath;
+    std::string saveBoxdataPath;
+    std::vector<InitialShelfData> InitialShelfs;
+    std::vector<std::string> initialboxitems;
+    std::vector<platform::Ref<ShelfManager>> shelfes;
+    std::vector<platform::Ref<platform::SceneObject>> product;
+    std::vector<platform::Ref<platform::SceneObject>> customers;
+    platform::Ref<platform::Transform> killNPC;
+    enums::StoreState storeState = enums::StoreState::open;
+    std::vector<platform::Ref<platform::Transform>> customerSpawnPose;
+    platform::Ref<platform::Transform> generateProcutPose;
+    platform::Ref<platform::SceneObject> boxPrefab;
+    std::vector<platform::Ref<platform::SceneObject>> customersObjectPooling;
+    float _recieved = 0, _total = 0, _change = 0, _give = 0;
+    platform::Ref<platform::WeatherClock> weatherSystem;
+    float startingTime = 0;
+    float clockHourCycle = 60;
+    float clockTimer = 0;
+    float clockHours = 0;
+    platform::Event<> UpdatePrice;
+    enums::TimeOfDayGame timeOfDay = enums::TimeOfDayGame::day;
+    float timeWaitingDelivery = 120;
+    int shopLevel = 1;
+    float currentShopPoints = 0;
+    bool showLevelUp = false;
+    float delayTimeToGenerateCustomer = 2;
+    float timer = 0;
+    // Plays the dance music of a happy customer.
+    platform::Ref<platform::AudioSource> danceAD;
+
+    void Fields(platform::FieldVisitor& v) override;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void TimerDelay(const std::function<void()>& act);
+    void CustomersPull();
+    void CustomersPush(platform::SceneObject* obj);
+    void OnStoreClosed();
+    platform::Vec3 KillNPC() const;
+    void DayNightCycle();
+    void CloclCycle();
+    // A button's click through the sound controller's interface channel, at full volume.
+    void PlayUISoundWithClick(const platform::AudioClip& clip);
+    // danceAD takes the clip and plays it from the beginning.
+    void PlayDanceMusic(const platform::AudioClip& clip);
+    void StopDanceMusic();
+
+    // The save files (shelves, progress, boxes), loaded in that order at start-up.
+    void LoadShelfData();
+    void LoadGameData();
+    void LoadBoxesData();
+};

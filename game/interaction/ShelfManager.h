@@ -1,0 +1,32 @@
+#pragma once
+// A shelf unit: the root of its shelf sections and the points where customers stand.
+
+#include <vector>
+
+#include "game/core/Enums.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/SceneObject.h"
+
+class ShelfManager : public platform::Behaviour<ShelfManager> {
+public:
+    RackType rackType = RackType::GrossraySmall;
+    ProductType containProductType = ProductType::Grossary;
+    float wallOffset = 0;
+    // Shelf sections join this list with the stocking work; their order is the saved order.
+    std::vector<platform::Ref<platform::SceneObject>> shelfList;
+    // Where customers stand; the first is where a customer sent in walks first.
+    std::vector<platform::Ref<platform::Transform>> shelfPositions;
+    platform::Ref<platform::SceneObject> placeHolderObj;
+    platform::Ref<platform::SceneObject> orignalObject;
+
+    void Fields(platform::FieldVisitor& v) override {
+        v("rackType", rackType);
+        v("containProductType", containProductType);
+        v("wallOffset", wallOffset);
+        v("shelfList", shelfList);
+        v("shelfPositions", shelfPositions);
+        v("placeHolderObj", placeHolderObj);
+        v("orignalObject", orignalObject);
+    }
+};

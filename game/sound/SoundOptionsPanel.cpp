@@ -1,0 +1,63 @@
+#include "game/sound/SoundOptionsPanel.h"
+
+#include <cmath>
+
+#include "game/sound/SoundManager.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Settings.h"
+
+using platform::PlayerPrefs;
+
+void SoundOptionsPanel::Fields(platform::FieldVisitor& v) {
+    v("panel", panel);
+    v("musicValue", musicValue);
+    v("sfxValue", sfxValue);
+    v("uiValue", uiValue);
+    v("clickSounds", clickSounds);
+}
+
+platform::SceneObject* SoundOptionsPanel::PanelObject() const { return panel ? panel.Get() : Owner(); }
+
+void SoundOptionsPanel::OnEnable() { Refresh(); }
+
+void SoundOptionsPanel::Refresh() {
+    musicValue = SoundManager::StoredVolume("Music");
+    sfxValue = SoundManager::StoredVolume("SFX");
+    uiValue = SoundManager::StoredVolume("UI");
+}
+
+void SoundOptionsPanel::Open() {
+    Refresh();
+    if (auto* o = PanelObject()) o->SetActive(true);
+    if (clickSounds && SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::ButtonClick1);
+}
+
+void SoundOptionsPanel::Close() {
+    if (clickSounds && SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::BackButtonClick);
+    if (auto* o = PanelObject()) o->SetActive(false);
+}
+
+bool SoundOptionsPanel::IsOpen() const {
+    auto* o = PanelObject();
+    return o && o->activeInHierarchy();
+}
+
+float SoundOptionsPanel::Store(const char* key, float value) {
+    if (std::isnan(value)) {
+        platform::Log::Warning(std::string("SoundOptionsPanel: ") + key + " slider gave no number; ignored");
+        return SoundManager::StoredVolume(key);
+    }
+    value = value < 0 ? 0 : (value > 1 ? 1 : value);
+    PlayerPrefs::SetFloat(key, value);
+    // Whoever moves a slider has chosen volumes; the first-run defaults must not overwrite them.
+    PlayerPrefs::SetInt("IsVolumeSet", 1);
+    if (SoundManager::Instance) SoundManager::Instance->ApplyStoredVolume(key);
+    return value;
+}
+
+void SoundOptionsPanel::OnMusicVolumeChanged(float value) { musicValue = Store("Music", value); }
+void SoundOptionsPanel::OnSfxVolumeChanged(float value) { sfxValue = Store("SFX", value); }
+void SoundOptionsPanel::OnUIVolumeChanged(float value) { uiValue = Store("UI", value); }
+
+MINIMART_COMPONENT(SoundOptionsPanel)

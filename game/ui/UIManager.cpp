@@ -1,0 +1,3 @@
+#include "game/ui/UIManager.h"
+
+MINIMART_COMPONENT(UIManager)

@@ -1,0 +1,65 @@
+#pragma once
+// A character that walks the navigation mesh to a destination, around
+// obstacles and other agents. On arrival it stands exactly on the destination's
+// x and z (game code compares them exactly).
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+#include "platform/nav/NavMesh.h"
+
+namespace platform {
+
+class NavigationWorld;
+
+class NavMeshAgent final : public Behaviour<NavMeshAgent> {
+public:
+    // Authored.
+    float speed = 3.5f;          // m/s
+    float acceleration = 8.0f;   // m/s²
+    float angularSpeed = 120.0f; // degrees per second, when it turns the character
+    float radius = 0.5f;
+    float height = 2.0f;
+    bool updateRotation = true;  // face the way it walks
+    bool avoidance = true;       // steer around other agents
+
+    void Fields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Same destination again changes nothing, so it may be set every frame.
+    bool SetDestination(const Vec3& target);
+    Vec3 destination() const { return destination_; }
+    void ResetPath();
+    // Puts the agent at a place on the mesh at once.
+    bool Warp(const Vec3& position);
+
+    Vec3 velocity() const { return velocity_; }
+    bool hasPath() const { return hasDestination_ && !arrived_; }
+    bool pathPending() const { return destinationDirty_; }
+    NavMeshPathStatus pathStatus() const { return pathStatus_; }
+    // It stands on the destination (exactly on its x and z).
+    bool arrived() const { return arrived_; }
+    float remainingDistance() const;
+    bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+    bool isStopped = false;
+
+private:
+    friend class NavigationWorld;
+    NavigationWorld* world_ = nullptr;
+    int crowdIndex_ = -1;
+    Vec3 destination_{0};
+    bool hasDestination_ = false;
+    bool destinationDirty_ = false;
+    bool arrived_ = false;
+    bool finalApproach_ = false;
+    bool warnedOffMesh_ = false;
+    Vec3 lastWritten_{0};
+    bool hasWritten_ = false;
+    Vec3 meshPos_{0};  // where the crowd keeps it on the mesh
+    Vec3 velocity_{0};
+    NavMeshPathStatus pathStatus_ = NavMeshPathStatus::PathInvalid;
+    float remaining_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#pragma once
+// The navigation of one engine (Recast builds the mesh, Detour finds paths and
+// moves the agents). Created for every Engine by a module factory.
+
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/nav/NavMesh.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtCrowd;
+struct dtCrowdAgent;
+
+namespace platform {
+
+class NavMeshAgent;
+
+struct NavBuildSettings {
+    float cellSize = 0.1f;    // metres per voxel across
+    float cellHeight = 0.05f; // metres per voxel up
+    float agentHeight = 1.8f;
+    float agentRadius = 0.3f; // walls and obstacles keep this far from the walkable area
+    float agentMaxClimb = 0.3f;
+    float agentMaxSlope = 45.0f;  // degrees
+};
+
+// Triangles in world space; one flag per triangle: walkable or blocking only.
+struct NavGeometry {
+    std::vector<float> verts;  // x, y, z
+    std::vector<int> tris;
+    std::vector<unsigned char> walkable;
+    void Add(const std::vector<Vec3>& v, const std::vector<int>& t, bool canWalk);
+};
+
+// A built mesh with its query object.
+struct NavMeshBuild {
+    NavMeshBuild() = default;
+    ~NavMeshBuild();
+    NavMeshBuild(const NavMeshBuild&) = delete;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    int polygons = 0;
+    std::string error;
+};
+
+// Builds the mesh (thread-safe: touches nothing but its arguments).
+std::unique_ptr<NavMeshBuild> BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& settings);
+
+class NavigationWorld final : public EngineModule {
+public:
+    explicit NavigationWorld(Engine& engine);
+    ~NavigationWorld() override;
+    NavigationWorld(const NavigationWorld&) = delete;
+
+    static NavigationWorld* Current();
+    static NavigationWorld* Of(const Engine& engine);
+
+    void OnSceneLoaded(Scene& scene) override;
+    void OnPreUpdate() override;
+
+    // The geometry marked with NavigationStatic in a scene.
+    static NavGeometry Gather(Scene& scene);
+    // Builds from the scene's marked geometry; in the background the first
+    // query or agent update waits for it, so results never depend on timing.
+    void Build(Scene& scene, bool background = false);
+    void Build(const NavGeometry& geometry, bool background = false);
+    NavBuildSettings settings;
+
+    bool HasMesh();
+    bool CalculatePath(const Vec3& source, const Vec3& target, int areaMask, NavMeshPath& path);
+    bool SamplePosition(const Vec3& p, NavMeshHit& hit, float maxDistance);
+    // Moves every agent by dt seconds (the frame does this with the frame's time).
+    void UpdateAgents(float dt);
+
+    void AddAgent(NavMeshAgent* a);
+    void RemoveAgent(NavMeshAgent* a);
+    size_t AgentCount() const { return agents_.size(); }
+
+private:
+    bool Ready();
+    void Install(std::unique_ptr<NavMeshBuild> build);
+    bool AddToCrowd(NavMeshAgent& a);
+    void RemoveFromCrowd(NavMeshAgent& a);
+    void ApplyParams(NavMeshAgent& a, bool approaching);
+    void PlaceOnMesh(NavMeshAgent& a, const Vec3& pos);
+    void RequestTarget(NavMeshAgent& a);
+    void SyncIn(NavMeshAgent& a);
+    void SyncOut(NavMeshAgent& a, float dt);
+    bool OpenFloor(const ::dtCrowdAgent& ag, const Vec3& to) const;
+    bool NearestPoly(const Vec3& p, const float* halfExtents, unsigned int& ref, Vec3& onMesh) const;
+
+    Engine& engine_;
+    std::unique_ptr<NavMeshBuild> build_;
+    std::future<std::unique_ptr<NavMeshBuild>> pending_;
+    dtCrowd* crowd_ = nullptr;
+    std::vector<NavMeshAgent*> agents_;
+};
+
+}  // namespace platform

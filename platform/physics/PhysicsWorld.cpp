@@ -1,0 +1,998 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/TransformStamp.h"
+
+namespace platform {
+
+namespace {
+
+// Collision groups by how a body moves. Contacts follow the usual engine rules:
+// something must be dynamic for a push, and a trigger needs a body on one side.
+enum : int {
+    kDynamic = 1 << 6,
+    kKinematic = 1 << 7,
+    kStatic = 1 << 8,
+    kTriggerBody = 1 << 9,
+    kTriggerStatic = 1 << 10,
+};
+
+int MaskFor(int group) {
+    switch (group) {
+        case kDynamic: return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
+        case kKinematic: return kDynamic | kTriggerBody | kTriggerStatic;
+        case kStatic: return kDynamic | kTriggerBody;
+        case kTriggerBody: return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
+        case kTriggerStatic: return kDynamic | kKinematic | kTriggerBody;
+        default: return 0;
+    }
+}
+
+btVector3 Bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+Vec3 Gl(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+btQuaternion Bt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Quat Gl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform Bt(const Quat& q, const Vec3& p) { return btTransform(Bt(q), Bt(p)); }
+
+constexpr float kMaxRay = 100000.0f;
+// Contacts closer than this count as touching (Bullet keeps points a little apart).
+constexpr float kTouchDistance = 0.01f;
+
+std::vector<PhysicsWorld*>& Worlds() {
+    static std::vector<PhysicsWorld*> worlds;
+    return worlds;
+}
+
+struct FactoryRegistrar {
+    FactoryRegistrar() {
+        Engine::RegisterModuleFactory([](Engine& e) { e.OwnModule<PhysicsWorld>(e); });
+    }
+};
+const FactoryRegistrar registrar;
+
+bool SameScale(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-5f))); }
+
+}  // namespace
+
+struct PhysicsWorld::Record {
+    int index = -1;
+    uint64_t serial = 0;
+    Rigidbody* body = nullptr;
+    Collider* collider = nullptr;  // static record
+    std::vector<Collider*> parts;  // body: compound children in order
+    std::vector<uint64_t> partVersions;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody for bodies
+    bool inWorld = false;
+    bool dirty = true;
+    bool kinematicInWorld = false;
+    // Body settings as last built, to notice fields written directly.
+    float appliedMass = 0, appliedDrag = 0, appliedAngularDrag = 0;
+    bool appliedGravity = true, appliedFreeze = false, appliedContinuous = true;
+    uint64_t version = 0;
+    Vec3 stepPos{0};
+    Quat stepRot{1, 0, 0, 0};
+    bool stepValid = false;
+    int group = 0;
+
+    Transform& transform() const { return body ? body->transform() : collider->transform(); }
+    btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+};
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
+    world_->setGravity(Bt(gravity_));
+    // Static colliders are refreshed when code moves them, not every step.
+    world_->setForceUpdateAllAabbs(false);
+    Worlds().push_back(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    auto& w = Worlds();
+    w.erase(std::remove(w.begin(), w.end(), this), w.end());
+    for (auto& r : records_) {
+        if (!r) continue;
+        if (r->inWorld) {
+            if (r->body)
+                world_->removeRigidBody(r->rigid());
+            else
+                world_->removeCollisionObject(r->object.get());
+        }
+        if (r->body) r->body->world_ = nullptr, r->body->recordIndex_ = -1;
+        if (r->collider) r->collider->world_ = nullptr, r->collider->recordIndex_ = -1;
+        for (Collider* c : r->parts) c->world_ = nullptr, c->body_ = nullptr;
+    }
+}
+
+PhysicsWorld* PhysicsWorld::Of(const Engine& engine) {
+    for (PhysicsWorld* w : Worlds())
+        if (&w->engine_ == &engine) return w;
+    return nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    Engine* e = Engine::CurrentOrNull();
+    return e ? Of(*e) : nullptr;
+}
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+    gravity_ = g;
+    world_->setGravity(Bt(g));
+    for (auto& r : records_)
+        if (r && r->body && r->object && r->body->useGravity) {
+            r->rigid()->setGravity(Bt(g));
+            r->rigid()->activate(true);
+        }
+}
+
+// --- records -------------------------------------------------------------
+
+PhysicsWorld::Record* PhysicsWorld::NewRecord() {
+    int idx;
+    if (!freeRecords_.empty()) {
+        idx = freeRecords_.back();
+        freeRecords_.pop_back();
+    } else {
+        idx = int(records_.size());
+        records_.emplace_back();
+    }
+    records_[idx] = std::make_unique<Record>();
+    records_[idx]->index = idx;
+    records_[idx]->serial = nextSerial_++;
+    return records_[idx].get();
+}
+
+void PhysicsWorld::FreeRecord(Record* r) {
+    RemoveFromWorld(*r);
+    int idx = r->index;
+    records_[idx].reset();
+    freeRecords_.push_back(idx);
+}
+
+void PhysicsWorld::RemoveFromWorld(Record& r) {
+    if (!r.inWorld) return;
+    if (r.body) {
+        btRigidBody* b = r.rigid();
+        if (!r.kinematicInWorld) {
+            // Keep the motion for when the body comes back.
+            r.body->velocity_ = Gl(b->getLinearVelocity());
+            r.body->angularVelocity_ = Gl(b->getAngularVelocity());
+        }
+        world_->removeRigidBody(b);
+    } else {
+        world_->removeCollisionObject(r.object.get());
+    }
+    r.inWorld = false;
+    // A body that leaves stops touching: re-entering is a new contact.
+    for (auto it = touching_.begin(); it != touching_.end();) {
+        uint64_t a = *it >> 32, b = *it & 0xffffffffu;
+        if (a == (r.serial & 0xffffffffu) || b == (r.serial & 0xffffffffu))
+            it = touching_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void PhysicsWorld::AddToWorld(Record& r) {
+    if (r.inWorld) return;
+    int mask = MaskFor(r.group);
+    if (r.body)
+        world_->addRigidBody(r.rigid(), r.group, mask);
+    else
+        world_->addCollisionObject(r.object.get(), r.group, mask);
+    r.inWorld = true;
+}
+
+Rigidbody* PhysicsWorld::FindBodyFor(const Collider* c) const {
+    for (Transform* t = &c->transform(); t; t = t->parent())
+        if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->recordIndex_ >= 0 && rb->world_ == this)
+            return rb;
+    return nullptr;
+}
+
+// --- registration ----------------------------------------------------------
+
+void PhysicsWorld::AddCollider(Collider* c) {
+    if (c->world_ == this) return;
+    c->world_ = this;
+    ++colliderCount_;
+    c->shapeDirty_ = true;
+    if (Rigidbody* rb = FindBodyFor(c))
+        AttachToBody(c, records_[rb->recordIndex_].get());
+    else
+        MakeStatic(c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider* c) {
+    if (c->world_ != this) return;
+    if (c->body_)
+        DetachFromBody(c);
+    else
+        RemoveStatic(c);
+    c->world_ = nullptr;
+    --colliderCount_;
+}
+
+void PhysicsWorld::MakeStatic(Collider* c) {
+    Record* r = NewRecord();
+    r->collider = c;
+    c->recordIndex_ = r->index;
+    r->dirty = true;
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::RemoveStatic(Collider* c) {
+    if (c->recordIndex_ < 0) return;
+    FreeRecord(records_[c->recordIndex_].get());
+    c->recordIndex_ = -1;
+}
+
+void PhysicsWorld::AttachToBody(Collider* c, Record* body) {
+    c->body_ = body->body;
+    body->parts.push_back(c);
+    body->partVersions.push_back(0);
+    body->dirty = true;
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::DetachFromBody(Collider* c) {
+    Rigidbody* rb = c->body_;
+    c->body_ = nullptr;
+    if (!rb || rb->recordIndex_ < 0) return;
+    Record& r = *records_[rb->recordIndex_];
+    for (size_t i = 0; i < r.parts.size(); ++i)
+        if (r.parts[i] == c) {
+            r.parts.erase(r.parts.begin() + long(i));
+            r.partVersions.erase(r.partVersions.begin() + long(i));
+            break;
+        }
+    // The compound still points at this collider's shape: take it out now.
+    RemoveFromWorld(r);
+    r.dirty = true;
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::AddBody(Rigidbody* rb) {
+    if (rb->world_ == this) return;
+    rb->world_ = this;
+    ++bodyCount_;
+    Record* r = NewRecord();
+    r->body = rb;
+    rb->recordIndex_ = r->index;
+    structureDirty_ = true;
+    // Adopt the colliders below it that have no nearer body of their own.
+    std::vector<Collider*> colliders;
+    rb->gameObject().GetComponentsInChildren<Collider>(colliders);
+    for (Collider* c : colliders) {
+        if (c->world_ != this || c->body_ == rb) continue;
+        if (FindBodyFor(c) != rb) continue;
+        if (c->body_)
+            DetachFromBody(c);
+        else
+            RemoveStatic(c);
+        AttachToBody(c, r);
+    }
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody* rb) {
+    if (rb->world_ != this) return;
+    Record* r = records_[rb->recordIndex_].get();
+    std::vector<Collider*> parts = r->parts;
+    RemoveFromWorld(*r);
+    for (Collider* c : parts) c->body_ = nullptr;
+    r->parts.clear();
+    FreeRecord(r);
+    rb->recordIndex_ = -1;
+    rb->world_ = nullptr;
+    --bodyCount_;
+    // Colliders left behind belong to a body further up, or become static.
+    for (Collider* c : parts) {
+        if (Rigidbody* other = FindBodyFor(c))
+            AttachToBody(c, records_[other->recordIndex_].get());
+        else
+            MakeStatic(c);
+    }
+}
+
+void PhysicsWorld::ForgetBody(Rigidbody* rb) {
+    if (rb->world_ != this) return;
+    Record* r = records_[rb->recordIndex_].get();
+    for (Collider* c : r->parts) c->body_ = nullptr;
+    r->parts.clear();
+    FreeRecord(r);
+    rb->recordIndex_ = -1;
+    rb->world_ = nullptr;
+    --bodyCount_;
+}
+
+void PhysicsWorld::ColliderChanged(Collider* c) {
+    c->shapeDirty_ = true;
+    if (c->body_) {
+        Record& r = *records_[c->body_->recordIndex_];
+        RemoveFromWorld(r);
+        r.dirty = true;
+    } else if (c->recordIndex_ >= 0) {
+        Record& r = *records_[c->recordIndex_];
+        RemoveFromWorld(r);
+        r.dirty = true;
+    }
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody* rb) {
+    if (rb->recordIndex_ < 0) return;
+    Record& r = *records_[rb->recordIndex_];
+    RemoveFromWorld(r);
+    r.dirty = true;
+    structureDirty_ = true;
+}
+
+btRigidBody* PhysicsWorld::BulletBody(const Rigidbody* rb) const {
+    if (rb->world_ != this || rb->recordIndex_ < 0) return nullptr;
+    Record& r = *records_[rb->recordIndex_];
+    return (r.inWorld && !r.dirty) ? r.rigid() : nullptr;
+}
+
+// --- building ---------------------------------------------------------------
+
+void PhysicsWorld::RebuildStatic(Record& r) {
+    Collider& c = *r.collider;
+    RemoveFromWorld(r);
+    Transform& t = c.transform();
+    Vec3 scale = glm::abs(t.lossyScale());
+    if (c.shapeDirty_ || !c.shape_ || !SameScale(scale, c.shapeScale_)) {
+        if (r.object) r.object->setCollisionShape(nullptr);
+        c.shape_ = c.BuildShape(scale, false);
+        c.shapeScale_ = scale;
+        c.shapeDirty_ = false;
+    }
+    if (!r.object) {
+        r.object = std::make_unique<btCollisionObject>();
+        r.object->setUserPointer(&r);
+    }
+    r.object->setUserPointer(&r);
+    r.object->setCollisionShape(c.shape_.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    r.object->setCollisionFlags(flags);
+    r.object->setFriction(c.friction);
+    r.object->setRestitution(c.bounciness);
+    r.object->setWorldTransform(Bt(t.rotation(), t.TransformPoint(c.center)));
+    r.group = c.isTrigger ? kTriggerStatic : kStatic;
+    r.version = t.Version();
+    r.dirty = false;
+    AddToWorld(r);
+}
+
+namespace {
+btTransform PartTransform(const Transform& bodyT, const Collider& c) {
+    Quat inv = glm::inverse(bodyT.rotation());
+    Transform& ct = c.transform();
+    Vec3 p = inv * (ct.TransformPoint(c.center) - bodyT.position());
+    return Bt(inv * ct.rotation(), p);
+}
+
+// Bullet keeps "damping" as the share of speed lost per second; drag here is
+// the usual per-step 1 / (1 + drag * dt).
+float DampingFor(float drag, float dt) {
+    if (drag <= 0) return 0;
+    return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt), 0.0f, 1.0f);
+}
+}  // namespace
+
+void PhysicsWorld::RebuildBody(Record& r) {
+    Rigidbody& rb = *r.body;
+    RemoveFromWorld(r);
+    Transform& bt = rb.transform();
+    auto compound = std::make_unique<btCompoundShape>(true, int(r.parts.size()));
+    bool allTriggers = !r.parts.empty();
+    float friction = 0, restitution = 0;
+    for (size_t i = 0; i < r.parts.size(); ++i) {
+        Collider& c = *r.parts[i];
+        Vec3 scale = glm::abs(c.transform().lossyScale());
+        if (c.shapeDirty_ || !c.shape_ || !SameScale(scale, c.shapeScale_)) {
+            c.shape_ = c.BuildShape(scale, true);
+            c.shapeScale_ = scale;
+            c.shapeDirty_ = false;
+        }
+        compound->addChildShape(PartTransform(bt, c), c.shape_.get());
+        r.partVersions[i] = c.transform().Version();
+        allTriggers = allTriggers && c.isTrigger;
+        friction += c.friction;
+        restitution += c.bounciness;
+    }
+    if (!r.parts.empty()) {
+        friction /= float(r.parts.size());
+        restitution /= float(r.parts.size());
+    }
+    bool kinematic = rb.isKinematic;
+    if (r.kinematicInWorld && !kinematic) {
+        // A body let go starts from rest, as it held no speed of its own.
+        rb.velocity_ = Vec3(0);
+        rb.angularVelocity_ = Vec3(0);
+    }
+    float mass = kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic && !r.parts.empty()) compound->calculateLocalInertia(mass, inertia);
+    if (!r.object) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+        r.object = std::make_unique<btRigidBody>(info);
+    } else {
+        r.rigid()->setCollisionShape(compound.get());
+        r.rigid()->setMassProps(mass, inertia);
+    }
+    r.compound = std::move(compound);
+    btRigidBody* b = r.rigid();
+    b->setUserPointer(&r);
+    int flags = b->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                  btCollisionObject::CF_STATIC_OBJECT);
+    if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (allTriggers) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b->setCollisionFlags(flags);
+    b->setFriction(friction);
+    b->setRestitution(restitution);
+    float dt = engine_.time().fixedDeltaTime > 0 ? engine_.time().fixedDeltaTime : 0.02f;
+    b->setDamping(DampingFor(rb.drag, dt), DampingFor(rb.angularDrag, dt));
+    b->setSleepingThresholds(0.15f, 0.15f);
+    b->setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
+    int bflags = b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
+    if (!rb.useGravity) bflags |= BT_DISABLE_WORLD_GRAVITY;
+    b->setFlags(bflags);
+    b->setGravity(rb.useGravity ? Bt(gravity_) : btVector3(0, 0, 0));
+    btTransform wt = Bt(bt.rotation(), bt.position());
+    b->setWorldTransform(wt);
+    b->setCenterOfMassTransform(wt);
+    b->setInterpolationWorldTransform(wt);
+    if (rb.continuous && !r.parts.empty() && !kinematic) {
+        btVector3 mn, mx;
+        r.compound->getAabb(btTransform::getIdentity(), mn, mx);
+        btVector3 ext = (mx - mn) * 0.5f;
+        float m = std::min({ext.x(), ext.y(), ext.z()});
+        b->setCcdMotionThreshold(m * 0.5f);
+        b->setCcdSweptSphereRadius(m * 0.4f);
+    } else {
+        b->setCcdMotionThreshold(0);
+    }
+    if (kinematic) {
+        b->setActivationState(DISABLE_DEACTIVATION);
+        b->setLinearVelocity(btVector3(0, 0, 0));
+        b->setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        b->forceActivationState(ACTIVE_TAG);
+        b->setDeactivationTime(0);
+        b->setLinearVelocity(Bt(rb.velocity_));
+        b->setAngularVelocity(Bt(rb.angularVelocity_));
+    }
+    r.kinematicInWorld = kinematic;
+    r.appliedMass = rb.mass;
+    r.appliedDrag = rb.drag;
+    r.appliedAngularDrag = rb.angularDrag;
+    r.appliedGravity = rb.useGravity;
+    r.appliedFreeze = rb.freezeRotation;
+    r.appliedContinuous = rb.continuous;
+    r.group = allTriggers ? kTriggerBody : (kinematic ? kKinematic : kDynamic);
+    r.version = bt.Version();
+    r.stepPos = bt.position();
+    r.stepRot = bt.rotation();
+    r.stepValid = true;
+    r.dirty = false;
+    if (!r.parts.empty()) AddToWorld(r);
+}
+
+// --- syncing ----------------------------------------------------------------
+
+bool PhysicsWorld::FieldsChanged(const Record& r) const {
+    const Rigidbody& rb = *r.body;
+    return rb.isKinematic != r.kinematicInWorld || rb.mass != r.appliedMass || rb.drag != r.appliedDrag ||
+           rb.angularDrag != r.appliedAngularDrag || rb.useGravity != r.appliedGravity ||
+           rb.freezeRotation != r.appliedFreeze || rb.continuous != r.appliedContinuous;
+}
+
+void PhysicsWorld::RefreshBody(Rigidbody* rb) {
+    if (rb->world_ != this || rb->recordIndex_ < 0) return;
+    Record& r = *records_[rb->recordIndex_];
+    if (!r.dirty && FieldsChanged(r)) BodyChanged(rb);
+    if (r.dirty) {
+        // Build now so forces and speeds given right after land on the new body.
+        RebuildBody(r);
+    }
+}
+
+void PhysicsWorld::SyncRecord(Record& r, bool fixedStep, float dt) {
+    if (r.body && !r.dirty && FieldsChanged(r)) BodyChanged(r.body);
+    if (r.dirty) {
+        if (r.body)
+            RebuildBody(r);
+        else
+            RebuildStatic(r);
+        if (!(fixedStep && r.body && r.body->isKinematic)) return;
+    }
+    Transform& t = r.transform();
+    uint64_t v = t.Version();
+    if (!r.body) {
+        if (v == r.version) return;
+        Collider& c = *r.collider;
+        if (fixedStep && FindBodyFor(&c)) {
+            // Code moved this collider under a body: it travels with it from now on.
+            RemoveStatic(&c);
+            AttachToBody(&c, records_[FindBodyFor(&c)->recordIndex_].get());
+            return;
+        }
+        if (!SameScale(glm::abs(t.lossyScale()), c.shapeScale_)) {
+            RebuildStatic(r);
+            return;
+        }
+        r.object->setWorldTransform(Bt(t.rotation(), t.TransformPoint(c.center)));
+        if (r.inWorld) world_->updateSingleAabb(r.object.get());
+        r.version = v;
+        return;
+    }
+    if (!r.inWorld) return;
+    btRigidBody* b = r.rigid();
+    bool moved = v != r.version;
+    // Parts on child objects may move on their own (a lid, a re-parented product).
+    bool partsMoved = false;
+    for (size_t i = 0; i < r.parts.size(); ++i) {
+        Transform& pt = r.parts[i]->transform();
+        if (&pt == &t) continue;
+        if (pt.Version() != r.partVersions[i]) {
+            partsMoved = true;
+            if (fixedStep && !pt.IsChildOf(&t)) {
+                // Taken out from under the body: it is a collider of its own now.
+                Collider* c = r.parts[i];
+                DetachFromBody(c);
+                if (Rigidbody* other = FindBodyFor(c))
+                    AttachToBody(c, records_[other->recordIndex_].get());
+                else
+                    MakeStatic(c);
+                return;
+            }
+        }
+    }
+    if (moved || partsMoved) {
+        for (size_t i = 0; i < r.parts.size(); ++i) {
+            Collider& c = *r.parts[i];
+            if (!SameScale(glm::abs(c.transform().lossyScale()), c.shapeScale_)) {
+                RebuildBody(r);
+                return;
+            }
+        }
+    }
+    if (partsMoved) {
+        for (size_t i = 0; i < r.parts.size(); ++i) {
+            r.compound->updateChildTransform(int(i), PartTransform(t, *r.parts[i]), false);
+            r.partVersions[i] = r.parts[i]->transform().Version();
+        }
+        r.compound->recalculateLocalAabb();
+    }
+    if (moved || partsMoved) {
+        btTransform wt = Bt(t.rotation(), t.position());
+        b->setWorldTransform(wt);
+        b->setCenterOfMassTransform(wt);
+        b->setInterpolationWorldTransform(wt);
+        if (!r.kinematicInWorld) b->activate(true);
+        world_->updateSingleAabb(b);
+        r.version = v;
+    }
+    if (fixedStep && r.kinematicInWorld) {
+        // A kinematic body pushes with the speed at which its transform moved.
+        Vec3 p = t.position();
+        Quat q = t.rotation();
+        if (r.stepValid && dt > 0) {
+            b->setLinearVelocity(Bt((p - r.stepPos) / dt));
+            Quat dq = q * glm::inverse(r.stepRot);
+            if (dq.w < 0) dq = -dq;
+            float angle = 2.0f * std::acos(std::clamp(dq.w, -1.0f, 1.0f));
+            Vec3 axis(dq.x, dq.y, dq.z);
+            float len = glm::length(axis);
+            b->setAngularVelocity(len > 1e-6f ? Bt(axis / len * (angle / dt)) : btVector3(0, 0, 0));
+        }
+        r.stepPos = p;
+        r.stepRot = q;
+        r.stepValid = true;
+    }
+}
+
+void PhysicsWorld::Sync(bool fixedStep, float dt) {
+    uint64_t stamp = TransformStamp();
+    if (!fixedStep && !structureDirty_ && stamp == syncedStamp_) return;
+    structureDirty_ = false;
+    // Records may be added while syncing (colliders changing hands); index loop.
+    for (size_t i = 0; i < records_.size(); ++i)
+        if (records_[i]) SyncRecord(*records_[i], fixedStep, dt);
+    // Changes made while syncing get one more pass.
+    if (structureDirty_) {
+        structureDirty_ = false;
+        for (size_t i = 0; i < records_.size(); ++i)
+            if (records_[i] && records_[i]->dirty) SyncRecord(*records_[i], false, dt);
+    }
+    syncedStamp_ = TransformStamp();
+}
+
+void PhysicsWorld::SyncTransforms() { Sync(false, 0); }
+
+void PhysicsWorld::WriteBack() {
+    for (auto& rp : records_) {
+        if (!rp || !rp->body || !rp->inWorld || rp->kinematicInWorld) continue;
+        Record& r = *rp;
+        btRigidBody* b = r.rigid();
+        if (!b->isActive()) continue;
+        const btTransform& wt = b->getWorldTransform();
+        Transform& t = r.transform();
+        t.SetPositionAndRotation(Gl(wt.getOrigin()), Gl(wt.getRotation()));
+        r.version = t.Version();
+        for (size_t i = 0; i < r.parts.size(); ++i) r.partVersions[i] = r.parts[i]->transform().Version();
+    }
+}
+
+// --- the step -------------------------------------------------------------
+
+void PhysicsWorld::AfterFixedStep(float dt) {
+    if (dt <= 0) return;
+    Sync(true, dt);
+    for (auto& rp : records_) {
+        if (!rp || !rp->body) continue;
+        Rigidbody& rb = *rp->body;
+        if (rp->inWorld && !rp->kinematicInWorld) {
+            btRigidBody* b = rp->rigid();
+            if (rb.pendingForce_ != Vec3(0) || rb.pendingTorque_ != Vec3(0)) {
+                b->activate(true);
+                b->applyCentralForce(Bt(rb.pendingForce_));
+                b->applyTorque(Bt(rb.pendingTorque_));
+            }
+        }
+        rb.pendingForce_ = Vec3(0);
+        rb.pendingTorque_ = Vec3(0);
+    }
+    world_->stepSimulation(dt, 0, dt);
+    WriteBack();
+    syncedStamp_ = TransformStamp();
+    GatherContacts();
+}
+
+Collider* PhysicsWorld::ColliderOfHit(const btCollisionObject* obj, int childIndex) const {
+    auto* r = static_cast<const Record*>(obj->getUserPointer());
+    if (!r) return nullptr;
+    if (!r->body) return r->collider;
+    if (r->parts.empty()) return nullptr;
+    if (childIndex < 0 || size_t(childIndex) >= r->parts.size()) childIndex = 0;
+    return r->parts[size_t(childIndex)];
+}
+
+namespace {
+struct ContactEvent {
+    Collider* collider[2];
+    Rigidbody* body[2];
+    Vec3 point[2];
+    Vec3 normalOnB;
+    float separation;
+    Vec3 velocity[2];
+    bool trigger;
+};
+
+void Deliver(SceneObject* target, const Collision& c) {
+    if (!target || target->IsDestroying() || !target->activeInHierarchy()) return;
+    std::vector<Component*> comps;
+    for (auto& up : target->components()) comps.push_back(up.get());
+    std::vector<Ref<Component>> refs(comps.begin(), comps.end());
+    for (auto& ref : refs) {
+        Component* comp = ref.Get();
+        if (!comp || comp->IsDestroying() || comp->Owner() != target) continue;
+        if (!target->activeInHierarchy()) return;
+        comp->OnCollisionEnter(c);
+    }
+}
+}  // namespace
+
+void PhysicsWorld::GatherContacts() {
+    std::unordered_set<uint64_t> now;
+    std::vector<ContactEvent> events;
+    int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        int pts = m->getNumContacts();
+        const btManifoldPoint* touching = nullptr;
+        for (int p = 0; p < pts; ++p)
+            if (m->getContactPoint(p).getDistance() <= kTouchDistance) {
+                touching = &m->getContactPoint(p);
+                break;
+            }
+        if (!touching) continue;
+        auto* ra = static_cast<Record*>(m->getBody0()->getUserPointer());
+        auto* rb = static_cast<Record*>(m->getBody1()->getUserPointer());
+        if (!ra || !rb) continue;
+        uint64_t sa = ra->serial & 0xffffffffu, sb = rb->serial & 0xffffffffu;
+        uint64_t key = sa < sb ? (sa << 32 | sb) : (sb << 32 | sa);
+        if (!now.insert(key).second || touching_.count(key)) continue;
+        ContactEvent e{};
+        e.collider[0] = ColliderOfHit(m->getBody0(), touching->m_index0);
+        e.collider[1] = ColliderOfHit(m->getBody1(), touching->m_index1);
+        if (!e.collider[0] || !e.collider[1]) continue;
+        e.body[0] = ra->body;
+        e.body[1] = rb->body;
+        e.point[0] = Gl(touching->getPositionWorldOnA());
+        e.point[1] = Gl(touching->getPositionWorldOnB());
+        e.normalOnB = Gl(touching->m_normalWorldOnB);
+        e.separation = touching->getDistance();
+        for (int s = 0; s < 2; ++s) {
+            const btRigidBody* b = btRigidBody::upcast(s == 0 ? m->getBody0() : m->getBody1());
+            e.velocity[s] = b ? Gl(b->getLinearVelocity()) : Vec3(0);
+        }
+        e.trigger = e.collider[0]->isTrigger || e.collider[1]->isTrigger;
+        events.push_back(e);
+    }
+    touching_ = std::move(now);
+    for (const ContactEvent& e : events) {
+        for (int s = 0; s < 2; ++s) {
+            int o = 1 - s;
+            Collider* self = e.collider[s];
+            Collider* other = e.collider[o];
+            Collision c;
+            c.collider = other;
+            c.gameObject = other->Owner();
+            c.rigidbody = e.body[o];
+            c.transform = e.body[o] ? &e.body[o]->transform() : &other->transform();
+            c.relativeVelocity = e.velocity[o] - e.velocity[s];
+            c.isTrigger = e.trigger;
+            ContactPoint cp;
+            cp.point = e.point[s];
+            cp.normal = s == 0 ? e.normalOnB : -e.normalOnB;
+            cp.separation = e.separation;
+            c.contacts.push_back(cp);
+            SceneObject* owner = e.body[s] ? e.body[s]->Owner() : self->Owner();
+            Deliver(owner, c);
+            if (self->Owner() != owner) Deliver(self->Owner(), c);
+        }
+    }
+}
+
+// --- queries ----------------------------------------------------------------
+
+namespace {
+struct RayFilter {
+    uint32_t mask;
+    bool hitTriggers;
+    bool Accept(const Collider* c) const {
+        if (!c) return false;
+        if (!(mask & (1u << (unsigned(c->Owner()->layer) & 31u)))) return false;
+        if (c->isTrigger && !hitTriggers) return false;
+        return true;
+    }
+};
+
+struct ClosestRay final : btCollisionWorld::RayResultCallback {
+    const PhysicsWorld* world;
+    RayFilter filter;
+    std::function<Collider*(const btCollisionObject*, int)> resolve;
+    Collider* collider = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorld) override {
+        int child = rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : 0;
+        Collider* c = resolve(rr.m_collisionObject, child);
+        if (!filter.Accept(c)) return m_closestHitFraction;
+        m_closestHitFraction = rr.m_hitFraction;
+        m_collisionObject = rr.m_collisionObject;
+        collider = c;
+        normal = normalInWorld ? rr.m_hitNormalLocal
+                               : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
+        return rr.m_hitFraction;
+    }
+};
+
+struct AllRays final : btCollisionWorld::RayResultCallback {
+    RayFilter filter;
+    std::function<Collider*(const btCollisionObject*, int)> resolve;
+    struct Hit {
+        float fraction;
+        Collider* collider;
+        btVector3 normal;
+    };
+    std::vector<Hit> hits;
+
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorld) override {
+        int child = rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : 0;
+        Collider* c = resolve(rr.m_collisionObject, child);
+        if (!filter.Accept(c)) return m_closestHitFraction;
+        btVector3 n = normalInWorld ? rr.m_hitNormalLocal
+                                    : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
+        hits.push_back({rr.m_hitFraction, c, n});
+        m_collisionObject = rr.m_collisionObject;
+        return m_closestHitFraction;
+    }
+};
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastHit& hit) {
+    float len = glm::length(ray.direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0) || std::isnan(maxDistance)) return false;
+    Sync(false, 0);
+    Vec3 dir = ray.direction / len;
+    float dist = std::min(maxDistance, kMaxRay);
+    btVector3 from = Bt(ray.origin), to = Bt(ray.origin + dir * dist);
+    ClosestRay cb;
+    cb.world = this;
+    cb.filter = {layerMask, queriesHitTriggers};
+    cb.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
+    world_->rayTest(from, to, cb);
+    if (!cb.collider) return false;
+    float f = cb.m_closestHitFraction;
+    hit.distance = f * dist;
+    hit.point = ray.origin + dir * hit.distance;
+    Vec3 nrm = Gl(cb.normal);
+    float nl = glm::length(nrm);
+    hit.normal = nl > 0 ? nrm / nl : Vec3(0);
+    hit.collider = cb.collider;
+    hit.object = cb.collider->Owner();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask) {
+    std::vector<RaycastHit> out;
+    float len = glm::length(ray.direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0)) return out;
+    Sync(false, 0);
+    Vec3 dir = ray.direction / len;
+    float dist = std::min(maxDistance, kMaxRay);
+    AllRays cb;
+    cb.filter = {layerMask, queriesHitTriggers};
+    cb.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
+    world_->rayTest(Bt(ray.origin), Bt(ray.origin + dir * dist), cb);
+    std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
+    for (auto& h : cb.hits) {
+        RaycastHit r;
+        r.distance = h.fraction * dist;
+        r.point = ray.origin + dir * r.distance;
+        Vec3 n = Gl(h.normal);
+        float nl = glm::length(n);
+        r.normal = nl > 0 ? n / nl : Vec3(0);
+        r.collider = h.collider;
+        r.object = h.collider->Owner();
+        out.push_back(r);
+    }
+    return out;
+}
+
+bool PhysicsWorld::SendTap(const Ray& ray, float maxDistance, uint32_t layerMask) {
+    RaycastHit hit;
+    if (!Raycast(ray, maxDistance, layerMask, hit)) return false;
+    SceneObject* target = hit.object;
+    std::vector<Ref<Component>> refs;
+    for (auto& c : target->components()) refs.emplace_back(c.get());
+    for (auto& ref : refs) {
+        Component* c = ref.Get();
+        if (!c || c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+        c->OnTap();
+    }
+    return true;
+}
+
+// --- the capsule mover ------------------------------------------------------
+
+namespace {
+bool BelongsTo(const Transform& t, const Transform& mover) { return &t == &mover || t.IsChildOf(&mover); }
+
+struct MoverSweep final : btCollisionWorld::ClosestConvexResultCallback {
+    MoverSweep(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    const Transform* mover = nullptr;
+    btVector3 motion{0, 0, 0};
+    std::function<Collider*(const btCollisionObject*, int)> resolve;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        return !(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        Collider* c = resolve(r.m_hitCollisionObject, child);
+        if (!c || c->isTrigger || BelongsTo(c->transform(), *mover)) return m_closestHitFraction;
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Surfaces we slide along or move away from do not stop us.
+        if (n.dot(motion) >= -1e-6f) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+struct MoverOverlap final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    const Transform* mover = nullptr;
+    std::function<Collider*(const btCollisionObject*, int)> resolve;
+    btVector3 push{0, 0, 0};
+    float deepest = 0;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        return obj != self && !(obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        bool selfIsA = w0->getCollisionObject() == self;
+        const btCollisionObject* other = selfIsA ? w1->getCollisionObject() : w0->getCollisionObject();
+        Collider* c = resolve(other, selfIsA ? index1 : index0);
+        if (!c || c->isTrigger || BelongsTo(c->transform(), *mover)) return 0;
+        float d = cp.getDistance();
+        if (d >= 0) return 0;
+        btVector3 n = selfIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        if (-d > deepest) {
+            deepest = -d;
+            push = n * -d;
+        }
+        return 0;
+    }
+};
+}  // namespace
+
+Vec3 PhysicsWorld::MoveCapsule(SceneObject& mover, const Vec3& feet, const Vec3& delta, float radius,
+                               float height) {
+    Sync(false, 0);
+    radius = std::max(radius, 0.01f);
+    height = std::max(height, 2 * radius);
+    btCapsuleShape capsule(radius, height - 2 * radius);
+    const float skin = 0.005f;
+    auto resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
+    Vec3 center = feet + Vec3(0, height * 0.5f, 0);
+    Vec3 target = center + delta;
+    Vec3 remaining = delta;
+    for (int iter = 0; iter < 4; ++iter) {
+        float len = glm::length(remaining);
+        if (len < 1e-6f) break;
+        Vec3 to = center + remaining;
+        MoverSweep cb(Bt(center), Bt(to));
+        cb.mover = &mover.transform();
+        cb.motion = Bt(remaining);
+        cb.resolve = resolve;
+        world_->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), Bt(center)),
+                                btTransform(btQuaternion::getIdentity(), Bt(to)), cb, 0.0f);
+        if (!cb.hasHit()) {
+            center = to;
+            break;
+        }
+        Vec3 dir = remaining / len;
+        float move = std::max(0.0f, cb.m_closestHitFraction * len - skin);
+        center += dir * move;
+        Vec3 n = glm::normalize(Gl(cb.m_hitNormalWorld));
+        Vec3 rest = target - center;
+        float into = glm::dot(rest, n);
+        if (into < 0) rest -= n * into;
+        // Never slide back against the wanted motion.
+        if (glm::dot(rest, delta) <= 0) break;
+        remaining = rest;
+        target = center + rest;
+    }
+    // Things that moved into the capsule push it out.
+    btCollisionObject probe;
+    probe.setCollisionShape(&capsule);
+    for (int iter = 0; iter < 3; ++iter) {
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
+        MoverOverlap ov;
+        ov.self = &probe;
+        ov.mover = &mover.transform();
+        ov.resolve = resolve;
+        world_->contactTest(&probe, ov);
+        if (ov.deepest <= 1e-4f) break;
+        center += Gl(ov.push);
+    }
+    return center - Vec3(0, height * 0.5f, 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#pragma once
+// The physics world of one engine (Bullet): bodies and colliders, the fixed
+// step, contacts, ray casts and the capsule mover of the first-person controller.
+// Created for every Engine by a module factory; game code reaches it through
+// the static calls in Physics.h.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/Services.h"
+#include "platform/core/Transform.h"
+
+class btCollisionObject;
+class btCollisionShape;
+class btCompoundShape;
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
+namespace platform {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld final : public WorldQueries {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+
+    // The world of the current engine (nullptr when there is no engine).
+    static PhysicsWorld* Current();
+    static PhysicsWorld* Of(const Engine& engine);
+
+    // EngineModule: the step runs after FixedUpdate, so forces added there count
+    // in the same step, and contacts are heard right after it.
+    void AfterFixedStep(float dt) override;
+
+    // WorldQueries.
+    bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastHit& hit) override;
+    Vec3 MoveCapsule(SceneObject& mover, const Vec3& feet, const Vec3& delta, float radius,
+                     float height) override;
+
+    // Every hit along the ray, nearest first.
+    std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask);
+    // A tap that the UI did not take: casts the ray and calls OnTap on the
+    // components of the object whose collider it hit. True when something was hit.
+    bool SendTap(const Ray& ray, float maxDistance, uint32_t layerMask);
+
+    Vec3 gravity() const { return gravity_; }
+    void SetGravity(const Vec3& g);
+    bool queriesHitTriggers = true;
+
+    // Brings the world up to date with transforms moved by code.
+    void SyncTransforms();
+
+    size_t ColliderCount() const { return colliderCount_; }
+    size_t BodyCount() const { return bodyCount_; }
+
+    // Used by the components.
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(Rigidbody* rb);
+    // Teardown: drops the body without looking at the (dying) hierarchy.
+    void ForgetBody(Rigidbody* rb);
+    void ColliderChanged(Collider* c);
+    void BodyChanged(Rigidbody* rb);  // mass, kinematic flag, gravity
+    // Applies fields written directly and rebuilds a changed body at once.
+    void RefreshBody(Rigidbody* rb);
+    // Live Bullet body of a Rigidbody (nullptr while it has no collider).
+    btRigidBody* BulletBody(const Rigidbody* rb) const;
+
+    struct Record;
+
+private:
+    Record* NewRecord();
+    void FreeRecord(Record* r);
+    Rigidbody* FindBodyFor(const Collider* c) const;
+    void AttachToBody(Collider* c, Record* body);
+    void DetachFromBody(Collider* c);
+    void MakeStatic(Collider* c);
+    void RemoveStatic(Collider* c);
+    void RebuildBody(Record& r);
+    void RebuildStatic(Record& r);
+    void RemoveFromWorld(Record& r);
+    void AddToWorld(Record& r);
+    void SyncRecord(Record& r, bool fixedStep, float dt);
+    bool FieldsChanged(const Record& r) const;
+    void ApplyBodyState(Record& r);
+    void CheckHierarchy();
+    void Sync(bool fixedStep, float dt);
+    void WriteBack();
+    void GatherContacts();
+    Collider* ColliderOfHit(const btCollisionObject* obj, int childIndex) const;
+
+    Engine& engine_;
+    Vec3 gravity_{0, -9.81f, 0};
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::vector<std::unique_ptr<Record>> records_;
+    std::vector<int> freeRecords_;
+    uint64_t nextSerial_ = 1;
+    size_t colliderCount_ = 0, bodyCount_ = 0;
+    bool structureDirty_ = true;
+    uint64_t syncedStamp_ = 0;
+    std::unordered_set<uint64_t> touching_;  // record serial pairs in contact after the last step
+};
+
+}  // namespace platform

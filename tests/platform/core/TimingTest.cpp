@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Event.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+namespace {
+class Ticker : public Behaviour<Ticker> {
+public:
+    std::vector<std::string> log;
+    int invoked = 0;
+    Routine Child() {
+        log.push_back("child-start");
+        co_await WaitForSeconds(0.5f);
+        log.push_back("child-end");
+    }
+    Routine Main() {
+        log.push_back("start");
+        co_await WaitForSeconds(1.0f);
+        log.push_back("after-1s");
+        co_await NextFrame();
+        log.push_back("next-frame");
+        co_await Child();
+        log.push_back("after-child");
+        co_await EndOfFrame();
+        log.push_back("end-of-frame");
+    }
+    Routine Forever() {
+        for (;;) {
+            co_await WaitForSeconds(0.1f);
+            log.push_back("tick");
+        }
+    }
+    void Bump() { ++invoked; }
+};
+}  // namespace
+MINIMART_COMPONENT(Ticker)
+
+class TimingTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    Ticker* t = engine.CreateObject("T")->AddComponent<Ticker>();
+    int StepsUntil(const std::string& entry, float dt, int max = 100000) {
+        for (int i = 1; i <= max; ++i) {
+            engine.Step(dt);
+            if (std::find(t->log.begin(), t->log.end(), entry) != t->log.end()) return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(TimingTest, RoutineWaitsInScaledTimeAndRunsNestedRoutines) {
+    t->StartCoroutine(t->Main());
+    EXPECT_EQ(t->log, (std::vector<std::string>{"start"}));  // runs at once up to its first wait
+    EXPECT_EQ(StepsUntil("after-1s", 0.25f), 4);
+    engine.Step(0.25f);
+    EXPECT_EQ(t->log.back(), "child-start");  // next frame, then straight into the child
+    EXPECT_EQ(StepsUntil("after-child", 0.25f), 2);
+    EXPECT_EQ(t->log.back(), "end-of-frame");  // same frame, after the routine step
+}
+
+TEST_F(TimingTest, PausedTimeScaleCrawls) {
+    Time::SetTimeScale(0.001f);
+    t->StartCoroutine(t->Main());
+    // 1 s of game time at 0.001 takes 1000 s of real frames: 50,000 frames of 0.02 s.
+    int frames = StepsUntil("after-1s", 0.02f, 60000);
+    EXPECT_NEAR(frames, 50000, 2);
+    t->Invoke(&Ticker::Bump, 0.001f, "Bump");
+    engine.Step(0.02f);  // 0.00002 s of game time: not yet
+    EXPECT_EQ(t->invoked, 0);
+    for (int i = 0; i < 60; ++i) engine.Step(0.02f);
+    EXPECT_EQ(t->invoked, 1);
+}
+
+TEST_F(TimingTest, RoutinesEndWithTheirObjectAndOnDeactivation) {
+    t->StartCoroutine(t->Forever());
+    for (int i = 0; i < 5; ++i) engine.Step(0.1f);
+    EXPECT_EQ(t->log.size(), 5u);
+    t->gameObject().SetActive(false);
+    for (int i = 0; i < 5; ++i) engine.Step(0.1f);
+    EXPECT_EQ(t->log.size(), 5u);
+    t->gameObject().SetActive(true);
+    t->StartCoroutine(t->Forever());
+    t->Invoke(&Ticker::Bump, 0.05f, "Bump");
+    Destroy(&t->gameObject());
+    engine.Step(0.1f);  // destroyed at the end of this frame
+    EXPECT_EQ(engine.routines().LiveCount(), 0u);
+    for (int i = 0; i < 5; ++i) engine.Step(0.1f);
+}
+
+TEST_F(TimingTest, StopAllCoroutinesAndDelayedCallCancel) {
+    t->StartCoroutine(t->Forever());
+    t->Invoke(&Ticker::Bump, 0.3f, "Bump");
+    EXPECT_TRUE(t->IsInvoking());
+    t->StopAllCoroutines();
+    t->CancelInvoke();
+    for (int i = 0; i < 10; ++i) engine.Step(0.1f);
+    EXPECT_TRUE(t->log.empty());
+    EXPECT_EQ(t->invoked, 0);
+}
+
+TEST_F(TimingTest, TweensReachTheirEndAndEase) {
+    struct Case {
+        Ease ease;
+        float atHalf;
+    } cases[] = {{Ease::Linear, 0.5f}, {Ease::InQuad, 0.25f}, {Ease::OutQuad, 0.75f}, {Ease::InOutQuad, 0.5f}};
+    for (auto c : cases) EXPECT_FLOAT_EQ(EaseValue(c.ease, 0.5f), c.atHalf);
+    EXPECT_FLOAT_EQ(EaseValue(Ease::InOutQuad, 0.25f), 0.125f);
+
+    Transform& tr = t->transform();
+    bool done = false;
+    DOMove(tr, {4, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { done = true; });
+    engine.Step(0.5f);
+    EXPECT_NEAR(tr.position().x, 2.0f, 1e-5);
+    engine.Step(0.6f);
+    EXPECT_TRUE(done);
+    EXPECT_FLOAT_EQ(tr.position().x, 4.0f);
+
+    // A jump rises above both ends on the way and lands exactly.
+    DOJump(tr, {4, 0, 2}, 0.5f, 1, 0.4f);
+    engine.Step(0.2f);
+    EXPECT_GT(tr.position().y, 0.3f);
+    engine.Step(0.2f);
+    EXPECT_NEAR(glm::distance(tr.position(), Vec3(4, 0, 2)), 0, 1e-5);
+
+    // Rotations take the shortest way: 350 degrees from 0 is a small turn backwards.
+    DORotate(tr, {0, 350, 0}, 1.0f).SetEase(Ease::Linear);
+    engine.Step(0.5f);
+    EXPECT_NEAR(tr.eulerAngles().y, 355.0f, 1e-2);
+    engine.Step(0.5f);
+    EXPECT_NEAR(tr.eulerAngles().y, 350.0f, 1e-2);
+}
+
+TEST_F(TimingTest, TweenOfADestroyedObjectEndsQuietly) {
+    bool done = false;
+    DOMove(t->transform(), {1, 1, 1}, 1.0f).OnComplete([&] { done = true; });
+    Destroy(&t->gameObject());
+    for (int i = 0; i < 10; ++i) engine.Step(0.2f);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(engine.tweens().ActiveCount(), 0u);
+}
+
+TEST_F(TimingTest, EventAddRemoveByIdentityAndSkipsDestroyed) {
+    Event<> ev;
+    Ticker* other = engine.CreateObject("U")->AddComponent<Ticker>();
+    ev.Add(t, &Ticker::Bump);
+    ev.Add(other, &Ticker::Bump);
+    ev.Invoke();
+    ev.Remove(t, &Ticker::Bump);
+    ev.Invoke();
+    EXPECT_EQ(t->invoked, 1);
+    EXPECT_EQ(other->invoked, 2);
+    Destroy(&other->gameObject());
+    engine.Step(0.02f);
+    ev.Invoke();  // the destroyed listener is skipped
+    EXPECT_EQ(ev.Count(), 0u);
+}
+
+TEST(RandomTest, RangesFollowTheirRules) {
+    RandomSource r(3);
+    for (int i = 0; i < 1000; ++i) {
+        int v = r.Range(0, 3);
+        EXPECT_TRUE(v >= 0 && v < 3);
+        float f = r.Range(1.0f, 1.9f);
+        EXPECT_TRUE(f >= 1.0f && f <= 1.9f);
+    }
+    EXPECT_EQ(r.Range(0, 0), 0);  // an empty range gives its lower bound
+    EXPECT_EQ(r.Range(5, 2), 5);
+    RandomSource a(42), b(42);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
+}

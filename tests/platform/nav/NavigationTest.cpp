@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavigationStatic.h"
+#include "platform/nav/NavigationWorld.h"
+#include "platform/physics/Collider.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+class NavigationTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    Engine engine{EngineConfig{true, 7, "", dir.str(), ""}};
+    SceneObject* level = nullptr;
+
+    void SetUp() override {
+        level = engine.CreateObject("Level");
+        level->AddComponent<NavigationStatic>();
+    }
+    SceneObject* Box(const std::string& name, Vec3 pos, Vec3 size) {
+        SceneObject* o = engine.CreateObject(name, &level->transform());
+        o->transform().SetPosition(pos);
+        o->AddComponent<BoxCollider>()->size = size;
+        return o;
+    }
+    // A 20 x 20 m floor with a 6 m wall across the middle.
+    void FloorWithWall() {
+        Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+        Box("Wall", {0, 1, 0}, {6, 2, 0.4f});
+    }
+    NavigationWorld& nav() { return *NavigationWorld::Current(); }
+    NavMeshAgent* Agent(Vec3 at, float radius = 0.3f) {
+        SceneObject* o = engine.CreateObject("Agent");
+        o->transform().SetPosition(at);
+        auto* a = o->AddComponent<NavMeshAgent>();
+        a->radius = radius;
+        a->speed = 3;
+        return a;
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) engine.Step(0.02f);
+    }
+};
+
+TEST_F(NavigationTest, APathGoesAroundAnObstacleWithItsCornersInOrder) {
+    FloorWithWall();
+    nav().Build(engine.activeScene());
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -4}, {0, 0, 4}, kAllNavAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+    ASSERT_GE(path.corners.size(), 3u);
+    EXPECT_NEAR(path.corners.front().x, 0, 0.05f);
+    EXPECT_NEAR(path.corners.front().z, -4, 0.05f);
+    EXPECT_NEAR(path.corners.back().x, 0, 0.05f);
+    EXPECT_NEAR(path.corners.back().z, 4, 0.05f);
+    // The turn points pass the end of the wall (3 m from the middle), kept clear of it.
+    for (size_t i = 1; i + 1 < path.corners.size(); ++i) {
+        EXPECT_GE(std::abs(path.corners[i].x), 3.05f) << i;
+        EXPECT_NEAR(path.corners[i].y, 0, 0.1f);
+    }
+    // No leg crosses the wall.
+    for (size_t i = 0; i + 1 < path.corners.size(); ++i) {
+        Vec3 a = path.corners[i], b = path.corners[i + 1];
+        if ((a.z < 0) != (b.z < 0)) {
+            float t = -a.z / (b.z - a.z);
+            EXPECT_GE(std::abs(a.x + (b.x - a.x) * t), 3.0f);
+        }
+    }
+}
+
+TEST_F(NavigationTest, NoPathAcrossAGapAndNoneFromOffTheMesh) {
+    Box("Near", {0, -0.5f, -5}, {10, 1, 8});  // z from -9 to -1
+    Box("Far", {0, -0.5f, 5}, {10, 1, 8});    // z from 1 to 9
+    nav().Build(engine.activeScene());
+    NavMeshPath path;
+    // Across the gap: only as far as the near edge, and said so.
+    EXPECT_TRUE(NavMesh::CalculatePath({0, 0, -5}, {0, 0, 5}, kAllNavAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathPartial);
+    ASSERT_FALSE(path.corners.empty());
+    EXPECT_LT(path.corners.back().z, -1.0f);
+    // From a point far from any floor: nothing.
+    EXPECT_FALSE(NavMesh::CalculatePath({0, 0, -50}, {0, 0, -5}, kAllNavAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathInvalid);
+    EXPECT_TRUE(path.corners.empty());
+    // Same side: complete.
+    EXPECT_TRUE(NavMesh::CalculatePath({-3, 0, -5}, {3, 0, -3}, kAllNavAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(NavigationTest, NothingMarkedMeansNoMeshAndAClearAnswer) {
+    level->GetComponent<NavigationStatic>()->SetEnabled(false);
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    nav().Build(engine.activeScene());
+    NavMeshPath path;
+    EXPECT_FALSE(NavMesh::CalculatePath({0, 0, 0}, {1, 0, 1}, kAllNavAreas, path));
+    EXPECT_FALSE(NavMesh::HasMesh());
+}
+
+TEST_F(NavigationTest, AnAgentWalksAroundTheWallAndStandsExactlyOnItsDestination) {
+    FloorWithWall();
+    nav().Build(engine.activeScene(), true);  // in the background: the first update waits for it
+    NavMeshAgent* a = Agent({0.5f, 0, -4});
+    const Vec3 dest(0.1234f, 0, 4.5678f);
+    a->SetDestination(dest);
+    bool crossedThroughWall = false;
+    float topSpeed = 0;
+    int frames = 0;
+    for (; frames < 1000 && !a->arrived(); ++frames) {
+        engine.Step(0.02f);
+        Vec3 p = a->transform().position();
+        if (std::abs(p.z) < 0.2f && std::abs(p.x) < 3.0f) crossedThroughWall = true;
+        topSpeed = std::max(topSpeed, glm::length(a->velocity()));
+        a->SetDestination(dest);  // as game code does every frame
+    }
+    ASSERT_TRUE(a->arrived()) << "after " << frames << " frames";
+    Vec3 p = a->transform().position();
+    EXPECT_EQ(p.x, dest.x);
+    EXPECT_EQ(p.z, dest.z);
+    EXPECT_NEAR(p.y, 0, 0.1f);
+    EXPECT_FALSE(crossedThroughWall);
+    EXPECT_NEAR(topSpeed, 3.0f, 0.3f);
+    EXPECT_EQ(a->velocity(), Vec3(0));
+    // It stays put.
+    Run(50);
+    EXPECT_EQ(a->transform().position().x, dest.x);
+    EXPECT_EQ(a->transform().position().z, dest.z);
+}
+
+TEST_F(NavigationTest, AgentsPassEachOtherAndShareACrowdedPlace) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    nav().Build(engine.activeScene());
+    // Two walk head-on past each other; a third goes to where the first ends up standing.
+    NavMeshAgent* a = Agent({-5, 0, 0});
+    NavMeshAgent* b = Agent({5, 0, 0});
+    NavMeshAgent* c = Agent({0, 0, -6});
+    a->SetDestination({5, 0, 0.01f});
+    b->SetDestination({-5, 0, 0});
+    c->SetDestination({5, 0, 0.01f});
+    float closest = 100;
+    for (int i = 0; i < 800; ++i) {
+        engine.Step(0.02f);
+        if (!a->arrived() && !b->arrived())
+            closest = std::min(closest, glm::length(a->transform().position() - b->transform().position()));
+    }
+    EXPECT_TRUE(a->arrived());
+    EXPECT_TRUE(b->arrived());
+    EXPECT_TRUE(c->arrived());
+    EXPECT_GT(closest, 0.4f);  // they went round each other
+    EXPECT_EQ(c->transform().position().x, 5.0f);
+    EXPECT_EQ(c->transform().position().z, 0.01f);
+    EXPECT_EQ(a->transform().position().z, 0.01f);
+}
+
+TEST_F(NavigationTest, MovedByCodeItWalksOnFromThereAndDisabledItStops) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    nav().Build(engine.activeScene());
+    NavMeshAgent* a = Agent({-5, 0, 0});
+    a->SetDestination({5, 0, 0});
+    Run(30);
+    // A spawn point puts it elsewhere.
+    a->transform().SetPosition({5, 0, -8});
+    Run(1);
+    EXPECT_NEAR(a->transform().position().z, -8, 0.2f);
+    Run(300);
+    EXPECT_TRUE(a->arrived());
+    EXPECT_EQ(a->transform().position().x, 5.0f);
+
+    a->SetDestination({-5, 0, 0});
+    Run(10);
+    a->gameObject().SetActive(false);
+    Vec3 where = a->transform().position();
+    Run(10);
+    EXPECT_EQ(a->transform().position(), where);
+    EXPECT_EQ(nav().AgentCount(), 0u);
+    a->gameObject().SetActive(true);
+    Run(400);
+    EXPECT_TRUE(a->arrived());
+    EXPECT_EQ(a->transform().position().x, -5.0f);
+}
+
+TEST_F(NavigationTest, AnAgentOffTheMeshIsLoggedOnceAndLeftAlone) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    nav().Build(engine.activeScene());
+    LogCapture log;
+    NavMeshAgent* a = Agent({0, 0, 100});
+    a->SetDestination({0, 0, 0});
+    Run(5);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_EQ(a->transform().position(), Vec3(0, 0, 100));
+    EXPECT_FALSE(a->isOnNavMesh());
+}
