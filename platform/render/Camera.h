@@ -4,7 +4,9 @@
 //
 // Scene fields: fieldOfView (vertical, degrees), nearClipPlane, farClipPlane,
 // layerCullDistances (32 floats, 0 = use farClipPlane), cullingMask (layer bits),
-// backgroundColor, clearFlags ("Skybox" or "SolidColor"), depth (draw order).
+// backgroundColor, clearFlags ("Skybox" or "SolidColor"), depth (draw order),
+// renderTexture (a name: the camera draws into a texture of renderTextureSize that
+// RawImage and MeshRenderer can show by that name).
 
 #include <memory>
 #include <string>
@@ -29,6 +31,8 @@ public:
     Vec4 backgroundColor{0.19f, 0.3f, 0.47f, 1};
     std::string clearFlags = "Skybox";
     float depth = 0;
+    std::string renderTexture;
+    Vec2 renderTextureSize{256, 256};
     // Draw into this texture instead of the screen (made with MakeRenderTarget).
     std::shared_ptr<Texture> targetTexture;
 

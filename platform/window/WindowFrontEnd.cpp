@@ -68,6 +68,14 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         return 1;
     }
     UpdateSizes(gl, *rs, input);
+    // The scene loads once the window exists, so its first frame already has a screen.
+    if (!engine.LoadScene(options.scene)) {
+        Log::Error("no scene \"" + options.scene + "\" in " + engine.contentDir() + "/scenes");
+        rs->DetachGL();
+        gl.Destroy();
+        SDL_Quit();
+        return 1;
+    }
     int frames = options.frames;
     if (capture && frames <= 0) frames = 60;
     int rc = 0;
