@@ -157,12 +157,10 @@ public:
     std::vector<MethodCall> calls;
 
     void Invoke(Args... args) {
-        // Copy: a handler may change the list (a button that hides its own panel).
-        std::vector<MethodCall> now = calls;
-        if constexpr (sizeof...(Args) == 1) {
-            for (const MethodCall& c : now) c.Invoke(static_cast<float>(args)...);
-        } else {
-            for (const MethodCall& c : now) c.Invoke();
+        // By index: a handler may change the list while it runs.
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if constexpr (sizeof...(Args) == 1) calls[i].Invoke(static_cast<float>(args)...);
+            else calls[i].Invoke();
         }
         listeners.Invoke(args...);
     }
