@@ -893,4 +893,15 @@ bool GLRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) 
     return glGetError() == GL_NO_ERROR;
 }
 
+bool GLRenderer::ReadTarget(const Texture& t, std::vector<uint8_t>& rgba) {
+    auto it = targets_.find(t.id());
+    if (it == targets_.end() || !it->second.fbo) return false;
+    rgba.assign(size_t(t.width()) * t.height() * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, it->second.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
 }  // namespace platform

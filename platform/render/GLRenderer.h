@@ -31,6 +31,8 @@ public:
     void RenderFrame();
     std::shared_ptr<Texture> RenderIcon(const SceneObject& object, int size);
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Reads a render target's pixels (RGBA8, bottom row first).
+    bool ReadTarget(const Texture& t, std::vector<uint8_t>& rgba);
 
     // Draw the screen into an offscreen framebuffer instead of the window's own
     // (tests and benchmarks read it back without a visible window).
