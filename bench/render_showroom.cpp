@@ -2,8 +2,8 @@
 // renderer under Xvfb when there is no display), against a frame that only clears.
 #include <benchmark/benchmark.h>
 
-#include <epoxy/gl.h>
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <filesystem>
 #include <memory>
@@ -71,7 +71,11 @@ void Frames(benchmark::State& state, bool clearOnly) {
 }
 }  // namespace
 
-static void BM_ShowroomFrame1280x720(benchmark::State& state) { Frames(state, false); }
-static void BM_ClearOnlyFrame1280x720(benchmark::State& state) { Frames(state, true); }
+static void BM_ShowroomFrame1280x720(benchmark::State& state) {
+    Frames(state, false);
+}
+static void BM_ClearOnlyFrame1280x720(benchmark::State& state) {
+    Frames(state, true);
+}
 BENCHMARK(BM_ShowroomFrame1280x720)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_ClearOnlyFrame1280x720)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();

@@ -77,9 +77,15 @@ void Frame(benchmark::State& state, int widgets, bool changingText) {
 }
 }  // namespace
 
-static void BM_FrameEmptyCanvas(benchmark::State& s) { Frame(s, 0, false); }
-static void BM_Frame200Widgets(benchmark::State& s) { Frame(s, 200, false); }
-static void BM_Frame200WidgetsMoneyTextChanging(benchmark::State& s) { Frame(s, 200, true); }
+static void BM_FrameEmptyCanvas(benchmark::State& s) {
+    Frame(s, 0, false);
+}
+static void BM_Frame200Widgets(benchmark::State& s) {
+    Frame(s, 200, false);
+}
+static void BM_Frame200WidgetsMoneyTextChanging(benchmark::State& s) {
+    Frame(s, 200, true);
+}
 BENCHMARK(BM_FrameEmptyCanvas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame200Widgets)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame200WidgetsMoneyTextChanging)->Unit(benchmark::kMicrosecond);

@@ -41,9 +41,9 @@ public:
 
     // The view distance for a layer (the far plane when 0 or unset).
     float CullDistance(int layer) const;
-    Mat4 ViewMatrix() const;                 // world to GL eye space (looking down -Z)
+    Mat4 ViewMatrix() const;  // world to GL eye space (looking down -Z)
     Mat4 ProjectionMatrix(float aspect) const;
-    float aspect() const;                    // of its target (texture or screen)
+    float aspect() const;  // of its target (texture or screen)
     // Screen point in pixels, origin at the bottom left.
     Ray ScreenPointToRay(const Vec2& screenPoint) const;
     // x, y in pixels from the bottom left; z the distance in front of the camera.

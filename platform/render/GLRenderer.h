@@ -84,8 +84,8 @@ private:
     void EnsureScreenTarget(int w, int h);
     void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
     void ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, glm::mat4& lightViewProj);
-    void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, const glm::mat4& lightViewProj, bool shadows,
-                    float shadowStrength, glm::vec3 lightDir, glm::vec3 lightColor);
+    void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, const glm::mat4& lightViewProj,
+                    bool shadows, float shadowStrength, glm::vec3 lightDir, glm::vec3 lightColor);
     void DrawSky(const ViewSetup& v);
     void DrawParticles(const ViewSetup& v);
     void DrawLines(const ViewSetup& v);

@@ -33,7 +33,9 @@ void RenderSettings::SetFog(bool on, FogMode mode, const glm::vec4& color, float
     e.fogEndDistance = end;
 }
 
-void RenderSettings::SetSkybox(const SkyMaterial& sky) { Get().skybox = sky; }
+void RenderSettings::SetSkybox(const SkyMaterial& sky) {
+    Get().skybox = sky;
+}
 
 void Environment::OnEnable() {
     Engine* engine = gameObject().scene() ? gameObject().scene()->engine() : nullptr;

@@ -16,7 +16,9 @@ extern char** environ;
 
 namespace platform {
 
-GLContext::~GLContext() { Destroy(); }
+GLContext::~GLContext() {
+    Destroy();
+}
 
 bool GLContext::Create(const std::string& title, int width, int height, unsigned flags, std::string& error) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -38,8 +40,8 @@ bool GLContext::Create(const std::string& title, int width, int height, unsigned
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | flags);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | flags);
         if (!window_) {
             error = std::string("cannot open a window: ") + SDL_GetError();
             continue;
@@ -95,8 +97,8 @@ bool VirtualDisplay::Ensure(std::string& error) {
     }
     // Xvfb chooses a free display itself and writes its number to the pipe.
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                          nullptr};
+    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                          "1920x1080x24", "-nolisten",  "tcp",      nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -80,12 +80,13 @@ TEST_F(InputTest, KeysAndGamepadRaiseTheSameActions) {
         {Key(SDL_SCANCODE_E, true), Key(SDL_SCANCODE_E, false), Action::Interact},
         {Pad(SDL_CONTROLLER_BUTTON_A, true), Pad(SDL_CONTROLLER_BUTTON_A, false), Action::Interact},
         {Key(SDL_SCANCODE_Q, true), Key(SDL_SCANCODE_Q, false), Action::Throw},
-        {Pad(SDL_CONTROLLER_BUTTON_X, true), Pad(SDL_CONTROLLER_BUTTON_X, false), Action::Throw},
-        {Key(SDL_SCANCODE_BACKSPACE, true), Key(SDL_SCANCODE_BACKSPACE, false), Action::LeaveDesk},
+        {Pad(SDL_CONTROLLER_BUTTON_B, true), Pad(SDL_CONTROLLER_BUTTON_B, false), Action::Throw},
+        {Key(SDL_SCANCODE_TAB, true), Key(SDL_SCANCODE_TAB, false), Action::LeaveDesk},
+        {Pad(SDL_CONTROLLER_BUTTON_Y, true), Pad(SDL_CONTROLLER_BUTTON_Y, false), Action::LeaveDesk},
         {Key(SDL_SCANCODE_ESCAPE, true), Key(SDL_SCANCODE_ESCAPE, false), Action::Pause},
         {Pad(SDL_CONTROLLER_BUTTON_START, true), Pad(SDL_CONTROLLER_BUTTON_START, false), Action::Pause},
-        {Key(SDL_SCANCODE_TAB, true), Key(SDL_SCANCODE_TAB, false), Action::Purchase},
-        {Pad(SDL_CONTROLLER_BUTTON_Y, true), Pad(SDL_CONTROLLER_BUTTON_Y, false), Action::Purchase},
+        {Key(SDL_SCANCODE_P, true), Key(SDL_SCANCODE_P, false), Action::Purchase},
+        {Pad(SDL_CONTROLLER_BUTTON_BACK, true), Pad(SDL_CONTROLLER_BUTTON_BACK, false), Action::Purchase},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ActionName(c.action));
@@ -125,7 +126,7 @@ TEST_F(InputTest, MoveAxisFromKeysAndStick) {
     EXPECT_GT(m.y, 0.5f);
     input->HandleEvent(Key(SDL_SCANCODE_W, false));
     input->HandleEvent(Key(SDL_SCANCODE_D, false));
-    input->HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTY, -1));  // pushed forward
+    input->HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTY, -1));    // pushed forward
     input->HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.1f));  // inside the dead zone
     Step();
     EXPECT_NEAR(input->MoveAxis().x, 0, 1e-5f);

@@ -44,7 +44,9 @@ struct Frame {
     }
 };
 
-bool Near(Vec3 a, Vec3 b, float tol) { return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(tol))); }
+bool Near(Vec3 a, Vec3 b, float tol) {
+    return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(tol)));
+}
 }  // namespace
 
 class ShowroomRenderTest : public ::testing::Test {

@@ -73,7 +73,8 @@ protected:
         canvas = engine.CreateObject("HUD");
         canvas->AddComponent<Canvas>();
     }
-    SceneObject* Widget(const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, SceneObject* parent = nullptr) {
+    SceneObject* Widget(const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                        SceneObject* parent = nullptr) {
         SceneObject* o = engine.CreateObject(name, &(parent ? parent : canvas)->transform());
         auto* rt = o->AddComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = anchor;
@@ -100,7 +101,8 @@ TEST_F(UITest, CanvasScalesFromTheReferenceHalfWidthHalfHeight) {
     Canvas* c = canvas->GetComponent<Canvas>();
     for (const Case& k : cases) {
         c->matchWidthOrHeight = k.match;
-        EXPECT_NEAR(c->ScaleFor(k.screen), k.scale, 1e-4f) << k.screen.x << "x" << k.screen.y << " match " << k.match;
+        EXPECT_NEAR(c->ScaleFor(k.screen), k.scale, 1e-4f)
+            << k.screen.x << "x" << k.screen.y << " match " << k.match;
     }
 }
 
@@ -132,7 +134,8 @@ TEST_F(UITest, LayoutGroupPlacesShownChildrenInOrder) {
     Widget("B", {0, 0}, {0, 0}, {100, 50}, row)->SetActive(false);
     SceneObject* c = Widget("C", {0, 0}, {0, 0}, {200, 50}, row);
     ui->Layout();
-    EXPECT_EQ(row->transform().GetChild(0)->gameObject().GetComponent<RectTransform>()->rect, Vec4(5, 50, 100, 50));
+    EXPECT_EQ(row->transform().GetChild(0)->gameObject().GetComponent<RectTransform>()->rect,
+              Vec4(5, 50, 100, 50));
     EXPECT_EQ(c->GetComponent<RectTransform>()->rect, Vec4(115, 50, 200, 50));
 }
 
