@@ -16,6 +16,11 @@
 
 using namespace platform;
 
+// Mesa and the X libraries keep allocations to the end of the process (see the render tests).
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace {
 struct Stage {
     VirtualDisplay display;

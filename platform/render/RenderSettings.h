@@ -64,12 +64,14 @@ public:
     static void SetSkybox(const SkyMaterial& sky);
 };
 
-// Scene-file form of the environment; copies itself into RenderSettings when enabled.
+// Scene-file form of the environment; copies itself into RenderSettings when enabled,
+// and the defaults come back when it goes away (the next scene starts from a clean look).
 // "fogMode": 1 linear, 2 exponential, 3 exponential squared.
 class Environment final : public Behaviour<Environment> {
 public:
     EnvironmentState state;
     void OnEnable() override;
+    void OnDisable() override;
     void Fields(FieldVisitor& v) override;
 };
 
