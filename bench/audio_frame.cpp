@@ -3,12 +3,12 @@
 // and decoding of a clip file.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include <filesystem>
 
 using namespace platform;
 

@@ -190,7 +190,9 @@ void FadeIn(Sound& s, float seconds) {
 }
 
 namespace {
-float ToDb(double v) { return v > 1e-10 ? float(20 * std::log10(v)) : -200.0f; }
+float ToDb(double v) {
+    return v > 1e-10 ? float(20 * std::log10(v)) : -200.0f;
+}
 }  // namespace
 
 Loudness Measure(const Sound& s) {
@@ -211,8 +213,10 @@ Loudness Measure(const Sound& s) {
         sum += p;
         winSum += p;
         if (i >= win) winSum -= power[i - win];
-        if (i + 1 >= win || i + 1 == n) winMax = std::max(winMax, winSum / double(std::min(win, i + 1)));
+        // Whole windows only: a part-window at the start would overstate an onset.
+        if (i + 1 >= win) winMax = std::max(winMax, winSum / double(win));
     }
+    if (n < win) winMax = n ? sum / double(n) : 0;  // shorter than a window: the whole sound
     l.peakDb = ToDb(peak);
     l.rmsDb = n ? ToDb(std::sqrt(sum / double(n))) : -200.0f;
     l.rmsPeakDb = ToDb(std::sqrt(winMax));

@@ -14,9 +14,15 @@ constexpr int kRate = 44100;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2 * kPi;
 
-inline size_t Frames(float seconds) { return size_t(std::lround(double(seconds) * kRate)); }
-inline float MidiToHz(float midi) { return 440.0f * std::pow(2.0f, (midi - 69.0f) / 12.0f); }
-inline float DbToGain(float dB) { return std::pow(10.0f, dB / 20.0f); }
+inline size_t Frames(float seconds) {
+    return size_t(std::lround(double(seconds) * kRate));
+}
+inline float MidiToHz(float midi) {
+    return 440.0f * std::pow(2.0f, (midi - 69.0f) / 12.0f);
+}
+inline float DbToGain(float dB) {
+    return std::pow(10.0f, dB / 20.0f);
+}
 
 // A sound under construction: 1 or 2 channels of float samples in -1..1.
 struct Sound {
@@ -98,7 +104,9 @@ private:
 };
 
 // Envelopes, t in seconds from the note's start.
-inline float ExpDecay(float t, float tau) { return t < 0 ? 0 : std::exp(-t / tau); }
+inline float ExpDecay(float t, float tau) {
+    return t < 0 ? 0 : std::exp(-t / tau);
+}
 float Adsr(float t, float dur, float a, float d, float s, float r);
 // Raised-cosine fade-in over `a` and fade-out over `r` around a sustain of `dur`.
 float Window(float t, float dur, float a, float r);
@@ -145,9 +153,9 @@ void FadeOut(Sound& s, float seconds);
 void FadeIn(Sound& s, float seconds);
 
 struct Loudness {
-    float peakDb = -200;      // sample peak, dBFS
-    float rmsDb = -200;       // over the whole sound
-    float rmsPeakDb = -200;   // loudest 50 ms window
+    float peakDb = -200;     // sample peak, dBFS
+    float rmsDb = -200;      // over the whole sound
+    float rmsPeakDb = -200;  // loudest 50 ms window
 };
 Loudness Measure(const Sound& s);
 // Scales the sound so its loudest 50 ms window is `targetRmsPeakDb` (short

@@ -8,7 +8,9 @@ namespace synth {
 
 namespace {
 
-Sound Mono(float seconds) { return Sound(1, Frames(seconds)); }
+Sound Mono(float seconds) {
+    return Sound(1, Frames(seconds));
+}
 
 template <class F>
 Sound Render(float seconds, F&& f) {
@@ -32,7 +34,9 @@ Sound Blip(float seconds, float f0, float f1, float tau, float harmonics = 0.2f)
     return s;
 }
 
-void Mix(Sound& into, const Sound& add, float at, float gain = 1) { into.Add(add.left, Frames(at), gain); }
+void Mix(Sound& into, const Sound& add, float at, float gain = 1) {
+    into.Add(add.left, Frames(at), gain);
+}
 
 // Band-passed noise with its centre moving from f0 through fMid to f1 and a swell.
 Sound Swish(float seconds, float f0, float fMid, float f1, float q, uint32_t seed) {
@@ -78,7 +82,9 @@ Sound ButtonClick1() {
     return s;
 }
 
-Sound ButtonClick2() { return Blip(0.06f, 2700, 2500, 0.012f, 0.1f); }
+Sound ButtonClick2() {
+    return Blip(0.06f, 2700, 2500, 0.012f, 0.1f);
+}
 
 Sound BackButtonClick() {
     Sound s = Mono(0.16f);
@@ -90,7 +96,8 @@ Sound BackButtonClick() {
 Sound Reward() {
     Sound s(1, Frames(1.8f));
     const float notes[4] = {84, 88, 91, 96};  // C6 E6 G6 C7
-    for (int i = 0; i < 4; ++i) s.Add(Bell(notes[i], 0.4f, 1.0f - 0.1f * float(i)), Frames(0.08f * float(i)), 0.4f);
+    for (int i = 0; i < 4; ++i)
+        s.Add(Bell(notes[i], 0.4f, 1.0f - 0.1f * float(i)), Frames(0.08f * float(i)), 0.4f);
     s.Resize(Frames(1.8f));
     Sound st(2, s.frames());
     st.Add(s.left, 0);
@@ -101,8 +108,12 @@ Sound Reward() {
     return out;
 }
 
-Sound Select() { return Blip(0.16f, 420, 950, 0.06f, 0.15f); }
-Sound Leave() { return Blip(0.16f, 950, 420, 0.06f, 0.15f); }
+Sound Select() {
+    return Blip(0.16f, 420, 950, 0.06f, 0.15f);
+}
+Sound Leave() {
+    return Blip(0.16f, 950, 420, 0.06f, 0.15f);
+}
 
 Sound Dollar() {
     // "Ka-ching": a drawer's metallic rattle, then two bright bell strikes.
@@ -157,7 +168,9 @@ Sound PickShelf() {
     return s;
 }
 
-Sound Woosh1() { return Swish(0.36f, 300, 2000, 600, 1.6f, 111); }
+Sound Woosh1() {
+    return Swish(0.36f, 300, 2000, 600, 1.6f, 111);
+}
 
 Sound BoxOpen() {
     Sound s = Mono(0.45f);
@@ -180,7 +193,8 @@ Sound Trash() {
     Rng rng(141);
     float at = 0;
     for (int i = 0; i < 5; ++i) {
-        Mix(s, Knock(0.18f, rng.Uniform(140, 320), 0.03f, 2500, uint32_t(142 + i)), at, 1.0f - 0.12f * float(i));
+        Mix(s, Knock(0.18f, rng.Uniform(140, 320), 0.03f, 2500, uint32_t(142 + i)), at,
+            1.0f - 0.12f * float(i));
         at += rng.Uniform(0.04f, 0.09f);
     }
     Sound ring = Render(0.5f, [](float t) {
@@ -191,7 +205,9 @@ Sound Trash() {
     return s;
 }
 
-Sound BoxThrow() { return Swish(0.28f, 250, 1200, 350, 1.3f, 151); }
+Sound BoxThrow() {
+    return Swish(0.28f, 250, 1200, 350, 1.3f, 151);
+}
 
 Sound WeatherRain() {
     const float seconds = 22;
@@ -342,7 +358,8 @@ Sound WeatherNight() {
             for (int p = 0; p < 4; ++p)
                 for (size_t i = 0; i < Frames(0.025f); ++i) {
                     float t = float(i) / kRate;
-                    train[Frames(0.045f * float(p)) + i] += std::sin(kTwoPi * f * t) * std::sin(kPi * t / 0.025f);
+                    train[Frames(0.045f * float(p)) + i] +=
+                        std::sin(kTwoPi * f * t) * std::sin(kPi * t / 0.025f);
                 }
             s.Add(train, Frames(at), 0.05f, pan);
         }
@@ -359,9 +376,9 @@ Sound DeathScream(int which) {
         float f0Start, f0Peak, f0End, seconds, f1, f2, f3;
     };
     static const Voice kVoices[3] = {
-        {420, 720, 300, 1.3f, 850, 1250, 2700},   // high "aah"
-        {200, 360, 140, 1.4f, 700, 1100, 2500},   // low "aargh"
-        {560, 880, 420, 1.1f, 330, 2300, 3100},   // shrill "eee"
+        {420, 720, 300, 1.3f, 850, 1250, 2700},  // high "aah"
+        {200, 360, 140, 1.4f, 700, 1100, 2500},  // low "aargh"
+        {560, 880, 420, 1.1f, 330, 2300, 3100},  // shrill "eee"
     };
     const Voice& v = kVoices[std::clamp(which, 0, 2)];
     Sound s = Mono(v.seconds);
@@ -375,8 +392,9 @@ Sound DeathScream(int which) {
     float jitter = 0;
     for (size_t i = 0; i < s.frames(); ++i) {
         float t = float(i) / kRate, k = t / v.seconds;
-        float f0 = k < 0.25f ? v.f0Start + (v.f0Peak - v.f0Start) * (k / 0.25f)
-                             : v.f0Peak + (v.f0End - v.f0Peak) * ((k - 0.25f) / 0.75f) * ((k - 0.25f) / 0.75f);
+        float f0 = k < 0.25f
+                       ? v.f0Start + (v.f0Peak - v.f0Start) * (k / 0.25f)
+                       : v.f0Peak + (v.f0End - v.f0Peak) * ((k - 0.25f) / 0.75f) * ((k - 0.25f) / 0.75f);
         jitter += (rng.Uniform() * 0.02f - jitter) * 0.01f;
         f0 *= 1 + 0.025f * std::sin(kTwoPi * 6.5f * t) + jitter;
         float src = glottis.Saw(f0);

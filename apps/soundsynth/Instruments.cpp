@@ -5,7 +5,9 @@
 namespace synth {
 
 namespace {
-std::vector<float> Buffer(float seconds) { return std::vector<float>(Frames(seconds)); }
+std::vector<float> Buffer(float seconds) {
+    return std::vector<float>(Frames(seconds));
+}
 }  // namespace
 
 std::vector<float> EPiano(float midi, float dur, float velocity) {
@@ -138,7 +140,8 @@ std::vector<float> Bell(float midi, float dur, float velocity) {
     for (size_t i = 0; i < out.size(); ++i) {
         float t = float(i) / kRate;
         float s = 0;
-        for (int k = 0; k < 5; ++k) s += kAmp[k] * std::sin(kTwoPi * f * kRatio[k] * t) * ExpDecay(t, kTau[k]);
+        for (int k = 0; k < 5; ++k)
+            s += kAmp[k] * std::sin(kTwoPi * f * kRatio[k] * t) * ExpDecay(t, kTau[k]);
         out[i] = s * std::min(1.0f, t / 0.0015f) * velocity * 0.6f;
     }
     return out;
@@ -174,7 +177,8 @@ std::vector<float> Rim(float velocity) {
     auto out = Buffer(0.08f);
     for (size_t i = 0; i < out.size(); ++i) {
         float t = float(i) / kRate;
-        out[i] = (std::sin(kTwoPi * 820 * t) + 0.5f * std::sin(kTwoPi * 1630 * t)) * ExpDecay(t, 0.012f) * velocity;
+        out[i] = (std::sin(kTwoPi * 820 * t) + 0.5f * std::sin(kTwoPi * 1630 * t)) * ExpDecay(t, 0.012f) *
+                 velocity;
     }
     return out;
 }
@@ -211,7 +215,8 @@ std::vector<float> Clap(Rng& rng, float velocity) {
         float t = float(i) / kRate;
         // Three quick hand hits, then the room.
         float env = 0;
-        for (float h : {0.0f, 0.011f, 0.023f}) env = std::max(env, ExpDecay(t - h, 0.006f) * (t >= h ? 1.0f : 0.0f));
+        for (float h : {0.0f, 0.011f, 0.023f})
+            env = std::max(env, ExpDecay(t - h, 0.006f) * (t >= h ? 1.0f : 0.0f));
         env = std::max(env, 0.5f * ExpDecay(t - 0.03f, 0.08f) * (t >= 0.03f ? 1.0f : 0.0f));
         out[i] = bp.Process(rng.Uniform()) * env * 2.2f * velocity;
     }

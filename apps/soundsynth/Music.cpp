@@ -127,21 +127,33 @@ Sound CheckoutBreeze() {
         Chord chord;
         float root;
     };
-    std::vector<Bar> a{{Fmaj7, 41}, {Dm7, 38}, {Bbmaj7, 46}, {C7, 48}, {Fmaj7, 41}, {Dm7, 38}, {Bbmaj7, 46}, {C7, 48}};
-    std::vector<Bar> b{{Gm7, 43}, {C7, 48}, {Am7, 45}, {Dm7, 38}, {Gm7, 43}, {C7, 48}, {Fmaj7, 41}, {Fmaj7, 41}};
+    std::vector<Bar> a{{Fmaj7, 41}, {Dm7, 38}, {Bbmaj7, 46}, {C7, 48},
+                       {Fmaj7, 41}, {Dm7, 38}, {Bbmaj7, 46}, {C7, 48}};
+    std::vector<Bar> b{{Gm7, 43}, {C7, 48}, {Am7, 45},   {Dm7, 38},
+                       {Gm7, 43}, {C7, 48}, {Fmaj7, 41}, {Fmaj7, 41}};
     std::vector<Bar> form;
     for (auto* part : {&a, &b, &a}) form.insert(form.end(), part->begin(), part->end());
     form.insert(form.end(), a.begin(), a.begin() + 4);
 
     const std::vector<std::vector<Line>> leadA{
-        {{81, 0, 2}, {79, 2, 1}, {77, 3, 1}}, {{77, 0, 3}, {74, 3, 1}},
-        {{74, 0, 2}, {77, 2, 2}},           {{76, 0, 3}, {79, 3, 1}},
-        {{81, 0, 2}, {84, 2, 2}},           {{81, 0, 2}, {77, 2, 2}},
-        {{79, 0, 1.5f}, {77, 1.5f, 0.5f}, {74, 2, 2}}, {{72, 0, 2}, {76, 2, 2}},
+        {{81, 0, 2}, {79, 2, 1}, {77, 3, 1}},
+        {{77, 0, 3}, {74, 3, 1}},
+        {{74, 0, 2}, {77, 2, 2}},
+        {{76, 0, 3}, {79, 3, 1}},
+        {{81, 0, 2}, {84, 2, 2}},
+        {{81, 0, 2}, {77, 2, 2}},
+        {{79, 0, 1.5f}, {77, 1.5f, 0.5f}, {74, 2, 2}},
+        {{72, 0, 2}, {76, 2, 2}},
     };
     const std::vector<std::vector<Line>> leadB{
-        {{79, 0, 2}, {82, 2, 2}}, {{81, 0, 1}, {79, 1, 1}, {76, 2, 2}}, {{76, 0, 2}, {79, 2, 2}}, {{77, 0, 4}},
-        {{74, 0, 2}, {77, 2, 2}}, {{79, 0, 2}, {76, 2, 2}},             {{77, 0, 4}},             {},
+        {{79, 0, 2}, {82, 2, 2}},
+        {{81, 0, 1}, {79, 1, 1}, {76, 2, 2}},
+        {{76, 0, 2}, {79, 2, 2}},
+        {{77, 0, 4}},
+        {{74, 0, 2}, {77, 2, 2}},
+        {{79, 0, 2}, {76, 2, 2}},
+        {{77, 0, 4}},
+        {},
     };
     const int arp[8] = {0, 1, 2, 3, 2, 1, 0, 2};
     for (int bar = 0; bar < s.bars; ++bar) {
@@ -160,11 +172,15 @@ Sound CheckoutBreeze() {
         s.Put(Kick(0.6f), bar, 2.5f, 0.22f);
         s.Put(Brush(rng), bar, 1, 0.22f, 0.15f);
         s.Put(Brush(rng), bar, 3, 0.22f, 0.15f);
-        for (int q = 0; q < 16; ++q) s.Put(Shaker(rng, q % 4 == 2 ? 0.8f : 0.45f), bar, float(q) * 0.25f, 0.08f, 0.4f);
+        for (int q = 0; q < 16; ++q)
+            s.Put(Shaker(rng, q % 4 == 2 ? 0.8f : 0.45f), bar, float(q) * 0.25f, 0.08f, 0.4f);
         const std::vector<Line>* m = nullptr;
-        if (bar < 8) m = &leadA[size_t(bar)];
-        else if (bar < 16) m = &leadB[size_t(bar - 8)];
-        else if (bar < 24) m = &leadA[size_t(bar - 16)];
+        if (bar < 8)
+            m = &leadA[size_t(bar)];
+        else if (bar < 16)
+            m = &leadB[size_t(bar - 8)];
+        else if (bar < 24)
+            m = &leadA[size_t(bar - 16)];
         if (m && !tail)
             for (const Line& l : *m) s.Put(Flute(l.midi, s.Beats(l.len) * 0.95f), bar, l.beat, 0.19f, -0.1f);
     }
@@ -176,11 +192,11 @@ Sound DanceFunk() {
     Song s(112, 16);
     Rng rng(3003);
     const Chord Em7{64, 67, 74}, A7{61, 67, 69};
-    const std::vector<Line> riff{{40, 0, 0.6f}, {52, 0.75f, 0.2f}, {43, 1.5f, 0.2f}, {45, 2, 0.45f},
-                                 {47, 2.75f, 0.2f}, {50, 3.5f, 0.2f}};
-    const std::vector<Line> lead{{76, 0, 0.5f},  {79, 0.5f, 0.5f}, {81, 1, 0.25f}, {83, 1.5f, 0.5f},
-                                 {81, 2.5f, 0.5f}, {79, 3, 1},     {76, 4, 0.5f},  {74, 4.5f, 0.5f},
-                                 {76, 5, 1.5f},  {79, 7, 0.5f},   {81, 7.5f, 0.5f}};
+    const std::vector<Line> riff{{40, 0, 0.6f},  {52, 0.75f, 0.2f}, {43, 1.5f, 0.2f},
+                                 {45, 2, 0.45f}, {47, 2.75f, 0.2f}, {50, 3.5f, 0.2f}};
+    const std::vector<Line> lead{{76, 0, 0.5f},    {79, 0.5f, 0.5f}, {81, 1, 0.25f},  {83, 1.5f, 0.5f},
+                                 {81, 2.5f, 0.5f}, {79, 3, 1},       {76, 4, 0.5f},   {74, 4.5f, 0.5f},
+                                 {76, 5, 1.5f},    {79, 7, 0.5f},    {81, 7.5f, 0.5f}};
     for (int bar = 0; bar < s.bars; ++bar) {
         bool onA = (bar / 2) % 2 == 1;
         const Chord& ch = onA ? A7 : Em7;
@@ -200,7 +216,8 @@ Sound DanceFunk() {
         if (bar >= 8 && bar % 2 == 0)
             for (const Line& l : lead) {
                 int b = bar + int(l.beat) / 4;
-                s.Put(SquareLead(l.midi, s.Beats(l.len)), b, l.beat - float(int(l.beat) / 4 * 4), 0.16f, 0.2f);
+                s.Put(SquareLead(l.midi, s.Beats(l.len)), b, l.beat - float(int(l.beat) / 4 * 4), 0.16f,
+                      0.2f);
             }
     }
     return s.Finish(0.15f, 0.4f);
@@ -213,7 +230,8 @@ Sound DanceDisco() {
     const Chord Am{57, 60, 64, 69}, F{57, 60, 65, 69}, C{55, 60, 64, 67}, G{55, 59, 62, 67};
     const Chord* chords[4] = {&Am, &F, &C, &G};
     const float roots[4] = {45, 41, 48, 43};
-    const std::vector<Line> tune{{76, 0, 1}, {79, 1, 0.5f}, {81, 1.5f, 1.5f}, {79, 3, 0.5f}, {76, 3.5f, 0.5f}};
+    const std::vector<Line> tune{
+        {76, 0, 1}, {79, 1, 0.5f}, {81, 1.5f, 1.5f}, {79, 3, 0.5f}, {76, 3.5f, 0.5f}};
     for (int bar = 0; bar < s.bars; ++bar) {
         int k = bar % 4;
         const Chord& ch = *chords[k];
@@ -236,7 +254,8 @@ Sound DanceDisco() {
                 s.Put(SquareLead(n, s.Beats(0.2f), 0.7f), bar, float(q) * 0.25f, 0.08f, q % 2 ? 0.4f : -0.4f);
             }
         if (bar >= 8 && bar < 12)
-            for (const Line& l : tune) s.Put(Bell(l.midi + (k == 3 ? -2.0f : 0.0f), s.Beats(l.len)), bar, l.beat, 0.12f);
+            for (const Line& l : tune)
+                s.Put(Bell(l.midi + (k == 3 ? -2.0f : 0.0f), s.Beats(l.len)), bar, l.beat, 0.12f);
     }
     return s.Finish(0.18f, 0.5f);
 }

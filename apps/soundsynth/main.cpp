@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
     for (const auto& e : entries) {
         fs::create_directories(out / e.folder, ec);
         if (ec) {
-            std::fprintf(stderr, "soundsynth: cannot create %s: %s\n", (out / e.folder).c_str(), ec.message().c_str());
+            std::fprintf(stderr, "soundsynth: cannot create %s: %s\n", (out / e.folder).c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }
@@ -119,8 +120,8 @@ int main(int argc, char** argv) {
             continue;
         }
         char line[256];
-        std::snprintf(line, sizeof line, "%s\t%.2f\t%d\t%.1f\t%.1f\t%.1f\n", r.file.c_str(), double(r.seconds),
-                      r.channels, double(r.loudness.peakDb), double(r.loudness.rmsDb),
+        std::snprintf(line, sizeof line, "%s\t%.2f\t%d\t%.1f\t%.1f\t%.1f\n", r.file.c_str(),
+                      double(r.seconds), r.channels, double(r.loudness.peakDb), double(r.loudness.rmsDb),
                       double(r.loudness.rmsPeakDb));
         table += line;
     }

@@ -12,6 +12,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/MethodBinding.h"
 #include "platform/weather/WeatherClock.h"
 
 using namespace platform;
@@ -143,6 +144,15 @@ void GameManager::CloclCycle() {
 void GameManager::LoadShelfData() {}
 void GameManager::LoadGameData() {}
 void GameManager::LoadBoxesData() {}
+
+// Buttons bind these by name; the argument is the clip's name.
+MINIMART_METHODS(GameManager) {
+    m.Add<GameManager, std::string>("PlayUISoundWithClick",
+                                    [](GameManager& g, std::string clip) { g.PlayUISoundWithClick(AudioClip(clip)); });
+    m.Add<GameManager, std::string>("PlayDanceMusic",
+                                    [](GameManager& g, std::string clip) { g.PlayDanceMusic(AudioClip(clip)); });
+    m("StopDanceMusic", &GameManager::StopDanceMusic);
+}
 
 void GameManager::PlayUISoundWithClick(const AudioClip& clip) {
     if (SoundManager::Instance) SoundManager::Instance->PlayUIClip(clip, 1.0f);

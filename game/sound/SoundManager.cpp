@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/MethodBinding.h"
 
 using platform::AudioClip;
 using platform::Log;
@@ -56,6 +57,11 @@ void SoundManager::Start() {
         PlayerPrefs::SetInt("IsVolumeSet", 1);
     }
     SetAudioMixers();
+    // Decode the tables now, while the scene starts, so a first click or track
+    // does not stall a frame in play (a long track takes tens of milliseconds).
+    for (auto& c : sfxclips) c.audioclip.Data();
+    for (auto& c : dialogclips) c.audioclip.Data();
+    for (auto& c : musicClip) c.Data();
 }
 
 void SoundManager::OnDestroy() {
@@ -130,7 +136,9 @@ void SoundManager::PlayBGMusic(const AudioClip& clip, float volume) {
     bgm->Play();
 }
 
-void SoundManager::PlayBGMusic(const AudioClip& clip) { PlayBGMusic(clip, StoredVolume("Music")); }
+void SoundManager::PlayBGMusic(const AudioClip& clip) {
+    PlayBGMusic(clip, StoredVolume("Music"));
+}
 
 void SoundManager::PlayMusicEntry(int a) {
     if (!bgm) {
@@ -293,3 +301,26 @@ void SoundManager::PlayBusClipByID(int a) {
 }
 
 MINIMART_COMPONENT(SoundManager)
+// What buttons and scene events may call by name.
+MINIMART_METHODS(SoundManager) {
+    m("SetAudioMixers", &SoundManager::SetAudioMixers);
+    m("PlayBgMusic", &SoundManager::PlayBgMusic);
+    m.Add<SoundManager, std::string>(
+        "PlayBGMusic", [](SoundManager& s, std::string clip) { s.PlayBGMusic(AudioClip(clip)); });
+    m("ResumeBGmusic", &SoundManager::ResumeBGmusic);
+    m("StopBGMusic", &SoundManager::StopBGMusic);
+    m("PlayNextMusic", &SoundManager::PlayNextMusic);
+    m("PlayPreviousMusic", &SoundManager::PlayPreviousMusic);
+    m("GamePauseSoundSetting", &SoundManager::GamePauseSoundSetting);
+    m("GameResumeSoundSetting", &SoundManager::GameResumeSoundSetting);
+    m("TimelineSoundSettingON", &SoundManager::TimelineSoundSettingON);
+    m("TimelineSoundSettingOff", &SoundManager::TimelineSoundSettingOff);
+    m.Add<SoundManager, int>("PlaySfxbyID", [](SoundManager& s, int a) { s.PlaySfxbyID(a); });
+    m.Add<SoundManager, int>("PlayUiClipByID", [](SoundManager& s, int a) { s.PlayUiClipByID(a); });
+    m.Add<SoundManager, int>("PlayBusClipByID", [](SoundManager& s, int a) { s.PlayBusClipByID(a); });
+    m.Add<SoundManager, int>("PlayVoicebyID", [](SoundManager& s, int a) { s.PlayVoicebyID(a, 0); });
+    m.Add<SoundManager, std::string>(
+        "PlaySfx", [](SoundManager& s, std::string clip) { s.PlaySfx(AudioClip(clip), 1); });
+    m.Add<SoundManager, std::string>(
+        "PlayUIClip", [](SoundManager& s, std::string clip) { s.PlayUIClip(AudioClip(clip), 1); });
+}

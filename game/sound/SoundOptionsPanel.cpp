@@ -6,25 +6,51 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/MethodBinding.h"
 
 using platform::PlayerPrefs;
 
 void SoundOptionsPanel::Fields(platform::FieldVisitor& v) {
     v("panel", panel);
+    v("musicSlider", musicSlider);
+    v("sfxSlider", sfxSlider);
+    v("uiSlider", uiSlider);
     v("musicValue", musicValue);
     v("sfxValue", sfxValue);
     v("uiValue", uiValue);
     v("clickSounds", clickSounds);
 }
 
-platform::SceneObject* SoundOptionsPanel::PanelObject() const { return panel ? panel.Get() : Owner(); }
+platform::SceneObject* SoundOptionsPanel::PanelObject() const {
+    return panel ? panel.Get() : Owner();
+}
 
-void SoundOptionsPanel::OnEnable() { Refresh(); }
+void SoundOptionsPanel::OnEnable() {
+    BindSliders();
+    Refresh();
+}
+
+void SoundOptionsPanel::BindSliders() {
+    if (bound_) return;
+    bound_ = true;
+    auto bind = [this](platform::Slider* s, void (SoundOptionsPanel::*handler)(float)) {
+        if (!s) return;
+        s->minValue = 0;
+        s->maxValue = 1;
+        s->onValueChanged.listeners.Add(this, handler);
+    };
+    bind(musicSlider, &SoundOptionsPanel::OnMusicVolumeChanged);
+    bind(sfxSlider, &SoundOptionsPanel::OnSfxVolumeChanged);
+    bind(uiSlider, &SoundOptionsPanel::OnUIVolumeChanged);
+}
 
 void SoundOptionsPanel::Refresh() {
     musicValue = SoundManager::StoredVolume("Music");
     sfxValue = SoundManager::StoredVolume("SFX");
     uiValue = SoundManager::StoredVolume("UI");
+    if (musicSlider) musicSlider->SetValueWithoutNotify(musicValue);
+    if (sfxSlider) sfxSlider->SetValueWithoutNotify(sfxValue);
+    if (uiSlider) uiSlider->SetValueWithoutNotify(uiValue);
 }
 
 void SoundOptionsPanel::Open() {
@@ -56,8 +82,21 @@ float SoundOptionsPanel::Store(const char* key, float value) {
     return value;
 }
 
-void SoundOptionsPanel::OnMusicVolumeChanged(float value) { musicValue = Store("Music", value); }
-void SoundOptionsPanel::OnSfxVolumeChanged(float value) { sfxValue = Store("SFX", value); }
-void SoundOptionsPanel::OnUIVolumeChanged(float value) { uiValue = Store("UI", value); }
+void SoundOptionsPanel::OnMusicVolumeChanged(float value) {
+    musicValue = Store("Music", value);
+}
+void SoundOptionsPanel::OnSfxVolumeChanged(float value) {
+    sfxValue = Store("SFX", value);
+}
+void SoundOptionsPanel::OnUIVolumeChanged(float value) {
+    uiValue = Store("UI", value);
+}
 
 MINIMART_COMPONENT(SoundOptionsPanel)
+MINIMART_METHODS(SoundOptionsPanel) {
+    m("Open", &SoundOptionsPanel::Open);
+    m("Close", &SoundOptionsPanel::Close);
+    m("OnMusicVolumeChanged", &SoundOptionsPanel::OnMusicVolumeChanged);
+    m("OnSfxVolumeChanged", &SoundOptionsPanel::OnSfxVolumeChanged);
+    m("OnUIVolumeChanged", &SoundOptionsPanel::OnUIVolumeChanged);
+}

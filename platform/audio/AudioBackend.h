@@ -13,7 +13,7 @@
 namespace platform {
 
 struct VoiceParams {
-    float gain = 1;   // final linear gain (volume, mixer groups and distance already applied)
+    float gain = 1;  // final linear gain (volume, mixer groups and distance already applied)
     float pitch = 1;
     bool loop = false;
     bool positional = false;  // false: plays at the listener (2D)

@@ -16,8 +16,12 @@ namespace platform {
 
 namespace {
 
-uint32_t ReadU32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t ReadU16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t ReadU32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t ReadU16(const unsigned char* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 
 int16_t FloatToPcm(float f) {
     if (!(f == f)) f = 0;  // NaN
@@ -113,7 +117,8 @@ std::shared_ptr<AudioClipData> DecodeWav(const std::string& bytes, std::string& 
             out->samples[i] = FloatToPcm(f);
         }
     } else {
-        error = "unsupported encoding (format " + std::to_string(format) + ", " + std::to_string(bits) + " bits)";
+        error =
+            "unsupported encoding (format " + std::to_string(format) + ", " + std::to_string(bits) + " bits)";
         return nullptr;
     }
     // Drop a trailing partial frame.
@@ -164,7 +169,8 @@ std::shared_ptr<AudioClipData> LoadAudioFile(const std::string& path, std::strin
     std::string bytes = ss.str();
     std::shared_ptr<AudioClipData> data;
     bool looksOgg = bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
-    if (looksOgg || (EndsWith(path, ".ogg") && !(bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)))
+    if (looksOgg ||
+        (EndsWith(path, ".ogg") && !(bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)))
         data = DecodeOgg(bytes, error);
     else
         data = DecodeWav(bytes, error);
@@ -261,6 +267,8 @@ bool AudioClip::operator==(const AudioClip& o) const {
     return name_ == o.name_;
 }
 
-void AudioClip::Fields(FieldVisitor& v) { v("name", name_); }
+void AudioClip::Fields(FieldVisitor& v) {
+    v("name", name_);
+}
 
 }  // namespace platform

@@ -117,8 +117,8 @@ std::vector<int> AudioMixerData::FindMatchingGroups(const std::string& subPath) 
     std::vector<int> out;
     if (subPath.empty()) return out;
     auto under = [](const std::string& path, const std::string& prefix) {
-        return path == prefix || (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
-                                  path[prefix.size()] == '/');
+        return path == prefix || (path.size() > prefix.size() &&
+                                  path.compare(0, prefix.size(), prefix) == 0 && path[prefix.size()] == '/');
     };
     for (size_t i = 0; i < groups.size(); ++i)
         if (under(groups[i].path, subPath)) out.push_back(int(i));
@@ -176,7 +176,8 @@ bool AudioMixer::SetFloat(const std::string& param, float dB) {
         return false;
     }
     if (std::isnan(dB)) {
-        Log::Warning("audio: mixer '" + name_ + "': '" + param + "' set to a value that is not a number; ignored");
+        Log::Warning("audio: mixer '" + name_ + "': '" + param +
+                     "' set to a value that is not a number; ignored");
         return false;
     }
     for (auto& e : d->exposed)
@@ -223,9 +224,13 @@ std::vector<AudioMixerGroup> AudioMixer::FindMatchingGroups(const std::string& s
     return out;
 }
 
-bool AudioMixer::operator==(const AudioMixer& o) const { return Data() == o.Data() && name_ == o.name_; }
+bool AudioMixer::operator==(const AudioMixer& o) const {
+    return Data() == o.Data() && name_ == o.name_;
+}
 
-void AudioMixer::Fields(FieldVisitor& v) { v("name", name_); }
+void AudioMixer::Fields(FieldVisitor& v) {
+    v("name", name_);
+}
 
 std::string AudioMixerGroup::name() const {
     auto slash = path_.rfind('/');

@@ -51,14 +51,18 @@ AudioSystem* AudioSource::System() {
     return system_;
 }
 
-void AudioSource::Awake() { System(); }
+void AudioSource::Awake() {
+    System();
+}
 
 void AudioSource::OnEnable() {
     System();
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { StopAll(); }
+void AudioSource::OnDisable() {
+    StopAll();
+}
 
 void AudioSource::OnDestroy() {
     StopAll();
@@ -142,7 +146,9 @@ void AudioSource::PlayDelayed(float delay) {
     scheduledAt_ = sys->Now() + double(delay);
 }
 
-void AudioSource::Stop() { StopMain(); }
+void AudioSource::Stop() {
+    StopMain();
+}
 
 void AudioSource::Pause() {
     if (!isPlaying() || paused_) return;
@@ -225,7 +231,8 @@ void AudioSource::Report(std::vector<PlayingSound>& out) const {
     if (main_.id && system_->backend().VoiceAlive(main_.id))
         out.push_back({path, main_.clip.name(), level, time(), false, loop});
     for (auto& s : shots_)
-        out.push_back({path, s.clip.name(), level * s.scale, system_->backend().VoiceOffset(s.id), true, false});
+        out.push_back(
+            {path, s.clip.name(), level * s.scale, system_->backend().VoiceOffset(s.id), true, false});
 }
 
 void AudioListener::OnEnable() {
@@ -238,7 +245,9 @@ void AudioListener::OnDisable() {
     system_ = nullptr;
 }
 
-void AudioListener::OnDestroy() { OnDisable(); }
+void AudioListener::OnDestroy() {
+    OnDisable();
+}
 
 AudioListener::~AudioListener() {
     if (system_) system_->Unregister(this);

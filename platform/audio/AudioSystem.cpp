@@ -89,11 +89,13 @@ void AudioSystem::BuildIndex() {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) continue;
         std::vector<fs::path> files;
-        for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+        for (auto it =
+                 fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (!it->is_regular_file(ec)) continue;
             std::string ext = it->path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
             if (ext == ".wav" || ext == ".ogg") files.push_back(it->path());
         }
         // Sorted so the same files always give the same winner on a clash.
@@ -121,7 +123,8 @@ std::shared_ptr<const AudioClipData> AudioSystem::FindClipData(const std::string
     if (found == index_.end()) {
         std::string where;
         for (auto& f : folders_) where += (where.empty() ? "" : ", ") + f;
-        Log::Error("audio: no clip named '" + name + "' (looked in " + (where.empty() ? "no folders" : where) + ")");
+        Log::Error("audio: no clip named '" + name + "' (looked in " +
+                   (where.empty() ? "no folders" : where) + ")");
     } else {
         std::string error;
         data = LoadAudioFile(found->second, error);
@@ -137,8 +140,8 @@ std::shared_ptr<const AudioClipData> AudioSystem::FindClipData(const std::string
 std::shared_ptr<AudioMixerData> AudioSystem::FindMixerData(const std::string& name) {
     if (auto it = mixers_.find(name); it != mixers_.end()) return it->second;
     std::shared_ptr<AudioMixerData> data;
-    bool safeName = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-                    name != "." && name != "..";
+    bool safeName = !name.empty() && name.find('/') == std::string::npos &&
+                    name.find('\\') == std::string::npos && name != "." && name != "..";
     std::string file = engine_.contentDir() + "/audio/mixers/" + name + ".json";
     if (!safeName) {
         Log::Error("audio: '" + name + "' is not a mixer name");
@@ -171,13 +174,19 @@ std::vector<PlayingSound> AudioSystem::PlayingNow() const {
 void AudioSystem::Register(AudioSource* s) {
     if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
 }
-void AudioSystem::Unregister(AudioSource* s) { std::erase(sources_, s); }
+void AudioSystem::Unregister(AudioSource* s) {
+    std::erase(sources_, s);
+}
 void AudioSystem::Register(AudioListener* l) {
     if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
 }
-void AudioSystem::Unregister(AudioListener* l) { std::erase(listeners_, l); }
+void AudioSystem::Unregister(AudioListener* l) {
+    std::erase(listeners_, l);
+}
 
-double AudioSystem::Now() const { return engine_.time().unscaledTime; }
+double AudioSystem::Now() const {
+    return engine_.time().unscaledTime;
+}
 
 glm::vec3 AudioSystem::ListenerPosition() const {
     for (AudioListener* l : listeners_)

@@ -29,8 +29,8 @@ class AudioListener;
 struct PlayingSound {
     std::string source;  // path of the source's scene object
     std::string clip;
-    float gain = 0;      // final level
-    float time = 0;      // seconds into the clip
+    float gain = 0;  // final level
+    float time = 0;  // seconds into the clip
     bool oneShot = false;
     bool loop = false;
 };

@@ -78,6 +78,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> MakeSilentAudioBackend() { return std::make_unique<SilentAudioBackend>(); }
+std::unique_ptr<AudioBackend> MakeSilentAudioBackend() {
+    return std::make_unique<SilentAudioBackend>();
+}
 
 }  // namespace platform

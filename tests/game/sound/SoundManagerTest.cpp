@@ -5,7 +5,6 @@
 
 #include "game/core/GameManager.h"
 #include "game/interaction/ShelfManager.h"
-#include "platform/weather/WeatherClock.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundOptionsPanel.h"
 #include "platform/audio/AudioSystem.h"
@@ -14,6 +13,8 @@
 #include "platform/core/SceneFile.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/Slider.h"
+#include "platform/weather/WeatherClock.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -92,7 +93,8 @@ TEST_F(SoundManagerTest, LaterRunsUseTheStoredVolumesAsTheyAre) {
         };
         EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Music"), c.music);  // never rewritten
         EXPECT_NEAR(Main("music"), level(c.music), 1e-4f);
-        for (const char* p : {"environment", "sfx", "dialogs"}) EXPECT_NEAR(Main(p), level(c.sfx), 1e-4f) << p;
+        for (const char* p : {"environment", "sfx", "dialogs"})
+            EXPECT_NEAR(Main(p), level(c.sfx), 1e-4f) << p;
         EXPECT_NEAR(Weather(), level(c.sfx), 1e-4f);
         EXPECT_NEAR(Main("ui"), level(c.ui), 1e-4f);
     }
@@ -144,8 +146,8 @@ TEST_F(SoundManagerTest, PlaylistWrapsBothWays) {
         bool next;
         int expected;
     };
-    const Case cases[] = {{3, 2, true, 0}, {3, 0, false, 2}, {3, 1, true, 2}, {3, 1, false, 0},
-                          {1, 0, true, 0}, {1, 0, false, 0}};
+    const Case cases[] = {{3, 2, true, 0},  {3, 0, false, 2}, {3, 1, true, 2},
+                          {3, 1, false, 0}, {1, 0, true, 0},  {1, 0, false, 0}};
     for (const Case& c : cases) {
         sm->musicClip.clear();
         for (int i = 0; i < c.clips; ++i) sm->musicClip.push_back(Silence("Track" + std::to_string(i), 10));
@@ -305,4 +307,29 @@ TEST_F(SoundManagerTest, GameManagerPlaysDanceMusicAndInterfaceClicks) {
     EXPECT_FALSE(dance->isPlaying());
     gm->PlayUISoundWithClick(AudioClip("ButtonClick1"));
     EXPECT_EQ(sm->UI_Source->OneShotClips(), std::vector<std::string>{"ButtonClick1"});
+}
+
+TEST_F(SoundManagerTest, OptionsPanelSlidersShowAndChangeTheStoredVolumes) {
+    SceneObject* panelObj = engine->CreateObject("SoundOptions");
+    panelObj->SetActive(false);
+    auto* panel = panelObj->AddComponent<SoundOptionsPanel>();
+    auto* music = engine->CreateObject("Music", &panelObj->transform())->AddComponent<Slider>();
+    auto* fx = engine->CreateObject("Effects", &panelObj->transform())->AddComponent<Slider>();
+    auto* ui = engine->CreateObject("Interface", &panelObj->transform())->AddComponent<Slider>();
+    panel->musicSlider = music;
+    panel->sfxSlider = fx;
+    panel->uiSlider = ui;
+    panel->Open();
+    EXPECT_FLOAT_EQ(music->value(), 0.7f);
+    EXPECT_FLOAT_EQ(fx->value(), 1.0f);
+    fx->SetValue(0.25f);  // as a drag would
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("SFX"), 0.25f);
+    EXPECT_NEAR(Main("sfx"), -12.041f, 1e-3f);
+    ui->SetValue(0.0f);
+    EXPECT_FLOAT_EQ(Main("ui"), kSilent);
+    panel->Close();
+    panel->Open();  // opening again binds nothing twice
+    music->SetValue(0.5f);
+    EXPECT_NEAR(Main("music"), -6.0206f, 1e-3f);
+    EXPECT_EQ(music->onValueChanged.Count(), 1u);
 }

@@ -53,8 +53,8 @@ TEST_F(AudioTest, GroupLevelIsVolumeTimesTheGainsOfTheGroupAndItsParents) {
         float master, sfx, steps, volume;
     };
     const Case cases[] = {
-        {0, 0, 0, 1},       {-6, 0, 0, 1},     {0, -20, 0, 0.5f},        {-3.098f, -12, -6, 0.8f},
-        {6, 0, 0, 1},       {0, -138.1551f, 0, 1}, {-200, 0, 0, 1},
+        {0, 0, 0, 1}, {-6, 0, 0, 1},         {0, -20, 0, 0.5f}, {-3.098f, -12, -6, 0.8f},
+        {6, 0, 0, 1}, {0, -138.1551f, 0, 1}, {-200, 0, 0, 1},
     };
     AudioSource* src = NewSource();
     src->outputAudioMixerGroup = AudioMixerGroup("TestMixer", "Master/SFX/Steps");
@@ -116,7 +116,8 @@ TEST_F(AudioTest, FindMatchingGroupsByPath) {
         return out;
     };
     EXPECT_EQ(names(m.FindMatchingGroups("Master/Weather")), std::vector<std::string>{"Master/Weather"});
-    EXPECT_EQ(names(m.FindMatchingGroups("Master/SFX")), (std::vector<std::string>{"Master/SFX", "Master/SFX/Steps"}));
+    EXPECT_EQ(names(m.FindMatchingGroups("Master/SFX")),
+              (std::vector<std::string>{"Master/SFX", "Master/SFX/Steps"}));
     EXPECT_EQ(names(m.FindMatchingGroups("Weather")), std::vector<std::string>{"Master/Weather"});
     EXPECT_TRUE(m.FindMatchingGroups("Master/Wea").empty());  // whole names only
     auto g = m.FindMatchingGroups("Master/Weather");
@@ -176,8 +177,8 @@ TEST_F(AudioTest, ClipsDecodeFromWavAndOggAndAreFoundByName) {
         std::ofstream f(dir.file("Mono8.wav"), std::ios::binary);
         auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
         auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-        f.write("RIFF", 4), u32(36 + 100), f.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(8000), u32(8000),
-            u16(1), u16(8), f.write("data", 4), u32(100);
+        f.write("RIFF", 4), u32(36 + 100), f.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(8000),
+            u32(8000), u16(1), u16(8), f.write("data", 4), u32(100);
         for (int i = 0; i < 100; ++i) f.put(char(200));
     }
     audio().AddClipFolder(dir.str());
