@@ -410,7 +410,6 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, co
     glUniform3fv(lit_.U("uAmbSky"), 1, glm::value_ptr(glm::vec3(env.ambientSkyColor) * ai));
     glUniform3fv(lit_.U("uAmbEquator"), 1, glm::value_ptr(glm::vec3(env.ambientEquatorColor) * ai));
     glUniform3fv(lit_.U("uAmbGround"), 1, glm::value_ptr(glm::vec3(env.ambientGroundColor) * ai));
-    glUniform1f(lit_.U("uShadowTexel"), 1.0f / float(shadowMapSize));
     SetLightUniforms(lit_, v, true);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);

@@ -39,7 +39,7 @@ public:
     bool offscreen = false;
     // Only clear the screen: the baseline frame of the benchmarks.
     bool clearOnly = false;
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
     std::string rendererName;  // GL_RENDERER, for logs and benchmark labels
 
 private:

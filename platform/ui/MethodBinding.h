@@ -153,6 +153,15 @@ private:
 template <class... Args>
 class UIEvent {
 public:
+    UIEvent() = default;
+    // A copy (a cloned template) keeps the authored calls; run-time listeners belong to
+    // the original's subscribers and stay with it.
+    UIEvent(const UIEvent& o) : calls(o.calls) {}
+    UIEvent& operator=(const UIEvent& o) {
+        calls = o.calls;
+        return *this;
+    }
+
     Event<Args...> listeners;
     std::vector<MethodCall> calls;
 

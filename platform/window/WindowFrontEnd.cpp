@@ -70,7 +70,6 @@ int RunWindow(Engine& engine, const AppOptions& options) {
     UpdateSizes(gl, *rs, input);
     // The scene loads once the window exists, so its first frame already has a screen.
     if (!engine.LoadScene(options.scene)) {
-        Log::Error("no scene \"" + options.scene + "\" in " + engine.contentDir() + "/scenes");
         rs->DetachGL();
         gl.Destroy();
         SDL_Quit();

@@ -343,3 +343,21 @@ TEST(UIBindingTest, SceneButtonsCallGameMethodsWithTheirArguments) {
     slider->SetValue(2.5f);
     EXPECT_EQ(r->calls, (std::vector<std::string>{"Float 250"}));
 }
+
+TEST_F(UITest, ClonedButtonsKeepTheirAuthoredCallsButNotRunTimeListeners) {
+    SceneObject* receiver = engine.CreateObject("Game");
+    auto* r = receiver->AddComponent<Receiver>();
+    SceneObject* o = Widget("Buy", {0.5f, 0.5f}, {0, 0}, {200, 100});
+    o->AddComponent<Image>();
+    auto* b = o->AddComponent<Button>();
+    MethodCall call;
+    call.target = receiver;
+    call.method = "Plain";
+    b->onClick.calls.push_back(call);
+    int listened = 0;
+    b->onClick.listeners.Add([&] { ++listened; });
+    SceneObject* copy = engine.Instantiate(*o, &canvas->transform());
+    copy->GetComponent<Button>()->Click();
+    EXPECT_EQ(r->calls, (std::vector<std::string>{"Plain"}));
+    EXPECT_EQ(listened, 0);
+}
