@@ -32,7 +32,8 @@ public:
     // false, with an invalid status and no corners, when either end is off the mesh.
     static bool CalculatePath(const Vec3& source, const Vec3& target, int areaMask, NavMeshPath& path);
     // The nearest point of the mesh within maxDistance.
-    static bool SamplePosition(const Vec3& p, NavMeshHit& hit, float maxDistance, int areaMask = kAllNavAreas);
+    static bool SamplePosition(const Vec3& p, NavMeshHit& hit, float maxDistance,
+                               int areaMask = kAllNavAreas);
     static bool HasMesh();
 };
 

@@ -51,7 +51,11 @@ void AppendBox(const Transform& t, const Vec3& mn, const Vec3& mx, std::vector<V
 Collider::Collider() = default;
 
 Collider::Collider(const Collider& o)
-    : Component(o), isTrigger(o.isTrigger), center(o.center), friction(o.friction), bounciness(o.bounciness) {}
+    : Component(o),
+      isTrigger(o.isTrigger),
+      center(o.center),
+      friction(o.friction),
+      bounciness(o.bounciness) {}
 
 Collider::~Collider() {
     if (world_) world_->RemoveCollider(this);
@@ -205,7 +209,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vec3& scale, bo
     }
     if (asBodyPart) {
         auto hull = std::make_unique<btConvexHullShape>();
-        for (const Vec3& v : vertices) hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
+        for (const Vec3& v : vertices)
+            hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
         hull->recalcLocalAabb();
         hull->setMargin(0.01f);
         return hull;
