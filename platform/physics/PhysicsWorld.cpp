@@ -929,6 +929,15 @@ bool RayCapsule(const btVector3& o, const btVector3& d, int axis, float halfHeig
     return true;
 }
 
+// The collider of a Bullet object (the part `child` of a body's compound).
+Collider* PartOf(const btCollisionObject* obj, int child) {
+    auto* r = static_cast<const PhysicsWorld::Record*>(obj->getUserPointer());
+    if (!r) return nullptr;
+    if (!r->body) return r->collider;
+    if (child < 0 || size_t(child) >= r->parts.size()) return r->parts.empty() ? nullptr : r->parts[0];
+    return r->parts[size_t(child)];
+}
+
 // Walks the broadphase along the ray and tests each candidate's shapes,
 // shortening the ray at every hit so farther candidates are skipped.
 struct RayWalker final : btBroadphaseRayCallback {
@@ -936,7 +945,6 @@ struct RayWalker final : btBroadphaseRayCallback {
     float length = 0;
     RayFilter filter{};
     bool all = false;
-    std::function<Collider*(const btCollisionObject*, int)> resolve;
     struct Hit {
         float t;
         Collider* collider;
@@ -1017,13 +1025,13 @@ struct RayWalker final : btBroadphaseRayCallback {
         if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
             auto* comp = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < comp->getNumChildShapes(); ++i) {
-                Collider* c = resolve(obj, i);
+                Collider* c = PartOf(obj, i);
                 if (!filter.Accept(c)) continue;
                 TestShape(obj, comp->getChildShape(i), obj->getWorldTransform() * comp->getChildTransform(i),
                           c, i);
             }
         } else {
-            Collider* c = resolve(obj, 0);
+            Collider* c = PartOf(obj, 0);
             if (filter.Accept(c)) TestShape(obj, shape, obj->getWorldTransform(), c, 0);
         }
     }
@@ -1068,7 +1076,6 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
     float dist = std::min(maxDistance, kMaxRay);
     RayWalker walker(Bt(ray.origin), Bt(dir), dist);
     walker.filter = {layerMask, queriesHitTriggers};
-    walker.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
     CastThrough(walker);
     if (!walker.best.collider) return false;
     hit.distance = walker.best.t;
@@ -1091,7 +1098,6 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     RayWalker walker(Bt(ray.origin), Bt(dir), dist);
     walker.all = true;
     walker.filter = {layerMask, queriesHitTriggers};
-    walker.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
     CastThrough(walker);
     std::stable_sort(walker.hits.begin(), walker.hits.end(), [](auto& a, auto& b) { return a.t < b.t; });
     for (auto& h : walker.hits) {
