@@ -35,6 +35,9 @@ public:
     static bool SamplePosition(const Vec3& p, NavMeshHit& hit, float maxDistance,
                                int areaMask = kAllNavAreas);
     static bool HasMesh();
+    // Builds the mesh again from the active scene's marked colliders (after a
+    // shelf unit is set down somewhere new). Agents keep walking on the new mesh.
+    static void Rebuild();
 };
 
 }  // namespace platform
