@@ -11,6 +11,17 @@ MINIMART_COMPONENT_NAMED(platform::NavMeshAgent, "NavMeshAgent")
 
 namespace platform {
 
+NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
+    : Behaviour<NavMeshAgent>(o),
+      speed(o.speed),
+      acceleration(o.acceleration),
+      angularSpeed(o.angularSpeed),
+      radius(o.radius),
+      height(o.height),
+      updateRotation(o.updateRotation),
+      avoidance(o.avoidance),
+      isStopped(o.isStopped) {}
+
 void NavMeshAgent::Fields(FieldVisitor& v) {
     v("speed", speed);
     v("acceleration", acceleration);

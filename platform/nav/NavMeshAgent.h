@@ -22,6 +22,10 @@ public:
     bool updateRotation = true;  // face the way it walks
     bool avoidance = true;       // steer around other agents
 
+    NavMeshAgent() = default;
+    // A copy (a cloned character) takes the settings, not the walk in progress.
+    NavMeshAgent(const NavMeshAgent& o);
+
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
     void OnDisable() override;

@@ -117,6 +117,24 @@ TEST_F(PhysicsTest, RaycastTable) {
     EXPECT_NEAR(hit.distance, 2.5f, 0.01f);
 }
 
+TEST_F(PhysicsTest, RaysFindBodiesWhereTheWorldMovedThemAndListEveryHit) {
+    Floor();
+    SceneObject* box = Box("Falling", {0, 5, 3}, {1, 1, 1});
+    Body(box);
+    Run(100);  // fallen onto the floor
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.object, box);
+    EXPECT_NEAR(hit.distance, 2.5f, 0.02f);
+
+    Box("Behind", {0, 0.5f, 6}, {1, 1, 1});
+    auto all = Physics::RaycastAll(Ray{{0, 0.5f, 0}, {0, 0, 1}}, 10);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].object, box);
+    EXPECT_EQ(all[1].object->name, "Behind");
+    EXPECT_LT(all[0].distance, all[1].distance);
+}
+
 TEST_F(PhysicsTest, CollidersLeaveTheWorldWhenDisabledDeactivatedOrDestroyed) {
     SceneObject* a = Box("A", {0, 0, 5}, {1, 1, 1});
     RaycastHit hit;
