@@ -227,7 +227,9 @@ bool Runner::Approach(const std::string& path, float distance, std::string& erro
     float yaw = glm::degrees(std::atan2(d.x, d.z));
     float pitch = glm::degrees(std::atan2(-d.y, flat));
     if (!Look(yaw, pitch, error)) return false;
-    Frame();
+    // Two frames: the frame in which the target changes only lets go of the old one;
+    // the controls follow the new target in the next.
+    Frames(2);
     return true;
 }
 

@@ -5,7 +5,7 @@
 // Steps:
 //   {"wait": seconds}                       frames of the fixed duration
 //   {"approach": PATH, "distance": metres}  stand in front of the object (on the side its
-//                                           forward axis points to) and look at it
+//                                           forward axis points to) and look at it, two frames
 //   {"goto": [x, y, z]}                     put the player's feet there
 //   {"look": [yaw, pitch]}                  degrees; positive pitch looks down
 //   {"tap": BUTTON} {"press": BUTTON} {"release": BUTTON}   a HUD button by name or path

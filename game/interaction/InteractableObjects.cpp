@@ -15,6 +15,7 @@
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MethodBinding.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -259,4 +260,13 @@ enums::State InteractableObjects::GetInteractableState() {
     state = productPlacedShelf.size() >= productsPlaceHolderShelf.size() ? enums::State::full
                                                                          : enums::State::empty;
     return state;
+}
+
+// Scene data may call the board and door operations (a desk-side open-store button).
+MINIMART_METHODS(InteractableObjects) {
+    m("BoardInteract", &InteractableObjects::BoardInteract);
+    m("OpenTheStore", &InteractableObjects::OpenTheStore);
+    m("CloseTheStore", &InteractableObjects::CloseTheStore);
+    m("Open", &InteractableObjects::Open);
+    m("Close", &InteractableObjects::Close);
 }
