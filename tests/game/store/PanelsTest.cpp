@@ -2,8 +2,11 @@
 
 #include "StoreFixture.h"
 #include "game/core/ProductLIst.h"
+#include "game/customers/Product.h"
 #include "game/interaction/ShelfManager.h"
 #include "platform/ads/AdService.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -289,4 +292,23 @@ TEST(ProductLIstTest, DuplicateEntriesAnswerFromTheLastAndWriteBoth) {
     EXPECT_FLOAT_EQ(list->products[0].productPickedPrice, 3.0f);
     EXPECT_FLOAT_EQ(list->products[1].productPickedPrice, 3.0f);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("MilkPREF_PICKED_PRICE"), 3.0f);
+}
+
+TEST_F(StoreFixture, BoardDrivesTheMainDoorAndBoxesTheirLids) {
+    auto* door = Obj("Store/MainDoor")->GetComponent<Animator>();
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->CurrentStateName(), "MainDoorOpen");  // the first run opens the store
+    Inter("Store/Board")->BoardInteract();
+    EXPECT_EQ(door->CurrentStateName(), "MainDoorClose");
+
+    InteractableObjects* box = Inter("Store/Box[0]");
+    auto* lid = Obj("Store/Box[0]")->GetComponent<Animation>();
+    box->OpenBox();
+    EXPECT_TRUE(lid->IsPlaying("Open"));
+    box->CloseBox();
+    EXPECT_TRUE(lid->IsPlaying("Close_0"));
+    Inter("Store/Box[1]")->CloseBox();  // no lid player: nothing happens
+
+    box->ChanegBoxProductsLayer(7);
+    for (auto& p : box->productPlacedBox) EXPECT_EQ(p->GetComponent<Product>()->meshObj->layer, 7);
 }
