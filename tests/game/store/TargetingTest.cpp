@@ -203,3 +203,21 @@ TEST_F(StoreFixture, TapsOnObjectsGoThroughTheirColliders) {
     EXPECT_FALSE(runner->Step(nlohmann::json::parse(R"({"tapObject": "Store/Desk"})"), error));
     EXPECT_NE(error.find("hits Store/Board first"), std::string::npos) << error;
 }
+
+TEST_F(StoreFixture, ATargetWithoutInteractableStaysUntilTheSameNameComesBack) {
+    UI()->HideButtonInterract();
+    Do(R"({"approach": "Store/Crate", "distance": 1.2})");
+    EXPECT_EQ(Player()->newtarget.Get(), Obj("Store/Crate"));
+    EXPECT_TRUE(Shown("HUD/InteractButton"));  // shown with empty hands, though a tap does nothing
+    Do(R"({"look": [180, 0]})");
+    EXPECT_EQ(Player()->newtarget.Get(), Obj("Store/Crate"));  // a miss does not clear it
+    EXPECT_TRUE(Shown("HUD/InteractButton"));
+    // The next target is highlighted, but the controls are no longer updated: the
+    // crate stays the old target because it has nothing to let go.
+    UI()->HideButtonInterract();
+    Do(R"({"approach": "Store/Box[0]", "distance": 1.2})");
+    EXPECT_EQ(Player()->newtarget.Get(), Obj("Store/Box[0]"));
+    EXPECT_EQ(Player()->oldtarget.Get(), Obj("Store/Crate"));
+    EXPECT_TRUE(Shown("HUD/BoxInfoPanel"));
+    EXPECT_FALSE(Shown("HUD/InteractButton"));
+}
