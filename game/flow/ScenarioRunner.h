@@ -5,7 +5,7 @@
 // Steps:
 //   {"wait": seconds}                       frames of the fixed duration
 //   {"approach": PATH, "distance": metres}  stand in front of the object (on the side its
-//                                           forward axis points to) and look at it
+//                                           forward axis points to) and look at it, two frames
 //   {"goto": [x, y, z]}                     put the player's feet there
 //   {"look": [yaw, pitch]}                  degrees; positive pitch looks down
 //   {"tap": BUTTON} {"press": BUTTON} {"release": BUTTON}   a HUD button by name or path
@@ -14,6 +14,7 @@
 //   {"dump": NAME}                          DIR/dumps/NAME.json
 //   {"expect": {KEY: VALUE, ...}}           parts of the dump ("money", "storeState", ...)
 //   {"expectObject": PATH, "active": bool, "text": "..."}
+//   {"expectEntry": PATH, KEY: VALUE, ...}  the dump's entry of that path ("open", "productCount", ...)
 //   {"setMoney": amount}                    the stored balance (test set-up)
 // PATH is a path of names from the scene root; "Name[i]" picks the i-th child of that name.
 
