@@ -183,8 +183,8 @@ def shelf_buy_panel():
                      image("ShelfIcon", at((0.5, 1), (0, -150), (170, 170), (0.5, 0.5))),
                      text("RequiredLevel", rt((0, 0), (1, 0), (0, 170), (-30, 44)), "Unlocked", 30,
                           [0.2, 0.45, 0.85, 1], bold=True),
-                     image("CashIcon", at((0.5, 0), (-70, 124), (40, 40), (0.5, 0.5)), "Coin"),
-                     text("RequiredCash", rt((0.5, 0), (0.5, 0), (20, 124), (160, 44)), "250", 36,
+                     image("CashIcon", at((0.5, 0), (-60, 124), (40, 40), (0.5, 0.5)), "Coin"),
+                     text("RequiredCash", rt((0.5, 0), (0.5, 0), (50, 124), (140, 44)), "250", 36,
                           [0.85, 0.55, 0.05, 1], "MiddleLeft", bold=True),
                      button("BuyShelfButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), GREEN, "Buy",
                             on_click=[ui("ClickBuyShelfBtn")], radius=26),
@@ -277,18 +277,18 @@ def purchase_panel():
                          "or watch one here.", 34, WHITE, wrap=True),
                     button("WatchAdButton", at((0.5, 1), (0, -220), (320, 90), (0.5, 0.5)), ORANGE, "Watch AD",
                            on_click=[ui("ClickWatchAdBtn")], radius=30)]
-            page = group("Page", rt((0, 0), (1, 1), (0, -40), (-60, -200)), children=kids, active=False)
+            page = group("Page", rt((0, 0), (1, 1), (0, -100), (-60, -260)), children=kids, active=False)
         else:
             names = [p[0] for p in PRODUCTS if p[1] == kind]
             kids = [buy_entry(n, f"{ppath}/Grid/BuyEntry[{j}]") for j, n in enumerate(names)]
-            page = group("Page", rt((0, 0), (1, 1), (0, -40), (-60, -200)), active=(i == 0), children=[
+            page = group("Page", rt((0, 0), (1, 1), (0, -100), (-60, -260)), active=(i == 0), children=[
                 group("Grid", FILL, children=kids, extra=[comp("LayoutGroup", direction="Grid", spacing=20,
                                                                cellSize=[260, 300], childAlignment="UpperCenter",
                                                                padding=[10, 10, 10, 10])])])
         page_objs.append(page)
         cats.append({"btnImage": f"{base}/Tabs/Tab[{i}]", "btnImageSelected": "White",
                      "btnImageUnselected": "White", "panel": ppath})
-    return panel("PurchasePanel", rt((0.5, 0.5), (0.5, 0.5), (0, 0), (1300, 860)), [0.08, 0.1, 0.14, 0.94],
+    return panel("PurchasePanel", rt((0.5, 0.5), (0.5, 0.5), (0, -40), (1240, 800)), [0.08, 0.1, 0.14, 0.94],
                  radius=40, active=False, extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats)],
                  children=[
                      text("Title", rt((0, 1), (1, 1), (0, -50), (0, 60)), "Order Products", 44, WHITE, bold=True),

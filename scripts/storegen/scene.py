@@ -107,7 +107,8 @@ def building():
     ch.append(obj("Front", children=front))
     # Ceiling and roof. The roof does not throw a shadow: the shop is lit as if by its lamps.
     ch.append(obj("Ceiling", pos=(0, WALL_H + 0.05, 11), scale=(2 * W + 0.4, 0.1, 22.4), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.97, 0.97, 0.96, 1], castShadows=False)]))
+        comp("MeshRenderer", mesh="Box", color=[0.97, 0.97, 0.96, 1], emission=[0.5, 0.5, 0.48, 1],
+             castShadows=False)]))
     ch.append(obj("Roof", pos=(0, WALL_H + 0.2, 11), scale=(2 * W + 0.8, 0.2, 22.8), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.35, 0.35, 0.38, 1], castShadows=False)]))
     lights = []
@@ -153,14 +154,14 @@ def back_room():
         obj("Rim", comps=[box_collider((0.8, 0.4, 0.8), center=(0, 0.2, 0))])]))
     # Free-cash spot: a kiosk that offers 50 $ for watching an advertisement.
     ch.append(obj("FreeCash", pos=(-10.9, 0, 17.5), rot=(0, 90, 0), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=8, outline="Kiosk"), comp("GetCashTrigger"),
+        comp("InteractableObjects", type=8, outline="Store/BackRoom/FreeCash/Kiosk"), comp("GetCashTrigger"),
         box_collider((0.7, 1.9, 0.45), center=(0, 0.95, 0))], children=[
         obj("Kiosk", comps=[mesh("FreeCashKiosk"),
                             comp("Outline", enabled=False, color=[0.4, 1, 0.5, 1], width=5)])]))
     # Hinged door of the back room: turns -120 degrees about its hinge on the first tap.
     x0, _ = BACKDOOR_X
     ch.append(obj("BackDoor", pos=(x0 + 0.02, 0, 16.0), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=6, outline="Leaf"), comp("Door"),
+        comp("InteractableObjects", type=6, outline="Store/BackRoom/BackDoor/Leaf"), comp("Door"),
         box_collider((1.06, 2.1, 0.08), center=(0.55, 1.05, 0))], children=[
         obj("Leaf", comps=[mesh("BackDoorLeaf"),
                            comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])]))
@@ -176,7 +177,7 @@ def desk():
     ch.append(obj("CounterSpots", children=spots))
     queue = [obj("QueuePlace", pos=(-0.85, 0, 0.2 + 0.85 * i), rot=(0, 90, 0)) for i in range(7)]
     ch.append(obj("QueuePlaces", children=queue))
-    ch.append(obj("CamPose", pos=(0.95, 1.72, -0.1), rot=(40, -90, 0)))
+    ch.append(obj("CamPose", pos=(1.3, 1.72, 0.25), rot=(30, -90, 0)))
     ch.append(obj("CheckOut", pos=(0.2, 1.2, -1.05)))
     ch.append(obj("CashPlace", pos=(0.15, 0.97, -0.45)))
     ch.append(obj("Card", pos=(-0.1, 0.965, -0.75), rot=(0, 20, 0), comps=[mesh("PaymentCard")]))
