@@ -56,8 +56,8 @@ def crate_frame(w, d, h, tiers, wood, awning):
          cube(w / 2 - 0.04, 0.2, d / 2 - 0.05, 0.08, 0.4, 0.08, wood)]
     for (y, z, cd, cw) in tiers:
         # A slanted-looking crate: base, front and back boards, and a support below.
-        p.append(cube(0, y - 0.02, z, cw, 0.04, cd, (0.72, 0.52, 0.3)))
-        p.append(cube(0, y + 0.04, z + cd / 2 - 0.01, cw, 0.12, 0.02, wood))
+        p.append(cube(0, y - 0.02, z, cw, 0.04, cd, (0.82, 0.62, 0.4)))
+        p.append(cube(0, y + 0.0, z + cd / 2 - 0.01, cw, 0.07, 0.02, wood))
         p.append(cube(0, y + 0.06, z - cd / 2 + 0.01, cw, 0.16, 0.02, wood))
         p.append(cube(0, (y - 0.04) / 2, z, cw * 0.9, max(0.02, y - 0.04), 0.04, (0.5, 0.35, 0.2)))
     # Striped awning on top.
@@ -103,13 +103,13 @@ def unit_specs():
     w, d, h = 1.8, 0.95, 1.35
     tiers = [(0.42, 0.3, 0.3, w - 0.2), (0.68, 0.0, 0.3, w - 0.2), (0.94, -0.3, 0.3, w - 0.2)]
     specs.append(("Fruit", 2, FRUIT, w, d, h,
-                  crate_frame(w, d, h, tiers, (0.55, 0.36, 0.18), (0.85, 0.15, 0.12)),
+                  crate_frame(w, d, h, tiers, (0.68, 0.46, 0.25), (0.85, 0.15, 0.12)),
                   [Section(y, z, cw - 0.06, cd - 0.04, 0.22, 6, 2) for (y, z, cd, cw) in tiers], 0.5))
     # Vegetable: two tiers of two crates each under a green awning.
     w, d, h = 2.0, 0.9, 1.2
     tiers = [(0.45, 0.2, 0.4, w / 2 - 0.12), (0.78, -0.2, 0.4, w / 2 - 0.12)]
     frame = crate_frame(w, d, h, [(y, z, cd, w - 0.16) for (y, z, cd, _) in tiers],
-                        (0.45, 0.3, 0.15), (0.2, 0.6, 0.25))
+                        (0.6, 0.42, 0.22), (0.2, 0.6, 0.25))
     frame += [cube(0, y + 0.05, z, 0.03, 0.14, cd, (0.45, 0.3, 0.15)) for (y, z, cd, _) in tiers]
     secs = []
     for (y, z, cd, cw) in tiers:
