@@ -47,7 +47,7 @@ def building():
     W = 12.0
     # Floors: shop tiles, back room concrete.
     ch.append(obj("ShopFloor", pos=(0, -0.05, 8), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.74, 0.74, 0.72, 1], texture="Tiles", textureScale=[12, 8],
+        comp("MeshRenderer", mesh="Box", color=[0.68, 0.67, 0.64, 1], texture="Tiles", textureScale=[16, 11],
              smoothness=0.35),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)], scale=(2 * W, 0.1, 16)))
     ch.append(obj("BackRoomFloor", pos=(0, -0.05, 19), comps=[
@@ -125,6 +125,15 @@ def building():
     # Decoration inside: baskets at the door, aisle signs hanging from the ceiling.
     ch.append(obj("Baskets", pos=(1.2, 0, 1.0), children=[
         model_obj("Basket", "Basket", (0, 0.24 * i, 0)) for i in range(4)]))
+    ch.append(model_obj("PromoStand", "PromoStack", (-0.8, 0, 3.6), rot=(0, 15, 0),
+                        collider=((1.2, 1.0, 1.0), (0, 0.5, 0)), nav=False))
+    ch.append(model_obj("ChestFreezer", "ChestFreezer", (1.5, 0, 9.0), collider=((1.8, 0.85, 0.8), (0, 0.42, 0)),
+                        nav=False))
+    for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
+        ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
+    ch.append(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)))
+    ch.append(model_obj("Poster", "PosterOffer", (-4.5, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
+    ch.append(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)))
     for i, (x, z, col) in enumerate(((-3, 13.8, (0.95, 0.5, 0.1)), (-9.8, 7.5, (0.85, 0.15, 0.12)),
                                      (9.8, 11, (0.1, 0.55, 0.95)))):
         ch.append(deco("AisleSign", (x, 3.0, z), (1.4, 0.35, 0.05), col, shadows=False,
@@ -290,7 +299,7 @@ def street():
 
 def board():
     # The OPEN/CLOSED board beside the entrance; it turns to (0, 180, 0) when open.
-    return obj("Board", pos=(5.4, 0, -1.1), layer=TARGET_LAYER, comps=[
+    return obj("Board", pos=(5.6, 0, -0.9), layer=TARGET_LAYER, comps=[
         comp("InteractableObjects", type=3, animatorDoor="Store/Front/MainDoor", outline="Store/Board/Sign"),
         box_collider((1.0, 1.7, 0.3), center=(0, 0.85, 0))], children=[
         obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])])
@@ -306,7 +315,7 @@ def player():
         obj("ShelfHoldPoint", pos=(0.0, -1.65, 2.6)),
     ])
     holder = obj("CamHolder", pos=(0, 1.65, 0), children=[cam])
-    return obj("Player", tag="Player", pos=(3.0, 0, -4.6), comps=[
+    return obj("Player", tag="Player", pos=(2.4, 0, -4.8), comps=[
         comp("FirstPersonController", moveSpeed=3.2, joystick="HUD/Joystick", cameraLook="Player",
              radius=0.3, height=1.8),
         comp("CameraLook", pivot="Player/CamHolder", minPitch=-75, maxPitch=75, dragSensitivity=0.14),

@@ -142,7 +142,7 @@ def models():
              cube(0, 0.8, 0.24, 0.3, 0.04, 0.02, (0.05, 0.05, 0.05)),
              cyl(0, 1.75, 0, 0.42, 0.06, (1.0, 0.8, 0.15), rot=(90, 0, 0)),
              cyl(0, 1.75, 0, 0.3, 0.07, (1.0, 0.9, 0.4), rot=(90, 0, 0))]
-    kiosk += text_parts("$", (0, 1.75, 0), 0.035, (0.7, 0.5, 0.05), depth=0.01, face_z=0.04)
+    kiosk += text_parts("$", (0, 1.75, 0), 0.035, (0.7, 0.5, 0.05), depth=0.01, face_z=0.04, right=(-1, 0, 0))
     m["FreeCashKiosk"] = {"parts": kiosk}
 
     pallet = []
@@ -167,6 +167,54 @@ def models():
     for (x, z, sx, sz) in ((0, 0.15, 0.45, 0.02), (0, -0.15, 0.45, 0.02), (0.22, 0, 0.02, 0.32), (-0.22, 0, 0.02, 0.32)):
         basket.append(cube(x, 0.12, z, sx, 0.24, sz, (0.85, 0.12, 0.12)))
     m["Basket"] = {"parts": basket}
+
+    # A promotion at the entrance: a pallet of shrink-wrapped water packs with a SALE sign.
+    promo = [cube(x, 0.05, 0, 0.12, 0.1, 1.0, (0.6, 0.45, 0.28)) for x in (-0.5, 0, 0.5)]
+    promo += [cube(0, 0.12, 0, 1.2, 0.04, 1.0, (0.7, 0.55, 0.35))]
+    for layer in range(3):
+        for ix in range(3):
+            for iz in range(2):
+                x, z, y = -0.4 + 0.4 * ix, -0.24 + 0.48 * iz, 0.3 + 0.32 * layer
+                if layer == 2 and (ix + iz) % 2 == 1:
+                    continue
+                promo.append(rbox(x, y, z, 0.38, 0.3, 0.46, (0.55, 0.78, 0.95), radius=0.03))
+                promo.append(cube(x, y, z, 0.39, 0.08, 0.47, (0.1, 0.45, 0.9)))
+    promo += [cyl(0.75, 0.8, 0.45, 0.04, 1.6, (0.3, 0.3, 0.32)),
+              cube(0.75, 1.65, 0.45, 0.7, 0.4, 0.03, (0.95, 0.8, 0.15))]
+    promo += text_parts("SALE", (0.75, 1.65, 0.45), 0.035, (0.85, 0.12, 0.1), depth=0.01, face_z=-0.02)
+    promo += text_parts("SALE", (0.75, 1.65, 0.45), 0.035, (0.85, 0.12, 0.1), depth=0.01, face_z=0.02,
+                        right=(-1, 0, 0))
+    m["PromoStack"] = {"parts": promo}
+
+    # An ice cream chest freezer with coloured tubs under its lid.
+    chest = [rbox(0, 0.42, 0, 1.8, 0.84, 0.8, (0.95, 0.96, 0.98), radius=0.04),
+             cube(0, 0.845, 0, 1.7, 0.01, 0.7, (0.15, 0.2, 0.3)),
+             cube(0, 0.6, 0.405, 1.6, 0.12, 0.01, (0.1, 0.55, 0.95))]
+    cols = [(0.95, 0.6, 0.7), (0.55, 0.35, 0.2), (0.98, 0.95, 0.8), (0.5, 0.8, 0.5), (0.9, 0.3, 0.3)]
+    for i in range(8):
+        for j in range(3):
+            chest.append(cyl(-0.7 + 0.2 * i, 0.8, -0.2 + 0.2 * j, 0.16, 0.09, cols[(i * 3 + j) % 5]))
+    chest += text_parts("ICE CREAM", (0, 0.6, 0.0), 0.014, (1, 1, 1), depth=0.005, face_z=0.41,
+                        right=(-1, 0, 0))
+    m["ChestFreezer"] = {"parts": chest}
+
+    plant = [cyl(0, 0.22, 0, 0.4, 0.44, (0.75, 0.4, 0.25)), cyl(0, 0.45, 0, 0.36, 0.03, (0.3, 0.2, 0.12)),
+             sphere(0, 0.85, 0, 0.6, 0.7, 0.6, (0.25, 0.55, 0.22)), sphere(0.15, 1.1, 0.1, 0.4, 0.45, 0.4,
+                                                                            (0.3, 0.62, 0.25))]
+    m["PottedPlant"] = {"parts": plant}
+
+    # Wall posters: a fresh-fruit picture and a weekly offer.
+    fruit = [cube(0, 0, 0, 2.0, 1.2, 0.02, (0.98, 0.95, 0.85)),
+             sphere(-0.5, -0.1, 0.02, 0.45, 0.45, 0.04, (0.85, 0.12, 0.1)),
+             sphere(0.05, -0.05, 0.02, 0.45, 0.45, 0.04, (1.0, 0.55, 0.08)),
+             sphere(0.55, -0.12, 0.02, 0.4, 0.4, 0.04, (0.98, 0.85, 0.2)),
+             cube(0, -0.5, 0.015, 2.0, 0.2, 0.01, (0.2, 0.55, 0.3))]
+    fruit += text_parts("FRESH", (0, 0.38, 0), 0.04, (0.2, 0.55, 0.3), depth=0.01, face_z=0.02, right=(-1, 0, 0))
+    m["PosterFresh"] = {"parts": fruit}
+    offer = [cube(0, 0, 0, 1.6, 1.0, 0.02, (0.85, 0.12, 0.1)),
+             cube(0, -0.3, 0.012, 1.4, 0.2, 0.01, (0.98, 0.85, 0.2))]
+    offer += text_parts("OFFERS", (0, 0.18, 0), 0.035, (1, 1, 1), depth=0.01, face_z=0.02, right=(-1, 0, 0))
+    m["PosterOffer"] = {"parts": offer}
 
     light = [cube(0, 0, 0, 1.2, 0.06, 0.3, (0.85, 0.85, 0.85)),
              cube(0, -0.035, 0, 1.1, 0.01, 0.22, (1.0, 1.0, 0.97))]
