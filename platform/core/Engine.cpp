@@ -316,7 +316,6 @@ void Engine::Destroy(Object* obj, float delay) {
         }
     }
     pendingDestroy_.push_back(obj);
-    (void)0;
 }
 
 void Engine::DestroyComponentNow(Component* c) {

@@ -1,10 +1,8 @@
 #include "platform/core/Object.h"
 
-#include <atomic>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
@@ -23,7 +21,7 @@ Object::Object(const Object&) : Object() {}
 Object& Object::operator=(const Object&) { return *this; }
 Object::~Object() { handle_->target = nullptr; }
 
-Object* ResolveRefTarget(Object* obj, const std::type_info& wanted, bool (*matches)(Object*)) {
+Object* ResolveRefTarget(Object* obj, const std::type_info&, bool (*matches)(Object*)) {
     if (!obj) return nullptr;
     if (matches(obj)) return obj;
     // A scene object stands for its component of the wanted type, and a
@@ -36,7 +34,6 @@ Object* ResolveRefTarget(Object* obj, const std::type_info& wanted, bool (*match
     if (matches(so)) return so;
     for (auto& c : so->components())
         if (matches(c.get())) return c.get();
-    (void)wanted;
     return nullptr;
 }
 

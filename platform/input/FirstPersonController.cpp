@@ -30,7 +30,9 @@ float Signed(float degrees) {
 }
 }  // namespace
 
-Transform* CameraLook::Body() { return body ? body.Get() : &transform(); }
+Transform* CameraLook::Body() {
+    return body ? body.Get() : &transform();
+}
 
 Transform* CameraLook::Pivot() {
     if (pivot) return pivot.Get();
@@ -55,7 +57,9 @@ void CameraLook::Apply() {
     p->SetLocalEulerAngles(Vec3(pitch_, 0, 0));
 }
 
-void CameraLook::OnEnable() { ReadAngles(); }
+void CameraLook::OnEnable() {
+    ReadAngles();
+}
 
 void CameraLook::Look(const Vec2& pixels) {
     if (pixels == Vec2(0)) return;
@@ -90,7 +94,9 @@ void FirstPersonController::SetControlEnabled(bool on) {
     if (joystick) joystick->gameObject().SetActive(on);
 }
 
-bool FirstPersonController::controlEnabled() const { return enabled(); }
+bool FirstPersonController::controlEnabled() const {
+    return enabled();
+}
 
 Vec2 FirstPersonController::MoveInput() const {
     // A hidden joystick means the HUD holds the player still.

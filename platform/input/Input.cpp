@@ -11,20 +11,20 @@ struct KeyBinding {
     Action action;
 };
 constexpr KeyBinding kKeys[] = {
-    {SDL_SCANCODE_E, Action::Interact},       {SDL_SCANCODE_SPACE, Action::Interact},
-    {SDL_SCANCODE_Q, Action::Throw},          {SDL_SCANCODE_G, Action::Throw},
-    {SDL_SCANCODE_BACKSPACE, Action::LeaveDesk}, {SDL_SCANCODE_F, Action::LeaveDesk},
-    {SDL_SCANCODE_ESCAPE, Action::Pause},     {SDL_SCANCODE_P, Action::Pause},
-    {SDL_SCANCODE_TAB, Action::Purchase},     {SDL_SCANCODE_B, Action::Purchase},
+    {SDL_SCANCODE_E, Action::Interact},    {SDL_SCANCODE_SPACE, Action::Interact},
+    {SDL_SCANCODE_Q, Action::Throw},       {SDL_SCANCODE_G, Action::Throw},
+    {SDL_SCANCODE_TAB, Action::LeaveDesk}, {SDL_SCANCODE_BACKSPACE, Action::LeaveDesk},
+    {SDL_SCANCODE_ESCAPE, Action::Pause},  {SDL_SCANCODE_P, Action::Purchase},
+    {SDL_SCANCODE_B, Action::Purchase},
 };
 struct PadBinding {
     int button;
     Action action;
 };
 constexpr PadBinding kPad[] = {
-    {SDL_CONTROLLER_BUTTON_A, Action::Interact}, {SDL_CONTROLLER_BUTTON_X, Action::Throw},
-    {SDL_CONTROLLER_BUTTON_B, Action::LeaveDesk}, {SDL_CONTROLLER_BUTTON_START, Action::Pause},
-    {SDL_CONTROLLER_BUTTON_Y, Action::Purchase},
+    {SDL_CONTROLLER_BUTTON_A, Action::Interact},    {SDL_CONTROLLER_BUTTON_B, Action::Throw},
+    {SDL_CONTROLLER_BUTTON_Y, Action::LeaveDesk},   {SDL_CONTROLLER_BUTTON_START, Action::Pause},
+    {SDL_CONTROLLER_BUTTON_BACK, Action::Purchase},
 };
 constexpr const char* kActionNames[] = {"Interact", "Throw", "LeaveDesk", "Pause", "Purchase"};
 
@@ -54,7 +54,9 @@ bool ActionFromName(const std::string& name, Action& out) {
 
 InputSystem::InputSystem(Engine& engine) : engine_(engine) {}
 
-InputSystem* InputSystem::Of(Engine& engine) { return engine.FindModule<InputSystem>(); }
+InputSystem* InputSystem::Of(Engine& engine) {
+    return engine.FindModule<InputSystem>();
+}
 
 InputSystem* InputSystem::Current() {
     Engine* e = Engine::CurrentOrNull();
@@ -137,8 +139,10 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (e.button.button == SDL_BUTTON_LEFT) {
                 mouse_ = p;
-                if (down) PointerDown(0, p, false);
-                else PointerUp(0, p);
+                if (down)
+                    PointerDown(0, p, false);
+                else
+                    PointerUp(0, p);
             } else if (e.button.button == SDL_BUTTON_RIGHT) {
                 relativeMouse_ = down;
             }
@@ -152,7 +156,8 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             }
             glm::vec2 p = FromTop(float(e.motion.x), float(e.motion.y));
             mouse_ = p;
-            if (e.motion.state & SDL_BUTTON_LMASK) PointerMove(0, p, glm::vec2(e.motion.xrel, -e.motion.yrel));
+            if (e.motion.state & SDL_BUTTON_LMASK)
+                PointerMove(0, p, glm::vec2(e.motion.xrel, -e.motion.yrel));
             break;
         }
         case SDL_FINGERDOWN: {

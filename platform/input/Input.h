@@ -8,11 +8,11 @@
 // frame are both seen.
 //
 // Actions (keyboard / gamepad), the same ones the on-screen buttons raise:
-//   Interact   E, Space        / A      (tap, press and release)
-//   Throw      Q, G            / X
-//   LeaveDesk  Backspace, F    / B
-//   Pause      Escape, P       / Start
-//   Purchase   Tab, B          / Y
+//   Interact   E, Space          / A      (tap, press and release)
+//   Throw      Q, G              / B
+//   LeaveDesk  Tab, Backspace    / Y
+//   Pause      Escape            / Start
+//   Purchase   P, B              / Back
 // Move: W A S D or the arrow keys / left stick. Look: drag on the right half of the
 // screen, the mouse while the right button is held (relative mode), or the right stick.
 
@@ -45,14 +45,14 @@ struct Pointer {
     int id = 0;
     glm::vec2 position{0};
     glm::vec2 startPosition{0};
-    glm::vec2 delta{0};     // moved this frame
-    double downTime = 0;    // unscaled seconds
+    glm::vec2 delta{0};   // moved this frame
+    double downTime = 0;  // unscaled seconds
     bool pressed = false;
     bool isTouch = false;
     // Who took it: the UI (a widget under it on press), or the look area.
     bool takenByUI = false;
     bool isLook = false;
-    float travelled = 0;    // pixels since the press
+    float travelled = 0;  // pixels since the press
 };
 
 class InputSystem final : public EngineModule {

@@ -11,6 +11,17 @@ MINIMART_COMPONENT_NAMED(platform::NavMeshAgent, "NavMeshAgent")
 
 namespace platform {
 
+NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
+    : Behaviour<NavMeshAgent>(o),
+      speed(o.speed),
+      acceleration(o.acceleration),
+      angularSpeed(o.angularSpeed),
+      radius(o.radius),
+      height(o.height),
+      updateRotation(o.updateRotation),
+      avoidance(o.avoidance),
+      isStopped(o.isStopped) {}
+
 void NavMeshAgent::Fields(FieldVisitor& v) {
     v("speed", speed);
     v("acceleration", acceleration);
@@ -23,7 +34,8 @@ void NavMeshAgent::Fields(FieldVisitor& v) {
 
 void NavMeshAgent::OnEnable() {
     NavigationWorld* w = nullptr;
-    if (Owner() && Owner()->scene() && Owner()->scene()->engine()) w = NavigationWorld::Of(*Owner()->scene()->engine());
+    if (Owner() && Owner()->scene() && Owner()->scene()->engine())
+        w = NavigationWorld::Of(*Owner()->scene()->engine());
     if (!w) w = NavigationWorld::Current();
     if (w) w->AddAgent(this);
 }
@@ -68,6 +80,8 @@ bool NavMeshAgent::Warp(const Vec3& position) {
     return true;
 }
 
-float NavMeshAgent::remainingDistance() const { return remaining_; }
+float NavMeshAgent::remainingDistance() const {
+    return remaining_;
+}
 
 }  // namespace platform

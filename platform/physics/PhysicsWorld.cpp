@@ -11,6 +11,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/QueryTree.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TransformStamp.h"
 
@@ -30,20 +31,36 @@ enum : int {
 
 int MaskFor(int group) {
     switch (group) {
-        case kDynamic: return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
-        case kKinematic: return kDynamic | kTriggerBody | kTriggerStatic;
-        case kStatic: return kDynamic | kTriggerBody;
-        case kTriggerBody: return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
-        case kTriggerStatic: return kDynamic | kKinematic | kTriggerBody;
-        default: return 0;
+        case kDynamic:
+            return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
+        case kKinematic:
+            return kDynamic | kTriggerBody | kTriggerStatic;
+        case kStatic:
+            return kDynamic | kTriggerBody;
+        case kTriggerBody:
+            return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
+        case kTriggerStatic:
+            return kDynamic | kKinematic | kTriggerBody;
+        default:
+            return 0;
     }
 }
 
-btVector3 Bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-Vec3 Gl(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
-btQuaternion Bt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-Quat Gl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-btTransform Bt(const Quat& q, const Vec3& p) { return btTransform(Bt(q), Bt(p)); }
+btVector3 Bt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vec3 Gl(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+btQuaternion Bt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+Quat Gl(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+btTransform Bt(const Quat& q, const Vec3& p) {
+    return btTransform(Bt(q), Bt(p));
+}
 
 constexpr float kMaxRay = 100000.0f;
 // Contacts closer than this count as touching (Bullet keeps points a little apart).
@@ -61,7 +78,19 @@ struct FactoryRegistrar {
 };
 const FactoryRegistrar registrar;
 
-bool SameScale(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-5f))); }
+Aabb AabbOf(const btCollisionObject* obj) {
+    const btBroadphaseProxy* h = obj->getBroadphaseHandle();
+    Aabb b;
+    for (int i = 0; i < 3; ++i) {
+        b.mn[i] = h->m_aabbMin[i];
+        b.mx[i] = h->m_aabbMax[i];
+    }
+    return b;
+}
+
+bool SameScale(const Vec3& a, const Vec3& b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-5f)));
+}
 
 }  // namespace
 
@@ -81,6 +110,8 @@ struct PhysicsWorld::Record {
     float appliedMass = 0, appliedDrag = 0, appliedAngularDrag = 0;
     bool appliedGravity = true, appliedFreeze = false, appliedContinuous = true;
     uint64_t version = 0;
+    Transform* xf = nullptr;  // the transform it follows (fixed for the record's life)
+    bool childParts = false;  // parts on child objects, which move without the body's transform
     Vec3 stepPos{0};
     Quat stepRot{1, 0, 0, 0};
     bool stepValid = false;
@@ -179,6 +210,7 @@ void PhysicsWorld::RemoveFromWorld(Record& r) {
         world_->removeCollisionObject(r.object.get());
     }
     r.inWorld = false;
+    queryTreeDirty_ = true;
     // A body that leaves stops touching: re-entering is a new contact.
     for (auto it = touching_.begin(); it != touching_.end();) {
         uint64_t a = *it >> 32, b = *it & 0xffffffffu;
@@ -197,11 +229,14 @@ void PhysicsWorld::AddToWorld(Record& r) {
     else
         world_->addCollisionObject(r.object.get(), r.group, mask);
     r.inWorld = true;
+    ++addedSinceOptimize_;
+    queryTreeDirty_ = true;
 }
 
 Rigidbody* PhysicsWorld::FindBodyFor(const Collider* c) const {
     for (Transform* t = &c->transform(); t; t = t->parent())
-        if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->recordIndex_ >= 0 && rb->world_ == this)
+        if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
+            rb && rb->recordIndex_ >= 0 && rb->world_ == this)
             return rb;
     return nullptr;
 }
@@ -232,6 +267,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 void PhysicsWorld::MakeStatic(Collider* c) {
     Record* r = NewRecord();
     r->collider = c;
+    r->xf = &c->transform();
     c->recordIndex_ = r->index;
     r->dirty = true;
     structureDirty_ = true;
@@ -274,6 +310,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     ++bodyCount_;
     Record* r = NewRecord();
     r->body = rb;
+    r->xf = &rb->transform();
     rb->recordIndex_ = r->index;
     structureDirty_ = true;
     // Adopt the colliders below it that have no nearer body of their own.
@@ -403,6 +440,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
     auto compound = std::make_unique<btCompoundShape>(true, int(r.parts.size()));
     bool allTriggers = !r.parts.empty();
     float friction = 0, restitution = 0;
+    r.childParts = false;
     for (size_t i = 0; i < r.parts.size(); ++i) {
         Collider& c = *r.parts[i];
         Vec3 scale = glm::abs(c.transform().lossyScale());
@@ -412,6 +450,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
             c.shapeDirty_ = false;
         }
         compound->addChildShape(PartTransform(bt, c), c.shape_.get());
+        if (&c.transform() != &bt) r.childParts = true;
         r.partVersions[i] = c.transform().Version();
         allTriggers = allTriggers && c.isTrigger;
         friction += c.friction;
@@ -540,7 +579,10 @@ void PhysicsWorld::SyncRecord(Record& r, bool fixedStep, float dt) {
             return;
         }
         r.object->setWorldTransform(Bt(t.rotation(), t.TransformPoint(c.center)));
-        if (r.inWorld) world_->updateSingleAabb(r.object.get());
+        if (r.inWorld) {
+            world_->updateSingleAabb(r.object.get());
+            Refit(r);
+        }
         r.version = v;
         return;
     }
@@ -589,6 +631,7 @@ void PhysicsWorld::SyncRecord(Record& r, bool fixedStep, float dt) {
         b->setInterpolationWorldTransform(wt);
         if (!r.kinematicInWorld) b->activate(true);
         world_->updateSingleAabb(b);
+        Refit(r);
         r.version = v;
     }
     if (fixedStep && r.kinematicInWorld) {
@@ -613,6 +656,15 @@ void PhysicsWorld::SyncRecord(Record& r, bool fixedStep, float dt) {
 void PhysicsWorld::Sync(bool fixedStep, float dt) {
     uint64_t stamp = TransformStamp();
     if (!fixedStep && !structureDirty_ && stamp == syncedStamp_) return;
+    if (!fixedStep && !structureDirty_) {
+        // Only what moved since the last sync: one look at each transform's version.
+        for (size_t i = 0; i < records_.size(); ++i) {
+            Record* r = records_[i].get();
+            if (r && (r->xf->Version() != r->version || r->childParts)) SyncRecord(*r, false, dt);
+        }
+        syncedStamp_ = TransformStamp();
+        if (!structureDirty_) return;
+    }
     structureDirty_ = false;
     // Records may be added while syncing (colliders changing hands); index loop.
     for (size_t i = 0; i < records_.size(); ++i)
@@ -626,7 +678,9 @@ void PhysicsWorld::Sync(bool fixedStep, float dt) {
     syncedStamp_ = TransformStamp();
 }
 
-void PhysicsWorld::SyncTransforms() { Sync(false, 0); }
+void PhysicsWorld::SyncTransforms() {
+    Sync(false, 0);
+}
 
 void PhysicsWorld::WriteBack() {
     for (auto& rp : records_) {
@@ -638,6 +692,9 @@ void PhysicsWorld::WriteBack() {
         Transform& t = r.transform();
         t.SetPositionAndRotation(Gl(wt.getOrigin()), Gl(wt.getRotation()));
         r.version = t.Version();
+        // The step's boxes were taken before the solver moved it: queries need where it is now.
+        world_->updateSingleAabb(b);
+        Refit(r);
         for (size_t i = 0; i < r.parts.size(); ++i) r.partVersions[i] = r.parts[i]->transform().Version();
     }
 }
@@ -662,6 +719,12 @@ void PhysicsWorld::AfterFixedStep(float dt) {
         rb.pendingTorque_ = Vec3(0);
     }
     world_->stepSimulation(dt, 0, dt);
+    if (addedSinceOptimize_ >= 64) {
+        // Many colliders came in (a scene loaded): rebuild the broadphase trees
+        // whole, which keeps ray casts short (incremental inserts leave them lopsided).
+        static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
+        addedSinceOptimize_ = 0;
+    }
     WriteBack();
     syncedStamp_ = TransformStamp();
     GatherContacts();
@@ -777,50 +840,233 @@ struct RayFilter {
     }
 };
 
-struct ClosestRay final : btCollisionWorld::RayResultCallback {
-    const PhysicsWorld* world;
-    RayFilter filter;
-    std::function<Collider*(const btCollisionObject*, int)> resolve;
-    Collider* collider = nullptr;
-    btVector3 normal{0, 0, 0};
-
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorld) override {
-        int child = rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : 0;
-        Collider* c = resolve(rr.m_collisionObject, child);
-        if (!filter.Accept(c)) return m_closestHitFraction;
-        m_closestHitFraction = rr.m_hitFraction;
-        m_collisionObject = rr.m_collisionObject;
-        collider = c;
-        normal = normalInWorld ? rr.m_hitNormalLocal
-                               : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
-        return rr.m_hitFraction;
+// Ray against a shape in its own space (origin o, unit direction d); the first
+// entry at 0 <= t <= maxT. A ray that starts inside a shape does not hit it.
+bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, float maxT, float& t, btVector3& n) {
+    float tmin = 0, tmax = maxT;
+    int axis = -1;
+    float sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        float inv = 1.0f / d[i];
+        float t1 = (-h[i] - o[i]) * inv, t2 = (h[i] - o[i]) * inv;
+        float s = -1;
+        if (t1 > t2) std::swap(t1, t2), s = 1;
+        if (t1 > tmin) tmin = t1, axis = i, sign = s;
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
     }
-};
+    if (axis < 0) return false;  // inside
+    t = tmin;
+    n = btVector3(0, 0, 0);
+    n[axis] = sign;
+    return true;
+}
 
-struct AllRays final : btCollisionWorld::RayResultCallback {
-    RayFilter filter;
-    std::function<Collider*(const btCollisionObject*, int)> resolve;
+bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float maxT, float& t,
+               btVector3& n) {
+    btVector3 m = o - c;
+    float b = m.dot(d);
+    float cc = m.dot(m) - r * r;
+    if (cc <= 0) return false;  // inside
+    if (b > 0) return false;
+    float disc = b * b - cc;
+    if (disc < 0) return false;
+    float tt = -b - std::sqrt(disc);
+    if (tt < 0 || tt > maxT) return false;
+    t = tt;
+    n = (o + d * tt - c) / r;
+    return true;
+}
+
+bool RayCapsule(const btVector3& o, const btVector3& d, int axis, float halfHeight, float r, float maxT,
+                float& t, btVector3& n) {
+    // Inside the capsule: no hit.
+    btVector3 a(0, 0, 0), b(0, 0, 0);
+    a[axis] = -halfHeight;
+    b[axis] = halfHeight;
+    float along = std::clamp(o[axis], -halfHeight, halfHeight);
+    btVector3 nearest(0, 0, 0);
+    nearest[axis] = along;
+    if ((o - nearest).length2() <= r * r) return false;
+    bool hit = false;
+    float best = maxT;
+    btVector3 bestN;
+    // The side: an infinite cylinder clipped to the segment.
+    int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    float A = d[u] * d[u] + d[v] * d[v];
+    if (A > 1e-12f) {
+        float B = o[u] * d[u] + o[v] * d[v];
+        float C = o[u] * o[u] + o[v] * o[v] - r * r;
+        float disc = B * B - A * C;
+        if (disc >= 0) {
+            float tt = (-B - std::sqrt(disc)) / A;
+            float y = o[axis] + d[axis] * tt;
+            if (tt >= 0 && tt <= best && y >= -halfHeight && y <= halfHeight) {
+                best = tt;
+                bestN = btVector3(0, 0, 0);
+                bestN[u] = (o[u] + d[u] * tt) / r;
+                bestN[v] = (o[v] + d[v] * tt) / r;
+                hit = true;
+            }
+        }
+    }
+    for (const btVector3& c : {a, b}) {
+        float tt;
+        btVector3 nn;
+        if (RaySphere(o, d, c, r, best, tt, nn) && tt <= best) {
+            best = tt;
+            bestN = nn;
+            hit = true;
+        }
+    }
+    if (!hit) return false;
+    t = best;
+    n = bestN;
+    return true;
+}
+
+// The collider of a Bullet object (the part `child` of a body's compound).
+Collider* PartOf(const btCollisionObject* obj, int child) {
+    auto* r = static_cast<const PhysicsWorld::Record*>(obj->getUserPointer());
+    if (!r) return nullptr;
+    if (!r->body) return r->collider;
+    if (child < 0 || size_t(child) >= r->parts.size()) return r->parts.empty() ? nullptr : r->parts[0];
+    return r->parts[size_t(child)];
+}
+
+// Walks the broadphase along the ray and tests each candidate's shapes,
+// shortening the ray at every hit so farther candidates are skipped.
+struct RayWalker final : btBroadphaseRayCallback {
+    btVector3 from, dir;
+    float length = 0;
+    RayFilter filter{};
+    bool all = false;
     struct Hit {
-        float fraction;
+        float t;
         Collider* collider;
         btVector3 normal;
     };
     std::vector<Hit> hits;
+    Hit best{0, nullptr, btVector3(0, 0, 0)};
 
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorld) override {
-        int child = rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : 0;
-        Collider* c = resolve(rr.m_collisionObject, child);
-        if (!filter.Accept(c)) return m_closestHitFraction;
-        btVector3 n = normalInWorld ? rr.m_hitNormalLocal
-                                    : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
-        hits.push_back({rr.m_hitFraction, c, n});
-        m_collisionObject = rr.m_collisionObject;
-        return m_closestHitFraction;
+    RayWalker(const btVector3& f, const btVector3& d, float len) : from(f), dir(d), length(len) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = len;
+    }
+
+    void Found(float t, Collider* c, const btVector3& n) {
+        if (all) {
+            hits.push_back({t, c, n});
+            return;
+        }
+        if (!best.collider || t < best.t) {
+            best = {t, c, n};
+            m_lambda_max = t;
+        }
+    }
+
+    void TestShape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& wt,
+                   Collider* c, int child) {
+        float limit = all ? length : float(m_lambda_max);
+        btVector3 o = wt.invXform(from);
+        btVector3 d = wt.getBasis().transpose() * dir;
+        float t;
+        btVector3 n;
+        bool hit = false;
+        switch (shape->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+                hit = RayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), limit,
+                             t, n);
+                break;
+            case SPHERE_SHAPE_PROXYTYPE:
+                hit = RaySphere(o, d, btVector3(0, 0, 0),
+                                static_cast<const btSphereShape*>(shape)->getRadius(), limit, t, n);
+                break;
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                auto* cap = static_cast<const btCapsuleShape*>(shape);
+                hit = RayCapsule(o, d, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), limit, t, n);
+                break;
+            }
+            case EMPTY_SHAPE_PROXYTYPE:
+                return;
+            default: {
+                // Meshes and hulls: Bullet's own test.
+                btCollisionWorld::ClosestRayResultCallback cb(from, from + dir * limit);
+                btTransform a(btQuaternion::getIdentity(), from),
+                    b(btQuaternion::getIdentity(), from + dir * limit);
+                btCollisionObject proxy;
+                proxy.setCollisionShape(const_cast<btCollisionShape*>(shape));
+                proxy.setWorldTransform(wt);
+                btCollisionWorld::rayTestSingle(a, b, &proxy, shape, wt, cb);
+                if (!cb.hasHit()) return;
+                t = cb.m_closestHitFraction * limit;
+                Found(t, c, cb.m_hitNormalWorld.normalized());
+                (void)obj;
+                (void)child;
+                return;
+            }
+        }
+        if (hit) Found(t, c, wt.getBasis() * n);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        Visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    void Visit(const btCollisionObject* obj) {
+        const auto* shape = obj->getCollisionShape();
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            auto* comp = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < comp->getNumChildShapes(); ++i) {
+                Collider* c = PartOf(obj, i);
+                if (!filter.Accept(c)) continue;
+                TestShape(obj, comp->getChildShape(i), obj->getWorldTransform() * comp->getChildTransform(i),
+                          c, i);
+            }
+        } else {
+            Collider* c = PartOf(obj, 0);
+            if (filter.Accept(c)) TestShape(obj, shape, obj->getWorldTransform(), c, 0);
+        }
     }
 };
 }  // namespace
+
+void PhysicsWorld::PrepareQueries() {
+    // Moving bodies stretch the tree a little at every refit; rebuild it now and then.
+    if (queryTree_.refits > 4 * int(queryTree_.Size()) + 256) queryTreeDirty_ = true;
+    if (queryTreeDirty_) {
+        std::vector<QueryTree::Item> items;
+        items.reserve(records_.size());
+        for (auto& r : records_)
+            if (r && r->inWorld) items.push_back({AabbOf(r->object.get()), r->index});
+        queryTree_.Build(std::move(items));
+        queryTreeDirty_ = false;
+    }
+}
+
+void PhysicsWorld::Refit(const Record& r) {
+    if (!queryTreeDirty_ && r.inWorld) queryTree_.Refit(queryTree_.SlotOf(r.index), AabbOf(r.object.get()));
+}
+
+template <class Walker>
+void PhysicsWorld::CastThrough(Walker& w) {
+    PrepareQueries();
+    float o[3] = {w.from.x(), w.from.y(), w.from.z()};
+    float d[3] = {w.dir.x(), w.dir.y(), w.dir.z()};
+    TreeRay ray(o, d);
+    float maxT = float(w.m_lambda_max);
+    queryTree_.Ray(ray, maxT, [&](int id) {
+        w.Visit(records_[size_t(id)]->object.get());
+        maxT = float(w.m_lambda_max);
+    });
+}
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastHit& hit) {
     float len = glm::length(ray.direction);
@@ -828,21 +1074,17 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
     Sync(false, 0);
     Vec3 dir = ray.direction / len;
     float dist = std::min(maxDistance, kMaxRay);
-    btVector3 from = Bt(ray.origin), to = Bt(ray.origin + dir * dist);
-    ClosestRay cb;
-    cb.world = this;
-    cb.filter = {layerMask, queriesHitTriggers};
-    cb.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
-    world_->rayTest(from, to, cb);
-    if (!cb.collider) return false;
-    float f = cb.m_closestHitFraction;
-    hit.distance = f * dist;
+    RayWalker walker(Bt(ray.origin), Bt(dir), dist);
+    walker.filter = {layerMask, queriesHitTriggers};
+    CastThrough(walker);
+    if (!walker.best.collider) return false;
+    hit.distance = walker.best.t;
     hit.point = ray.origin + dir * hit.distance;
-    Vec3 nrm = Gl(cb.normal);
+    Vec3 nrm = Gl(walker.best.normal);
     float nl = glm::length(nrm);
     hit.normal = nl > 0 ? nrm / nl : Vec3(0);
-    hit.collider = cb.collider;
-    hit.object = cb.collider->Owner();
+    hit.collider = walker.best.collider;
+    hit.object = walker.best.collider->Owner();
     return true;
 }
 
@@ -853,14 +1095,14 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     Sync(false, 0);
     Vec3 dir = ray.direction / len;
     float dist = std::min(maxDistance, kMaxRay);
-    AllRays cb;
-    cb.filter = {layerMask, queriesHitTriggers};
-    cb.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
-    world_->rayTest(Bt(ray.origin), Bt(ray.origin + dir * dist), cb);
-    std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
-    for (auto& h : cb.hits) {
+    RayWalker walker(Bt(ray.origin), Bt(dir), dist);
+    walker.all = true;
+    walker.filter = {layerMask, queriesHitTriggers};
+    CastThrough(walker);
+    std::stable_sort(walker.hits.begin(), walker.hits.end(), [](auto& a, auto& b) { return a.t < b.t; });
+    for (auto& h : walker.hits) {
         RaycastHit r;
-        r.distance = h.fraction * dist;
+        r.distance = h.t;
         r.point = ray.origin + dir * r.distance;
         Vec3 n = Gl(h.normal);
         float nl = glm::length(n);
@@ -889,7 +1131,9 @@ bool PhysicsWorld::SendTap(const Ray& ray, float maxDistance, uint32_t layerMask
 // --- the capsule mover ------------------------------------------------------
 
 namespace {
-bool BelongsTo(const Transform& t, const Transform& mover) { return &t == &mover || t.IsChildOf(&mover); }
+bool BelongsTo(const Transform& t, const Transform& mover) {
+    return &t == &mover || t.IsChildOf(&mover);
+}
 
 struct MoverSweep final : btCollisionWorld::ClosestConvexResultCallback {
     MoverSweep(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
@@ -905,8 +1149,9 @@ struct MoverSweep final : btCollisionWorld::ClosestConvexResultCallback {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         Collider* c = resolve(r.m_hitCollisionObject, child);
         if (!c || c->isTrigger || BelongsTo(c->transform(), *mover)) return m_closestHitFraction;
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorld
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Surfaces we slide along or move away from do not stop us.
         if (n.dot(motion) >= -1e-6f) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);

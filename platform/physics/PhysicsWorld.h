@@ -11,6 +11,7 @@
 
 #include "platform/core/Services.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/QueryTree.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -98,6 +99,10 @@ private:
     void WriteBack();
     void GatherContacts();
     Collider* ColliderOfHit(const btCollisionObject* obj, int childIndex) const;
+    void PrepareQueries();
+    void Refit(const Record& r);
+    template <class Walker>
+    void CastThrough(Walker& w);
 
     Engine& engine_;
     Vec3 gravity_{0, -9.81f, 0};
@@ -111,6 +116,10 @@ private:
     uint64_t nextSerial_ = 1;
     size_t colliderCount_ = 0, bodyCount_ = 0;
     bool structureDirty_ = true;
+    int addedSinceOptimize_ = 0;
+    // Ray casts walk a compact tree of every collider in the world.
+    QueryTree queryTree_;
+    bool queryTreeDirty_ = true;
     uint64_t syncedStamp_ = 0;
     std::unordered_set<uint64_t> touching_;  // record serial pairs in contact after the last step
 };

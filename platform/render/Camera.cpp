@@ -88,6 +88,12 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
 }
 
 void Camera::OnEnable() {
+    if (!renderTexture.empty() && !targetTexture) {
+        glm::ivec2 size = glm::clamp(glm::ivec2(renderTextureSize), glm::ivec2(8), glm::ivec2(4096));
+        targetTexture = MakeRenderTarget(size.x, size.y);
+        targetTexture->name = renderTexture;
+        TextureLibrary::RegisterTexture(renderTexture, targetTexture);
+    }
     if (RenderSystem* r = RenderSystemOf(*this)) RenderSystem::Enlist(r->cameras, this);
 }
 void Camera::OnDisable() {
@@ -103,6 +109,8 @@ void Camera::Fields(FieldVisitor& v) {
     v("backgroundColor", backgroundColor);
     v("clearFlags", clearFlags);
     v("depth", depth);
+    v("renderTexture", renderTexture);
+    v("renderTextureSize", renderTextureSize);
 }
 
 std::shared_ptr<Texture> MakeRenderTarget(int width, int height) {

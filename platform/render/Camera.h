@@ -4,7 +4,9 @@
 //
 // Scene fields: fieldOfView (vertical, degrees), nearClipPlane, farClipPlane,
 // layerCullDistances (32 floats, 0 = use farClipPlane), cullingMask (layer bits),
-// backgroundColor, clearFlags ("Skybox" or "SolidColor"), depth (draw order).
+// backgroundColor, clearFlags ("Skybox" or "SolidColor"), depth (draw order),
+// renderTexture (a name: the camera draws into a texture of renderTextureSize that
+// RawImage and MeshRenderer can show by that name).
 
 #include <memory>
 #include <string>
@@ -29,6 +31,8 @@ public:
     Vec4 backgroundColor{0.19f, 0.3f, 0.47f, 1};
     std::string clearFlags = "Skybox";
     float depth = 0;
+    std::string renderTexture;
+    Vec2 renderTextureSize{256, 256};
     // Draw into this texture instead of the screen (made with MakeRenderTarget).
     std::shared_ptr<Texture> targetTexture;
 
@@ -37,9 +41,9 @@ public:
 
     // The view distance for a layer (the far plane when 0 or unset).
     float CullDistance(int layer) const;
-    Mat4 ViewMatrix() const;                 // world to GL eye space (looking down -Z)
+    Mat4 ViewMatrix() const;  // world to GL eye space (looking down -Z)
     Mat4 ProjectionMatrix(float aspect) const;
-    float aspect() const;                    // of its target (texture or screen)
+    float aspect() const;  // of its target (texture or screen)
     // Screen point in pixels, origin at the bottom left.
     Ray ScreenPointToRay(const Vec2& screenPoint) const;
     // x, y in pixels from the bottom left; z the distance in front of the camera.

@@ -25,10 +25,13 @@
 namespace platform {
 
 namespace {
-bool IsGLES() { return !epoxy_is_desktop_gl(); }
+bool IsGLES() {
+    return !epoxy_is_desktop_gl();
+}
 
 std::string Header() {
-    return IsGLES() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    return IsGLES() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                    : "#version 330 core\n";
 }
 
 uint32_t Shader(GLenum type, const std::string& src, std::string& error) {
@@ -48,7 +51,9 @@ uint32_t Shader(GLenum type, const std::string& src, std::string& error) {
     return s;
 }
 
-glm::u8vec4 Bytes(glm::vec4 c) { return glm::u8vec4(glm::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); }
+glm::u8vec4 Bytes(glm::vec4 c) {
+    return glm::u8vec4(glm::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // Frustum planes from a view-projection matrix (Gribb and Hartmann).
 struct Frustum {
@@ -169,11 +174,13 @@ bool GLRenderer::Init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), (void*)offsetof(StreamVertex, position));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
+                          (void*)offsetof(StreamVertex, position));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), (void*)offsetof(StreamVertex, uv));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex), (void*)offsetof(StreamVertex, color));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex),
+                          (void*)offsetof(StreamVertex, color));
 
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
@@ -186,7 +193,8 @@ bool GLRenderer::Init(std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), (void*)offsetof(UIVertex, uv));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex), (void*)offsetof(UIVertex, color));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex),
+                          (void*)offsetof(UIVertex, color));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), (void*)offsetof(UIVertex, local));
     glEnableVertexAttribArray(4);
@@ -240,7 +248,8 @@ GLRenderer::GLMesh* GLRenderer::Mesh(const std::shared_ptr<const MeshData>& m) {
     glGenBuffers(1, &g.ibo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(Vertex)), m->vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(Vertex)), m->vertices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * sizeof(uint32_t)), m->indices.data(),
                  GL_STATIC_DRAW);
@@ -267,7 +276,8 @@ uint32_t GLRenderer::TextureId(const Texture* t) {
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -311,7 +321,8 @@ GLRenderer::Target* GLRenderer::EnsureTarget(const std::shared_ptr<Texture>& t) 
     }
     tg.texture = t;
     tg.width = t->width(), tg.height = t->height();
-    if (!MakeTarget(tg.width, tg.height, tg.fbo, tg.color, tg.depth)) Log::Error("renderer: a render target is incomplete");
+    if (!MakeTarget(tg.width, tg.height, tg.fbo, tg.color, tg.depth))
+        Log::Error("renderer: a render target is incomplete");
     t->gpuOnly = true;
     t->glTexture = tg.color;
     return &tg;
@@ -325,20 +336,23 @@ void GLRenderer::EnsureScreenTarget(int w, int h) {
         glDeleteRenderbuffers(1, &screen_.depth);
     }
     screen_.width = w, screen_.height = h;
-    if (!MakeTarget(w, h, screen_.fbo, screen_.color, screen_.depth)) Log::Error("renderer: the offscreen screen is incomplete");
+    if (!MakeTarget(w, h, screen_.fbo, screen_.color, screen_.depth))
+        Log::Error("renderer: the offscreen screen is incomplete");
 }
 
 void GLRenderer::SetLightUniforms(Program& p, const ViewSetup& v, bool fog) {
     const EnvironmentState& env = system_.environment;
     glUniform3fv(p.U("uCamPos"), 1, glm::value_ptr(v.position));
     glm::vec4 fp(0);
-    if (fog && env.fog) fp = glm::vec4(float(static_cast<int>(env.fogMode)), env.fogDensity, env.fogStartDistance,
-                                       env.fogEndDistance);
+    if (fog && env.fog)
+        fp = glm::vec4(float(static_cast<int>(env.fogMode)), env.fogDensity, env.fogStartDistance,
+                       env.fogEndDistance);
     glUniform4fv(p.U("uFogColor"), 1, glm::value_ptr(env.fogColor));
     glUniform4fv(p.U("uFogParams"), 1, glm::value_ptr(fp));
 }
 
-void GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, glm::mat4& lightVP) {
+void GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir,
+                            glm::mat4& lightVP) {
     float radius = std::max(shadowDistance * 0.5f, 1.0f);
     glm::vec3 centre = v.position + v.forward * radius * 0.8f;
     glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
@@ -373,7 +387,8 @@ void GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
             glBindVertexArray(m->vao);
             bound = m->vao;
         }
-        glUniformMatrix4fv(depth_.U("uModel"), 1, GL_FALSE, glm::value_ptr(r->transform().localToWorldMatrix()));
+        glUniformMatrix4fv(depth_.U("uModel"), 1, GL_FALSE,
+                           glm::value_ptr(r->transform().localToWorldMatrix()));
         glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
         system_.mutableStats().drawCalls++;
     }
@@ -395,7 +410,6 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, co
     glUniform3fv(lit_.U("uAmbSky"), 1, glm::value_ptr(glm::vec3(env.ambientSkyColor) * ai));
     glUniform3fv(lit_.U("uAmbEquator"), 1, glm::value_ptr(glm::vec3(env.ambientEquatorColor) * ai));
     glUniform3fv(lit_.U("uAmbGround"), 1, glm::value_ptr(glm::vec3(env.ambientGroundColor) * ai));
-    glUniform1f(lit_.U("uShadowTexel"), 1.0f / float(shadowMapSize));
     SetLightUniforms(lit_, v, true);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -477,7 +491,8 @@ void GLRenderer::DrawParticles(const ViewSetup& v) {
         if (ps->isActiveAndEnabled() && ps->particleCount() > 0)
             list.push_back({ps, glm::length(ps->transform().position() - v.position)});
     if (list.empty()) return;
-    std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.distance > b.distance; });
+    std::sort(list.begin(), list.end(),
+              [](const Entry& a, const Entry& b) { return a.distance > b.distance; });
     glUseProgram(unlit_.id);
     glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
     SetLightUniforms(unlit_, v, true);
@@ -519,12 +534,15 @@ void GLRenderer::DrawParticles(const ViewSetup& v) {
             stream_.push_back({pos - right + up, {0, 1}, c});
             streamIdx_.insert(streamIdx_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         }
-        if (ps.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (ps.additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindTexture(GL_TEXTURE_2D, TextureId(ps.particleTexture()));
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(StreamVertex)), stream_.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIdx_.size() * sizeof(uint32_t)), streamIdx_.data(),
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(StreamVertex)), stream_.data(),
                      GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIdx_.size() * sizeof(uint32_t)),
+                     streamIdx_.data(), GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, GLsizei(streamIdx_.size()), GL_UNSIGNED_INT, nullptr);
         system_.mutableStats().drawCalls++;
     }
@@ -571,7 +589,8 @@ void GLRenderer::DrawLines(const ViewSetup& v) {
     glBindVertexArray(streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(StreamVertex)), stream_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(StreamVertex)), stream_.data(),
+                 GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIdx_.size() * sizeof(uint32_t)), streamIdx_.data(),
                  GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(streamIdx_.size()), GL_UNSIGNED_INT, nullptr);
@@ -607,7 +626,8 @@ void GLRenderer::DrawOutlines(const ViewSetup& v) {
                 GLMesh* m = Mesh(r->sharedMesh());
                 if (!m) continue;
                 glBindVertexArray(m->vao);
-                glUniformMatrix4fv(outline_.U("uModel"), 1, GL_FALSE, glm::value_ptr(r->transform().localToWorldMatrix()));
+                glUniformMatrix4fv(outline_.U("uModel"), 1, GL_FALSE,
+                                   glm::value_ptr(r->transform().localToWorldMatrix()));
                 glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
                 system_.mutableStats().drawCalls++;
             }
@@ -628,8 +648,14 @@ void GLRenderer::DrawOutlines(const ViewSetup& v) {
         }
         float px = o->width * float(v.height) / 1080.0f;
         glm::vec2 step(2.0f * px / float(v.width), 2.0f * px / float(v.height));
-        const glm::vec2 dirs[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.707f, 0.707f}, {-0.707f, 0.707f},
-                                   {0.707f, -0.707f}, {-0.707f, -0.707f}};
+        const glm::vec2 dirs[8] = {{1, 0},
+                                   {-1, 0},
+                                   {0, 1},
+                                   {0, -1},
+                                   {0.707f, 0.707f},
+                                   {-0.707f, 0.707f},
+                                   {0.707f, -0.707f},
+                                   {-0.707f, -0.707f}};
         // Paint once per direction; the stencil keeps each pixel from being blended twice.
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         for (const glm::vec2& d : dirs) drawAll(d * step);
@@ -655,8 +681,8 @@ void GLRenderer::DrawUI(const UIDrawList& list, int width, int height) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
                  GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)), list.indices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     uint32_t bound = ~0u;
     for (const UIBatch& b : list.batches) {
@@ -706,7 +732,8 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
         r->WorldBounds(mn, mx);
         glm::vec3 centre = (mn + mx) * 0.5f;
         float radius = glm::length(mx - mn) * 0.5f;
-        if (glm::length(centre - v.position) - radius > cam.CullDistance(layer) || !fr.Sphere(centre, radius)) {
+        if (glm::length(centre - v.position) - radius > cam.CullDistance(layer) ||
+            !fr.Sphere(centre, radius)) {
             stats.culled++;
             continue;
         }
@@ -722,7 +749,9 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
         }
     glm::mat4 lightVP(1);
     bool shadows = light && light->shadows && light->intensity > 0;
-    if (shadows) ShadowPass(v, std::min(light->shadowDistance, cam.farClipPlane), glm::normalize(light->direction()), lightVP);
+    if (shadows)
+        ShadowPass(v, std::min(light->shadowDistance, cam.farClipPlane), glm::normalize(light->direction()),
+                   lightVP);
 
     const EnvironmentState& env = system_.environment;
     bool sky = cam.clearFlags != "SolidColor" && env.skyboxEnabled;
@@ -890,6 +919,17 @@ bool GLRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) 
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // a screenshot is opaque
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GLRenderer::ReadTarget(const Texture& t, std::vector<uint8_t>& rgba) {
+    auto it = targets_.find(t.id());
+    if (it == targets_.end() || !it->second.fbo) return false;
+    rgba.assign(size_t(t.width()) * t.height() * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, it->second.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return glGetError() == GL_NO_ERROR;
 }
 

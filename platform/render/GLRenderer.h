@@ -31,13 +31,15 @@ public:
     void RenderFrame();
     std::shared_ptr<Texture> RenderIcon(const SceneObject& object, int size);
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Reads a render target's pixels (RGBA8, bottom row first).
+    bool ReadTarget(const Texture& t, std::vector<uint8_t>& rgba);
 
     // Draw the screen into an offscreen framebuffer instead of the window's own
     // (tests and benchmarks read it back without a visible window).
     bool offscreen = false;
     // Only clear the screen: the baseline frame of the benchmarks.
     bool clearOnly = false;
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
     std::string rendererName;  // GL_RENDERER, for logs and benchmark labels
 
 private:
@@ -82,8 +84,8 @@ private:
     void EnsureScreenTarget(int w, int h);
     void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
     void ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, glm::mat4& lightViewProj);
-    void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, const glm::mat4& lightViewProj, bool shadows,
-                    float shadowStrength, glm::vec3 lightDir, glm::vec3 lightColor);
+    void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, const glm::mat4& lightViewProj,
+                    bool shadows, float shadowStrength, glm::vec3 lightDir, glm::vec3 lightColor);
     void DrawSky(const ViewSetup& v);
     void DrawParticles(const ViewSetup& v);
     void DrawLines(const ViewSetup& v);

@@ -141,8 +141,7 @@ MeshData RoundedBox(glm::vec3 size, float radius, int segments) {
                     glm::vec3 d = p - c;
                     glm::vec3 nor = glm::length(d) > 1e-6f ? glm::normalize(d) : glm::vec3(0);
                     glm::vec3 pos = c + nor * radius;
-                    AddVertex(m, pos, nor,
-                              glm::vec2((cu[i] + 1) * 0.5f, (cv[j] + 1) * 0.5f));
+                    AddVertex(m, pos, nor, glm::vec2((cu[i] + 1) * 0.5f, (cv[j] + 1) * 0.5f));
                 }
             size_t n = cu.size();
             for (size_t j = 0; j + 1 < cv.size(); ++j)
@@ -219,8 +218,7 @@ void SphereBand(MeshData& m, float radius, float lat0, float lat1, float yShift,
         for (int s = 0; s <= segments; ++s) {
             float lon = 2 * kPi * s / segments;
             glm::vec3 n(std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon));
-            AddVertex(m, n * radius + glm::vec3(0, yShift, 0), n,
-                      {float(s) / segments, v0 + (v1 - v0) * t});
+            AddVertex(m, n * radius + glm::vec3(0, yShift, 0), n, {float(s) / segments, v0 + (v1 - v0) * t});
         }
     }
     uint32_t row = static_cast<uint32_t>(segments + 1);
@@ -305,14 +303,22 @@ Library& Lib() {
 
 std::shared_ptr<MeshData> Shape(const std::string& name) {
     std::shared_ptr<MeshData> m;
-    if (name == "Box" || name == "Cube") m = std::make_shared<MeshData>(shapes::Box());
-    else if (name == "RoundedBox") m = std::make_shared<MeshData>(shapes::RoundedBox());
-    else if (name == "Cylinder") m = std::make_shared<MeshData>(shapes::Cylinder());
-    else if (name == "Cone") m = std::make_shared<MeshData>(shapes::Cone());
-    else if (name == "Sphere") m = std::make_shared<MeshData>(shapes::Sphere());
-    else if (name == "Capsule") m = std::make_shared<MeshData>(shapes::Capsule());
-    else if (name == "Plane") m = std::make_shared<MeshData>(shapes::Plane());
-    else if (name == "Quad") m = std::make_shared<MeshData>(shapes::Quad());
+    if (name == "Box" || name == "Cube")
+        m = std::make_shared<MeshData>(shapes::Box());
+    else if (name == "RoundedBox")
+        m = std::make_shared<MeshData>(shapes::RoundedBox());
+    else if (name == "Cylinder")
+        m = std::make_shared<MeshData>(shapes::Cylinder());
+    else if (name == "Cone")
+        m = std::make_shared<MeshData>(shapes::Cone());
+    else if (name == "Sphere")
+        m = std::make_shared<MeshData>(shapes::Sphere());
+    else if (name == "Capsule")
+        m = std::make_shared<MeshData>(shapes::Capsule());
+    else if (name == "Plane")
+        m = std::make_shared<MeshData>(shapes::Plane());
+    else if (name == "Quad")
+        m = std::make_shared<MeshData>(shapes::Quad());
     if (m) m->name = name;
     return m;
 }
@@ -320,7 +326,8 @@ std::shared_ptr<MeshData> Shape(const std::string& name) {
 glm::vec3 ReadVec3(const nlohmann::json& j, const char* key, glm::vec3 def) {
     if (!j.contains(key)) return def;
     const auto& a = j[key];
-    if (!a.is_array() || a.size() != 3) throw std::runtime_error(std::string("\"") + key + "\" needs 3 numbers");
+    if (!a.is_array() || a.size() != 3)
+        throw std::runtime_error(std::string("\"") + key + "\" needs 3 numbers");
     return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
 }
 
@@ -360,7 +367,8 @@ std::shared_ptr<MeshData> MeshLibrary::BuildModel(const std::string& name, const
             if (part.contains("color")) {
                 const auto& c = part["color"];
                 if (!c.is_array() || c.size() < 3) throw std::runtime_error("\"color\" needs 3 or 4 numbers");
-                color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() > 3 ? c[3].get<float>() : 1.0f};
+                color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
+                         c.size() > 3 ? c[3].get<float>() : 1.0f};
             }
             glm::mat4 m = glm::translate(glm::mat4(1), ReadVec3(part, "position", glm::vec3(0))) *
                           glm::mat4_cast(QuatFromEuler(ReadVec3(part, "rotation", glm::vec3(0)))) *
@@ -393,7 +401,8 @@ std::shared_ptr<const MeshData> MeshLibrary::Get(const std::string& name) {
             error = "no such shape or model file";
         }
         if (!mesh) {
-            if (lib.reported.insert(name).second) Log::Error("mesh \"" + name + "\": " + error + " (" + path + ")");
+            if (lib.reported.insert(name).second)
+                Log::Error("mesh \"" + name + "\": " + error + " (" + path + ")");
             return nullptr;
         }
     }

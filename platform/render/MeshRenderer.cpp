@@ -16,7 +16,9 @@ std::shared_ptr<const MeshData> MeshRenderer::sharedMesh() {
     return mesh_;
 }
 
-const MeshData* MeshRenderer::meshData() { return sharedMesh().get(); }
+const MeshData* MeshRenderer::meshData() {
+    return sharedMesh().get();
+}
 
 void MeshRenderer::SetMesh(std::shared_ptr<const MeshData> m) {
     mesh_ = std::move(m);

@@ -108,7 +108,8 @@ void ParticleSystem::Simulate(float dt) {
         int n = int(emitAccumulator_);
         emitAccumulator_ -= float(n);
         Emit(n);
-        if (burstCyclesDone_.size() != emission.bursts.size()) burstCyclesDone_.resize(emission.bursts.size(), 0);
+        if (burstCyclesDone_.size() != emission.bursts.size())
+            burstCyclesDone_.resize(emission.bursts.size(), 0);
         for (size_t i = 0; i < emission.bursts.size(); ++i) {
             const ParticleBurst& b = emission.bursts[i];
             while (burstCyclesDone_[i] < std::max(b.cycles, 1) &&
@@ -128,7 +129,9 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() {
+    Simulate(Time::deltaTime());
+}
 
 Texture* ParticleSystem::particleTexture() {
     if (texture != textureName_) {

@@ -33,12 +33,30 @@ void RenderSettings::SetFog(bool on, FogMode mode, const glm::vec4& color, float
     e.fogEndDistance = end;
 }
 
-void RenderSettings::SetSkybox(const SkyMaterial& sky) { Get().skybox = sky; }
+void RenderSettings::SetSkybox(const SkyMaterial& sky) {
+    Get().skybox = sky;
+}
+
+namespace {
+RenderSystem* SystemOf(Component& c) {
+    Engine* engine = c.gameObject().scene() ? c.gameObject().scene()->engine() : nullptr;
+    return engine ? RenderSystem::Of(*engine) : nullptr;
+}
+}  // namespace
 
 void Environment::OnEnable() {
-    Engine* engine = gameObject().scene() ? gameObject().scene()->engine() : nullptr;
-    RenderSystem* r = engine ? RenderSystem::Of(*engine) : nullptr;
-    if (r) r->environment = state;
+    if (RenderSystem* r = SystemOf(*this)) {
+        r->environment = state;
+        r->environmentOwner = this;
+    }
+}
+
+void Environment::OnDisable() {
+    RenderSystem* r = SystemOf(*this);
+    if (r && r->environmentOwner == this) {
+        r->environment = EnvironmentState{};
+        r->environmentOwner = nullptr;
+    }
 }
 
 void Environment::Fields(FieldVisitor& v) {

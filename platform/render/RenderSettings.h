@@ -21,11 +21,11 @@ struct SkyMaterial {
     glm::vec4 horizonColor{0.72f, 0.84f, 0.95f, 1};
     glm::vec4 groundColor{0.42f, 0.40f, 0.38f, 1};
     glm::vec4 sunColor{1.0f, 0.95f, 0.8f, 1};
-    float sunSize = 0.04f;        // angular radius of the disc, radians
-    float horizonSharpness = 3;   // higher keeps the horizon colour lower
-    float clouds = 0;             // 0 none .. 1 overcast
+    float sunSize = 0.04f;       // angular radius of the disc, radians
+    float horizonSharpness = 3;  // higher keeps the horizon colour lower
+    float clouds = 0;            // 0 none .. 1 overcast
     glm::vec4 cloudColor{1, 1, 1, 1};
-    float stars = 0;              // 0 none .. 1 a clear night
+    float stars = 0;  // 0 none .. 1 a clear night
     void Fields(FieldVisitor& v) {
         v("name", name);
         v("zenithColor", zenithColor);
@@ -64,12 +64,14 @@ public:
     static void SetSkybox(const SkyMaterial& sky);
 };
 
-// Scene-file form of the environment; copies itself into RenderSettings when enabled.
+// Scene-file form of the environment; copies itself into RenderSettings when enabled,
+// and the defaults come back when it goes away (the next scene starts from a clean look).
 // "fogMode": 1 linear, 2 exponential, 3 exponential squared.
 class Environment final : public Behaviour<Environment> {
 public:
     EnvironmentState state;
     void OnEnable() override;
+    void OnDisable() override;
     void Fields(FieldVisitor& v) override;
 };
 

@@ -18,7 +18,9 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
 
 RenderSystem::~RenderSystem() = default;
 
-RenderSystem* RenderSystem::Of(Engine& engine) { return engine.FindModule<RenderSystem>(); }
+RenderSystem* RenderSystem::Of(Engine& engine) {
+    return engine.FindModule<RenderSystem>();
+}
 
 RenderSystem* RenderSystem::Current() {
     Engine* e = Engine::CurrentOrNull();
@@ -36,7 +38,9 @@ bool RenderSystem::AttachGL() {
     return true;
 }
 
-void RenderSystem::DetachGL() { gl_.reset(); }
+void RenderSystem::DetachGL() {
+    gl_.reset();
+}
 
 std::shared_ptr<Texture> RenderSystem::RenderIcon(const SceneObject& object, int size) {
     size = glm::clamp(size, 8, 2048);

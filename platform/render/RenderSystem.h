@@ -40,6 +40,7 @@ public:
 
     Engine& engine() { return engine_; }
     EnvironmentState environment;
+    const void* environmentOwner = nullptr;  // the Environment component that set it
 
     // Size of the drawable in pixels (headless: the virtual screen).
     glm::ivec2 screenSize() const { return screen_; }

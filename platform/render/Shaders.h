@@ -55,7 +55,6 @@ uniform float uSmoothness;
 uniform sampler2D uTex;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowOn;       // 0 none, else the shadow strength
-uniform float uShadowTexel;
 uniform vec3 uLightDir;        // where the light travels
 uniform vec3 uLightColor;      // colour x intensity
 uniform vec3 uAmbSky;
@@ -69,12 +68,9 @@ float Shadow(vec3 n) {
     if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float ndl = clamp(dot(n, -uLightDir), 0.0, 1.0);
     float bias = mix(0.0025, 0.0008, ndl);
-    float s = 0.0;
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-    return mix(1.0, s * 0.25, uShadowOn);
+    // One lookup: the linear compare filter already blends the four nearest texels.
+    float s = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    return mix(1.0, s, uShadowOn);
 }
 void main() {
     vec3 n = normalize(vNormal);

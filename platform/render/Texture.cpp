@@ -53,57 +53,81 @@ std::shared_ptr<Texture> Generate(const std::string& name) {
         float d = glm::length(p - 0.5f);
         return glm::clamp((r - d) / soft, 0.0f, 1.0f);
     };
-    if (name == "White") return make(4, [](glm::vec2, int, int) { return glm::vec4(1); }, false);
+    if (name == "White")
+        return make(
+            4, [](glm::vec2, int, int) { return glm::vec4(1); }, false);
     if (name == "Circle")
-        return make(64, [&](glm::vec2 p, int, int) { return glm::vec4(1, 1, 1, disc(p, 0.48f, 0.02f)); }, false);
+        return make(
+            64, [&](glm::vec2 p, int, int) { return glm::vec4(1, 1, 1, disc(p, 0.48f, 0.02f)); }, false);
     if (name == "SoftCircle")
-        return make(64, [&](glm::vec2 p, int, int) {
-            float d = glm::length(p - 0.5f) * 2;
-            float a = glm::clamp(1 - d, 0.0f, 1.0f);
-            return glm::vec4(1, 1, 1, a * a);
-        }, false);
+        return make(
+            64,
+            [&](glm::vec2 p, int, int) {
+                float d = glm::length(p - 0.5f) * 2;
+                float a = glm::clamp(1 - d, 0.0f, 1.0f);
+                return glm::vec4(1, 1, 1, a * a);
+            },
+            false);
     if (name == "Coin")
-        return make(64, [&](glm::vec2 p, int, int) {
-            float outer = disc(p, 0.48f, 0.02f), inner = disc(p, 0.36f, 0.02f);
-            glm::vec3 rim(0.85f, 0.6f, 0.1f), face(1.0f, 0.84f, 0.25f);
-            float shine = glm::clamp(1.2f - glm::length(p - glm::vec2(0.35f, 0.65f)) * 2.5f, 0.0f, 1.0f);
-            glm::vec3 c = glm::mix(rim, face + shine * 0.3f, inner);
-            return glm::vec4(c, outer);
-        }, false);
+        return make(
+            64,
+            [&](glm::vec2 p, int, int) {
+                float outer = disc(p, 0.48f, 0.02f), inner = disc(p, 0.36f, 0.02f);
+                glm::vec3 rim(0.85f, 0.6f, 0.1f), face(1.0f, 0.84f, 0.25f);
+                float shine = glm::clamp(1.2f - glm::length(p - glm::vec2(0.35f, 0.65f)) * 2.5f, 0.0f, 1.0f);
+                glm::vec3 c = glm::mix(rim, face + shine * 0.3f, inner);
+                return glm::vec4(c, outer);
+            },
+            false);
     if (name == "Star" || name == "Sparkle")
-        return make(64, [&, sparkle = name == "Sparkle"](glm::vec2 p, int, int) {
-            glm::vec2 d = p - 0.5f;
-            float r = glm::length(d) * 2, a = std::atan2(d.y, d.x);
-            float arms = sparkle ? 4.0f : 5.0f;
-            float edge = sparkle ? 0.15f + 0.85f * std::pow(std::abs(std::cos(a * arms * 0.5f)), 24.0f)
-                                 : 0.55f + 0.45f * std::cos(a * arms);
-            float alpha = glm::clamp((edge - r) * 12.0f, 0.0f, 1.0f);
-            if (sparkle) alpha = glm::max(alpha, glm::clamp(1 - r * 3, 0.0f, 1.0f));
-            return glm::vec4(1, 1, 1, alpha);
-        }, false);
+        return make(
+            64,
+            [&, sparkle = name == "Sparkle"](glm::vec2 p, int, int) {
+                glm::vec2 d = p - 0.5f;
+                float r = glm::length(d) * 2, a = std::atan2(d.y, d.x);
+                float arms = sparkle ? 4.0f : 5.0f;
+                float edge = sparkle ? 0.15f + 0.85f * std::pow(std::abs(std::cos(a * arms * 0.5f)), 24.0f)
+                                     : 0.55f + 0.45f * std::cos(a * arms);
+                float alpha = glm::clamp((edge - r) * 12.0f, 0.0f, 1.0f);
+                if (sparkle) alpha = glm::max(alpha, glm::clamp(1 - r * 3, 0.0f, 1.0f));
+                return glm::vec4(1, 1, 1, alpha);
+            },
+            false);
     if (name == "Checker")
-        return make(64, [](glm::vec2, int x, int y) {
-            bool on = ((x / 8) + (y / 8)) % 2 == 0;
-            return on ? glm::vec4(1) : glm::vec4(0.8f, 0.8f, 0.8f, 1);
-        }, true);
+        return make(
+            64,
+            [](glm::vec2, int x, int y) {
+                bool on = ((x / 8) + (y / 8)) % 2 == 0;
+                return on ? glm::vec4(1) : glm::vec4(0.8f, 0.8f, 0.8f, 1);
+            },
+            true);
     if (name == "Tiles")
-        return make(128, [](glm::vec2 p, int x, int y) {
-            glm::vec2 f = glm::fract(p * 4.0f);
-            bool grout = f.x < 0.03f || f.y < 0.03f;
-            float n = 0.94f + 0.06f * Hash(x / 32, y / 32, 3);
-            return grout ? glm::vec4(0.7f, 0.7f, 0.72f, 1) : glm::vec4(n, n, n, 1);
-        }, true);
+        return make(
+            128,
+            [](glm::vec2 p, int x, int y) {
+                glm::vec2 f = glm::fract(p * 4.0f);
+                bool grout = f.x < 0.03f || f.y < 0.03f;
+                float n = 0.94f + 0.06f * Hash(x / 32, y / 32, 3);
+                return grout ? glm::vec4(0.7f, 0.7f, 0.72f, 1) : glm::vec4(n, n, n, 1);
+            },
+            true);
     if (name == "Noise")
-        return make(128, [](glm::vec2, int x, int y) {
-            float n = 0.85f + 0.15f * Hash(x, y, 7);
-            return glm::vec4(n, n, n, 1);
-        }, true);
+        return make(
+            128,
+            [](glm::vec2, int x, int y) {
+                float n = 0.85f + 0.15f * Hash(x, y, 7);
+                return glm::vec4(n, n, n, 1);
+            },
+            true);
     if (name == "Wood")
-        return make(128, [](glm::vec2 p, int x, int y) {
-            float rings = 0.5f + 0.5f * std::sin((p.x * 18 + std::sin(p.y * 6) * 0.6f) * 6.2832f);
-            float n = 0.78f + 0.12f * rings + 0.06f * Hash(x, y / 4, 11);
-            return glm::vec4(n, n * 0.93f, n * 0.86f, 1);
-        }, true);
+        return make(
+            128,
+            [](glm::vec2 p, int x, int y) {
+                float rings = 0.5f + 0.5f * std::sin((p.x * 18 + std::sin(p.y * 6) * 0.6f) * 6.2832f);
+                float n = 0.78f + 0.12f * rings + 0.06f * Hash(x, y / 4, 11);
+                return glm::vec4(n, n * 0.93f, n * 0.86f, 1);
+            },
+            true);
     return nullptr;
 }
 
@@ -129,9 +153,11 @@ std::shared_ptr<Texture> FindOrLoad(Library& lib, const std::string& name) {
     if (!t) {
         std::string error = "no such built-in texture or file";
         std::string path = ContentDir() + "/textures/" + name + ".png";
-        if (name.find("..") == std::string::npos && FileExists(path)) t = TextureLibrary::LoadPng(path, error);
+        if (name.find("..") == std::string::npos && FileExists(path))
+            t = TextureLibrary::LoadPng(path, error);
         if (!t) {
-            if (lib.reported.insert(name).second) Log::Error("texture \"" + name + "\": " + error + " (" + path + ")");
+            if (lib.reported.insert(name).second)
+                Log::Error("texture \"" + name + "\": " + error + " (" + path + ")");
             return nullptr;
         }
         t->name = name;

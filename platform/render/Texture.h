@@ -44,7 +44,7 @@ struct Sprite {
     std::string name;
     std::shared_ptr<Texture> texture;
     glm::vec4 uvRect{0, 0, 1, 1};  // x, y, width, height in texture units
-    glm::vec2 size{0};              // native size in reference pixels
+    glm::vec2 size{0};             // native size in reference pixels
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> t, std::string name = {});
 };
 

@@ -29,9 +29,13 @@ Vec4 Button::CurrentTint() const {
     return normalColor;
 }
 
-void Button::OnPointerDown(const PointerEventData&) { ActionPress(); }
+void Button::OnPointerDown(const PointerEventData&) {
+    ActionPress();
+}
 
-void Button::OnPointerUp(const PointerEventData&, bool inside) { ActionRelease(inside); }
+void Button::OnPointerUp(const PointerEventData&, bool inside) {
+    ActionRelease(inside);
+}
 
 void Button::OnDisable() {
     // A hidden button never sees its release: end the hold now, without a click,

@@ -40,6 +40,7 @@ public:
     void OnPointerUp(const PointerEventData&, bool inside) override;
     void OnHover(bool on) override { hovered_ = on; }
     bool Interactable() const override { return interactable; }
+    void OnEnable() override { pressCount_ = 0; }
     void OnDisable() override;
     void Fields(FieldVisitor& v) override;
 

@@ -75,10 +75,14 @@ void RectTransform::Fields(FieldVisitor& v) {
 
 Vec2 AlignmentFromName(const std::string& n) {
     Vec2 a(0.5f, 0.5f);
-    if (n.rfind("Upper", 0) == 0) a.y = 1;
-    else if (n.rfind("Lower", 0) == 0) a.y = 0;
-    if (n.size() >= 4 && n.compare(n.size() - 4, 4, "Left") == 0) a.x = 0;
-    else if (n.size() >= 5 && n.compare(n.size() - 5, 5, "Right") == 0) a.x = 1;
+    if (n.rfind("Upper", 0) == 0)
+        a.y = 1;
+    else if (n.rfind("Lower", 0) == 0)
+        a.y = 0;
+    if (n.size() >= 4 && n.compare(n.size() - 4, 4, "Left") == 0)
+        a.x = 0;
+    else if (n.size() >= 5 && n.compare(n.size() - 5, 5, "Right") == 0)
+        a.x = 1;
     return a;
 }
 

@@ -27,8 +27,8 @@ std::vector<uint32_t> BakedCodepoints() {
     std::vector<uint32_t> cps;
     for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
     for (uint32_t c = 160; c < 256; ++c) cps.push_back(c);
-    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
-                       0x2191u, 0x2192u, 0x2193u, 0x2713u, 0xFFFDu})
+    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu,
+                       0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2713u, 0xFFFDu})
         cps.push_back(c);
     return cps;
 }
@@ -41,10 +41,14 @@ std::vector<uint32_t> DecodeUtf8(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         size_t n;
         uint32_t cp;
-        if (c < 0x80) n = 0, cp = c;
-        else if ((c >> 5) == 6) n = 1, cp = c & 0x1F;
-        else if ((c >> 4) == 14) n = 2, cp = c & 0x0F;
-        else if ((c >> 3) == 30) n = 3, cp = c & 0x07;
+        if (c < 0x80)
+            n = 0, cp = c;
+        else if ((c >> 5) == 6)
+            n = 1, cp = c & 0x1F;
+        else if ((c >> 4) == 14)
+            n = 2, cp = c & 0x0F;
+        else if ((c >> 3) == 30)
+            n = 3, cp = c & 0x07;
         else {
             out.push_back(0xFFFD);
             ++i;
@@ -53,8 +57,10 @@ std::vector<uint32_t> DecodeUtf8(const std::string& s) {
         bool ok = i + n < s.size();
         for (size_t k = 1; ok && k <= n; ++k) {
             unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (d & 0x3F);
+            if ((d & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (d & 0x3F);
         }
         if (!ok) {
             out.push_back(0xFFFD);
@@ -67,7 +73,9 @@ std::vector<uint32_t> DecodeUtf8(const std::string& s) {
     return out;
 }
 
-Font::~Font() { delete static_cast<stbtt_fontinfo*>(info_); }
+Font::~Font() {
+    delete static_cast<stbtt_fontinfo*>(info_);
+}
 
 Font* Font::Get(const std::string& name) {
     static std::mutex mutex;
@@ -78,8 +86,8 @@ Font* Font::Get(const std::string& name) {
     auto font = std::make_unique<Font>();
     std::string error = "not found";
     bool ok = false;
-    for (const std::string& path : {ContentDir() + "/fonts/" + name + ".ttf",
-                                    "/usr/share/fonts/truetype/dejavu/" + name + ".ttf"}) {
+    for (const std::string& path :
+         {ContentDir() + "/fonts/" + name + ".ttf", "/usr/share/fonts/truetype/dejavu/" + name + ".ttf"}) {
         if (name.find("..") != std::string::npos || name.find('/') != std::string::npos) break;
         if (!FileExists(path)) continue;
         ok = font->Load(path, error);
@@ -129,7 +137,8 @@ bool Font::Load(const std::string& path, std::string& error) {
         Glyph g;
         g.advance = adv * scale_;
         int w = 0, h = 0, xo = 0, yo = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(info, scale_, gi, kPadding, 128, distanceScale_, &w, &h, &xo, &yo);
+        unsigned char* sdf =
+            stbtt_GetGlyphSDF(info, scale_, gi, kPadding, 128, distanceScale_, &w, &h, &xo, &yo);
         if (sdf) {
             if (x + w + 1 > kAtlasSize) {
                 x = 1;
@@ -216,8 +225,8 @@ TextLayout Font::Layout(const std::string& utf8, float size, float maxWidth, flo
                 next.glyphs.push_back(pg);
             }
             line->glyphs.resize(lastSpaceGlyph >= 0 ? size_t(lastSpaceGlyph) : cut);
-            line->width = line->glyphs.empty() ? 0
-                                               : line->glyphs.back().pen.x + line->glyphs.back().glyph->advance * k;
+            line->width =
+                line->glyphs.empty() ? 0 : line->glyphs.back().pen.x + line->glyphs.back().glyph->advance * k;
             penX -= shift;
             out.lines.push_back(std::move(next));
             line = &out.lines.back();

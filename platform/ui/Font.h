@@ -16,9 +16,9 @@ namespace platform {
 class Texture;
 
 struct Glyph {
-    glm::vec4 uv{0};       // u0, v0, u1, v1 in the atlas
-    glm::vec2 size{0};     // quad size in pixels at the base size
-    glm::vec2 offset{0};   // quad's bottom left from the pen on the baseline (y up)
+    glm::vec4 uv{0};      // u0, v0, u1, v1 in the atlas
+    glm::vec2 size{0};    // quad size in pixels at the base size
+    glm::vec2 offset{0};  // quad's bottom left from the pen on the baseline (y up)
     float advance = 0;
 };
 

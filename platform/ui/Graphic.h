@@ -12,9 +12,9 @@
 namespace platform {
 
 struct UIPaint {
-    Vec4 rect{0};       // screen pixels: x, y, width, height
-    float scale = 1;    // screen pixels per canvas unit
-    Vec4 tint{1};       // from a parent (a greyed button's label)
+    Vec4 rect{0};     // screen pixels: x, y, width, height
+    float scale = 1;  // screen pixels per canvas unit
+    Vec4 tint{1};     // from a parent (a greyed button's label)
 };
 
 class Graphic : public Component {

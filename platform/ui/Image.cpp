@@ -44,8 +44,10 @@ void Image::Populate(UIDrawList& list, const UIPaint& paint) {
     if (preserveAspect && s && s->size.x > 0 && s->size.y > 0 && r.z > 0 && r.w > 0) {
         float a = s->size.x / s->size.y;
         Vec2 size(r.z, r.w);
-        if (size.x / size.y > a) size.x = size.y * a;
-        else size.y = size.x / a;
+        if (size.x / size.y > a)
+            size.x = size.y * a;
+        else
+            size.y = size.x / a;
         r = Vec4(r.x + (r.z - size.x) * 0.5f, r.y + (r.w - size.y) * 0.5f, size);
     }
     Vec2 p0(r.x, r.y), p1(r.x + r.z, r.y + r.w);
@@ -53,8 +55,10 @@ void Image::Populate(UIDrawList& list, const UIPaint& paint) {
     if (fillMethod == "Horizontal") {
         float t = std::clamp(fillAmount, 0.0f, 1.0f);
         if (t <= 0) return;
-        if (fillOrigin == "Right") q0.x = p1.x - r.z * t;
-        else q1.x = p0.x + r.z * t;
+        if (fillOrigin == "Right")
+            q0.x = p1.x - r.z * t;
+        else
+            q1.x = p0.x + r.z * t;
     }
     Vec4 col = DrawColor(paint);
     float radius = cornerRadius * paint.scale, border = borderWidth * paint.scale;

@@ -42,9 +42,12 @@ bool ParseArgument(const CallArgument& a, bool& out) {
         out = *a.dynamicValue != 0;
         return true;
     }
-    if (a.text == "true" || a.text == "1") out = true;
-    else if (a.text == "false" || a.text == "0") out = false;
-    else return false;
+    if (a.text == "true" || a.text == "1")
+        out = true;
+    else if (a.text == "false" || a.text == "0")
+        out = false;
+    else
+        return false;
     return true;
 }
 bool ParseArgument(const CallArgument& a, std::string& out) {
@@ -118,7 +121,8 @@ bool MethodCall::Invoke(std::optional<float> dynamicValue) const {
         if (!(*inv)(*c, arg, error)) return fail(error);
         return true;
     }
-    return fail(component.empty() ? "no component of the object has this method" : "the object has no such component");
+    return fail(component.empty() ? "no component of the object has this method"
+                                  : "the object has no such component");
 }
 
 }  // namespace platform

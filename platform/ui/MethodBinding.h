@@ -104,7 +104,7 @@ public:
         };
     }
     template <class T, class F>
-        requires std::is_invocable_v<F, T&>
+    requires std::is_invocable_v<F, T&>
     void operator()(const char* name, F fn) {
         methods_[name] = [fn](Component& c, const CallArgument&, std::string&) {
             fn(static_cast<T&>(c));
@@ -153,16 +153,25 @@ private:
 template <class... Args>
 class UIEvent {
 public:
+    UIEvent() = default;
+    // A copy (a cloned template) keeps the authored calls; run-time listeners belong to
+    // the original's subscribers and stay with it.
+    UIEvent(const UIEvent& o) : calls(o.calls) {}
+    UIEvent& operator=(const UIEvent& o) {
+        calls = o.calls;
+        return *this;
+    }
+
     Event<Args...> listeners;
     std::vector<MethodCall> calls;
 
     void Invoke(Args... args) {
-        // Copy: a handler may change the list (a button that hides its own panel).
-        std::vector<MethodCall> now = calls;
-        if constexpr (sizeof...(Args) == 1) {
-            for (const MethodCall& c : now) c.Invoke(static_cast<float>(args)...);
-        } else {
-            for (const MethodCall& c : now) c.Invoke();
+        // By index: a handler may change the list while it runs.
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if constexpr (sizeof...(Args) == 1)
+                calls[i].Invoke(static_cast<float>(args)...);
+            else
+                calls[i].Invoke();
         }
         listeners.Invoke(args...);
     }
@@ -177,8 +186,9 @@ struct MethodsRegistrar {
 }  // namespace platform
 
 // Lists the methods of component class T that scene data may call; the body uses `m`.
-#define MINIMART_METHODS(T)                                                                     \
+#define MINIMART_METHODS(T)                                                                         \
     static void MINIMART_REGISTRAR_CAT(minimart_methods_fill_, __LINE__)(::platform::MethodTable&); \
-    static const ::platform::MethodsRegistrar<T> MINIMART_REGISTRAR_CAT(minimart_methods_, __LINE__)( \
-        &MINIMART_REGISTRAR_CAT(minimart_methods_fill_, __LINE__));                              \
-    static void MINIMART_REGISTRAR_CAT(minimart_methods_fill_, __LINE__)([[maybe_unused]] ::platform::MethodTable& m)
+    static const ::platform::MethodsRegistrar<T> MINIMART_REGISTRAR_CAT(                            \
+        minimart_methods_, __LINE__)(&MINIMART_REGISTRAR_CAT(minimart_methods_fill_, __LINE__));    \
+    static void MINIMART_REGISTRAR_CAT(minimart_methods_fill_,                                      \
+                                       __LINE__)([[maybe_unused]] ::platform::MethodTable & m)

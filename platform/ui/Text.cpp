@@ -8,7 +8,9 @@ namespace platform {
 
 MINIMART_COMPONENT_NAMED(platform::Text, "Text")
 
-Font* Text::font() const { return Font::Get(bold ? "DejaVuSans-Bold" : "DejaVuSans"); }
+Font* Text::font() const {
+    return Font::Get(bold ? "DejaVuSans-Bold" : "DejaVuSans");
+}
 
 Vec2 Text::PreferredSize(float width) const {
     Font* f = font();

@@ -27,7 +27,8 @@ void UIDrawList::AddQuad(const Texture* tex, glm::vec2 p0, glm::vec2 p1, glm::ve
     batches.back().indexCount += 6;
 }
 
-void UIDrawList::AddRoundedRect(glm::vec2 p0, glm::vec2 p1, glm::vec4 color, float radius, const Texture* tex) {
+void UIDrawList::AddRoundedRect(glm::vec2 p0, glm::vec2 p1, glm::vec4 color, float radius,
+                                const Texture* tex) {
     AddRoundedPart(p0, p1, p0, p1, color, radius, tex);
 }
 
@@ -50,7 +51,8 @@ void UIDrawList::BeginItem(uint64_t objectId, glm::vec4 rect) {
 }
 
 void UIDrawList::EndItem() {
-    if (!items.empty()) items.back().indexCount = static_cast<uint32_t>(indices.size()) - items.back().firstIndex;
+    if (!items.empty())
+        items.back().indexCount = static_cast<uint32_t>(indices.size()) - items.back().firstIndex;
 }
 
 }  // namespace platform

@@ -13,17 +13,17 @@ namespace platform {
 class Texture;
 
 enum class UIShade : uint8_t {
-    Textured = 0,   // texture x colour
-    Text = 1,       // signed-distance font: the texture's alpha is the distance
-    Rounded = 2,    // texture x colour, cut to a rounded rectangle with a smooth edge
+    Textured = 0,  // texture x colour
+    Text = 1,      // signed-distance font: the texture's alpha is the distance
+    Rounded = 2,   // texture x colour, cut to a rounded rectangle with a smooth edge
 };
 
 struct UIVertex {
     glm::vec2 position;
     glm::vec2 uv;
     glm::u8vec4 color;
-    glm::vec2 local;   // pixels from the rectangle's centre (rounded shapes)
-    glm::vec4 shape;   // half width, half height, corner radius or text edge softness, shade
+    glm::vec2 local;  // pixels from the rectangle's centre (rounded shapes)
+    glm::vec4 shape;  // half width, half height, corner radius or text edge softness, shade
 };
 
 struct UIBatch {
@@ -48,14 +48,16 @@ struct UIDrawList {
 
     void Clear();
     // A quad from corners p0 (bottom left) to p1 (top right) with uvs uv0..uv1.
-    void AddQuad(const Texture* tex, glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color,
-                 UIShade shade = UIShade::Textured, glm::vec2 centre = glm::vec2(0), glm::vec2 halfSize = glm::vec2(0),
-                 float radiusOrSoftness = 0);
+    void AddQuad(const Texture* tex, glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1,
+                 glm::vec4 color, UIShade shade = UIShade::Textured, glm::vec2 centre = glm::vec2(0),
+                 glm::vec2 halfSize = glm::vec2(0), float radiusOrSoftness = 0);
     // A rounded rectangle filled with colour (radius in pixels).
-    void AddRoundedRect(glm::vec2 p0, glm::vec2 p1, glm::vec4 color, float radius, const Texture* tex = nullptr);
+    void AddRoundedRect(glm::vec2 p0, glm::vec2 p1, glm::vec4 color, float radius,
+                        const Texture* tex = nullptr);
     // Part of a rounded rectangle: the quad covers [q0, q1] but the shape is the full [p0, p1].
     void AddRoundedPart(glm::vec2 p0, glm::vec2 p1, glm::vec2 q0, glm::vec2 q1, glm::vec4 color, float radius,
-                        const Texture* tex = nullptr, glm::vec2 uv0 = glm::vec2(0), glm::vec2 uv1 = glm::vec2(1));
+                        const Texture* tex = nullptr, glm::vec2 uv0 = glm::vec2(0),
+                        glm::vec2 uv1 = glm::vec2(1));
     void BeginItem(uint64_t objectId, glm::vec4 rect);
     void EndItem();
     size_t QuadCount() const { return indices.size() / 6; }

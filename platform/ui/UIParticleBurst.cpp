@@ -37,6 +37,10 @@ void UIParticleBurst::OnEnable() {
 
 void UIParticleBurst::Update() {
     float dt = Time::unscaledDeltaTime();
+    if (repeatInterval > 0 && (sinceBurst_ += dt) >= repeatInterval) {
+        sinceBurst_ = 0;
+        Play();
+    }
     for (Part& p : parts_) {
         p.age += dt;
         p.velocity.y += gravity * dt;
@@ -78,6 +82,7 @@ void UIParticleBurst::Fields(FieldVisitor& v) {
     v("direction", direction);
     v("spin", spin);
     v("playOnAwake", playOnAwake);
+    v("repeatInterval", repeatInterval);
 }
 
 void LayoutGroup::Fields(FieldVisitor& v) {

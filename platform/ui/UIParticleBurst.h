@@ -4,7 +4,8 @@
 // on a paused screen too.
 // Scene fields: sprite (default "Coin"), count, lifetime, speed, gravity (canvas units
 // per second squared, negative falls), startSize, endSize, color, spread (degrees),
-// direction (degrees, 90 up), spin, playOnAwake.
+// direction (degrees, 90 up), spin, playOnAwake, repeatInterval (seconds between
+// bursts while shown; 0 plays only when asked).
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,7 @@ public:
     float direction = 90;
     float spin = 0;
     bool playOnAwake = false;
+    float repeatInterval = 0;
 
     void Play();
     void Stop() { parts_.clear(); }
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<Sprite> sprite_;
     std::string resolvedName_;
     uint32_t rng_ = 0x2545F491u;
+    float sinceBurst_ = 0;
 };
 
 // Lays out its children in a row, a column or a grid (waiting items, shop buttons).

@@ -17,7 +17,9 @@ namespace platform {
 UISystem::UISystem(Engine& engine) : engine_(engine) {}
 UISystem::~UISystem() = default;
 
-UISystem* UISystem::Of(Engine& engine) { return engine.FindModule<UISystem>(); }
+UISystem* UISystem::Of(Engine& engine) {
+    return engine.FindModule<UISystem>();
+}
 UISystem* UISystem::Current() {
     Engine* e = Engine::CurrentOrNull();
     return e ? Of(*e) : nullptr;
@@ -26,9 +28,13 @@ UISystem* UISystem::Current() {
 void UISystem::Enlist(Canvas* c) {
     if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
 }
-void UISystem::Delist(Canvas* c) { std::erase(canvases_, c); }
+void UISystem::Delist(Canvas* c) {
+    std::erase(canvases_, c);
+}
 
-bool UISystem::Capture::alive() const { return handle && handle->target && handler; }
+bool UISystem::Capture::alive() const {
+    return handle && handle->target && handler;
+}
 
 void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const Vec4& tint, bool draw,
                      const Vec4* forced) {
@@ -146,10 +152,12 @@ void UISystem::Traverse(bool draw) {
     for (Canvas* c : canvases_) {
         if (!c->isActiveAndEnabled()) continue;
         Transform* parent = c->transform().parent();
-        if (parent && parent->gameObject().GetComponentInParent<Canvas>()) continue;  // nested: drawn by its root
+        if (parent && parent->gameObject().GetComponentInParent<Canvas>())
+            continue;  // nested: drawn by its root
         roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : roots) {
         float scale = c->ScaleFor(screen);
         c->scaleFactor = scale;
@@ -159,7 +167,9 @@ void UISystem::Traverse(bool draw) {
     }
 }
 
-void UISystem::Layout() { Traverse(false); }
+void UISystem::Layout() {
+    Traverse(false);
+}
 
 void UISystem::BuildDrawList() {
     Traverse(true);
@@ -197,7 +207,8 @@ void UISystem::WorldTap(const Vec2& p) {
     auto* world = engine_.FindModule<WorldQueries>();
     if (!cam || !world) return;
     RaycastHit hit;
-    if (!world->Raycast(cam->ScreenPointToRay(p), cam->farClipPlane, kDefaultRaycastMask, hit) || !hit.object) return;
+    if (!world->Raycast(cam->ScreenPointToRay(p), cam->farClipPlane, kDefaultRaycastMask, hit) || !hit.object)
+        return;
     // Taps may destroy or add components; call the ones there now that are still alive.
     std::vector<std::pair<std::shared_ptr<ObjectHandle>, Component*>> targets;
     for (const auto& c : hit.object->components()) targets.push_back({c->Handle(), c.get()});
@@ -278,7 +289,8 @@ void UISystem::OnInput() {
                     }
                 } else if (worldPointers_.erase(e.pointerId) && e.type == PointerEvent::Up && ptr) {
                     float travelled = glm::length(e.position - ptr->startPosition);
-                    if (travelled <= tapMaxTravel && now - ptr->downTime <= tapMaxSeconds) WorldTap(e.position);
+                    if (travelled <= tapMaxTravel && now - ptr->downTime <= tapMaxSeconds)
+                        WorldTap(e.position);
                 }
                 break;
             }
@@ -296,6 +308,8 @@ void UISystem::OnInput() {
     HandleActions();
 }
 
-void UISystem::OnRender() { BuildDrawList(); }
+void UISystem::OnRender() {
+    BuildDrawList();
+}
 
 }  // namespace platform

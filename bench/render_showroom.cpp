@@ -1,0 +1,86 @@
+// Frame time of the showroom at 1280x720 on this machine's OpenGL (Mesa's software
+// renderer under Xvfb when there is no display), against a frame that only clears.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/window/GLContext.h"
+
+using namespace platform;
+
+// Mesa and the X libraries keep allocations to the end of the process (see the render tests).
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+struct Stage {
+    VirtualDisplay display;
+    GLContext gl;
+    std::unique_ptr<Engine> engine;
+    RenderSystem* rs = nullptr;
+    std::string dataDir = (std::filesystem::temp_directory_path() / "minimart-bench-render").string();
+    bool ok = false;
+    Stage() {
+        Log::SetStderr(false);
+        std::string error;
+        if (!display.Ensure(error) || !gl.Create("bench", 1280, 720, SDL_WINDOW_HIDDEN, error)) {
+            std::fprintf(stderr, "render bench: %s\n", error.c_str());
+            return;
+        }
+        SDL_GL_SetSwapInterval(0);
+        engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dataDir, ""});
+        rs = RenderSystem::Of(*engine);
+        rs->SetScreenSize({1280, 720});
+        if (!rs->AttachGL()) return;
+        rs->gl()->offscreen = true;
+        ok = engine->LoadScene("Showroom");
+        for (int i = 0; i < 30; ++i) engine->Step(1.0f / 60);
+    }
+    ~Stage() {
+        if (rs) rs->DetachGL();
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+};
+Stage& TheStage() {
+    static Stage s;
+    return s;
+}
+
+void Frames(benchmark::State& state, bool clearOnly) {
+    Stage& s = TheStage();
+    if (!s.ok) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    s.rs->gl()->clearOnly = clearOnly;
+    for (auto _ : state) {
+        s.engine->Step(1.0f / 60);
+        glFinish();  // count the GPU's (here: the CPU rasteriser's) work too
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = s.rs->stats().drawCalls;
+    state.counters["stateChanges"] = s.rs->stats().stateChanges;
+    state.SetLabel(s.rs->gl()->rendererName);
+    s.rs->gl()->clearOnly = false;
+}
+}  // namespace
+
+static void BM_ShowroomFrame1280x720(benchmark::State& state) {
+    Frames(state, false);
+}
+static void BM_ClearOnlyFrame1280x720(benchmark::State& state) {
+    Frames(state, true);
+}
+BENCHMARK(BM_ShowroomFrame1280x720)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_ClearOnlyFrame1280x720)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();

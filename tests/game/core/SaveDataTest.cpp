@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "game/core/SaveData.h"
+
+TEST(SaveDataTest, ProgressFileTextOnAFirstStart) {
+    GameData g;
+    g.shopLevel = 1;
+    EXPECT_EQ(SaveJson::Write(SaveJson::ToJson(g)),
+              "{\n    \"shopLevel\": 1,\n    \"currentShopPoints\": 0.0,\n    \"tutorialtasknumber\": 0\n}\n");
+}
+
+TEST(SaveDataTest, ShelvesAndBoxesRoundTripInMemberOrder) {
+    ShelfDataList shelves;
+    shelves.shelfData.push_back(
+        ShelfData{{1.5f, 0, -2.25f}, {0, 270, 0}, 3, {{"Milk", 4}, {"", 0}}});
+    std::string text = SaveJson::Write(SaveJson::ToJson(shelves));
+    EXPECT_LT(text.find("\"position\""), text.find("\"rotation\""));
+    EXPECT_LT(text.find("\"rotation\""), text.find("\"shelfId\""));
+    EXPECT_LT(text.find("\"shelfId\""), text.find("\"interactableObjects\""));
+    EXPECT_NE(text.find("\"y\": 270.0"), std::string::npos);
+    ShelfDataList back = SaveJson::ParseShelves(text);
+    ASSERT_EQ(back.shelfData.size(), 1u);
+    EXPECT_EQ(back.shelfData[0]->position, platform::Vec3(1.5f, 0, -2.25f));
+    EXPECT_EQ(back.shelfData[0]->shelfId, 3);
+    EXPECT_EQ(back.shelfData[0]->interactableObjects[0].productName, "Milk");
+    EXPECT_EQ(back.shelfData[0]->interactableObjects[1].productCount, 0);
+
+    BoxesDataList boxes;
+    boxes.boxData.push_back(BoxData{{0.1f, 0, 0}, {0, 0, 0}, "Cola", 9});
+    text = SaveJson::Write(SaveJson::ToJson(boxes));
+    EXPECT_NE(text.find("\"x\": 0.1,"), std::string::npos);  // the short form of the float
+    EXPECT_EQ(SaveJson::ParseBoxes(text).boxData[0]->productName, "Cola");
+}
+
+TEST(SaveDataTest, ReadersIgnoreUnknownMembersDefaultMissingOnesAndRejectWrongKinds) {
+    auto s = SaveJson::ParseShelves(R"({"extra": 1, "shelfData": [{"shelfId": 9}, null]})");
+    ASSERT_EQ(s.shelfData.size(), 2u);
+    EXPECT_EQ(s.shelfData[0]->shelfId, 9);
+    EXPECT_TRUE(s.shelfData[0]->interactableObjects.empty());
+    EXPECT_FALSE(s.shelfData[1].has_value());
+    EXPECT_TRUE(SaveJson::ParseBoxes(R"({"boxData": []})").boxData.empty());
+    EXPECT_TRUE(SaveJson::ParseBoxes("{}").boxData.empty());
+    GameData g = SaveJson::ParseGame(R"({"shopLevel": 3})");
+    EXPECT_EQ(g.shopLevel, 3);
+    EXPECT_EQ(g.tutorialtasknumber, 0);
+
+    const char* bad[] = {"{\"shopLevel\": ", "[1]", "{\"shopLevel\": \"two\"}", "{\"shopLevel\": 1.5}"};
+    for (const char* text : bad) EXPECT_THROW(SaveJson::ParseGame(text), SaveDataError) << text;
+    try {
+        SaveJson::ParseBoxes(R"({"boxData": [{"productCount": "nine"}]})");
+        FAIL();
+    } catch (const SaveDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("boxData[0].productCount"), std::string::npos);
+    }
+}

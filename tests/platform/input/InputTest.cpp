@@ -1,0 +1,245 @@
+// The pointer model, the action mapping, world taps and the first-person controller,
+// driven by synthetic SDL events in a headless engine.
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/input/FirstPersonController.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+namespace {
+class Tappable : public Behaviour<Tappable> {
+public:
+    int taps = 0;
+    void OnTap() override { ++taps; }
+};
+
+SDL_Event Key(SDL_Scancode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = k;
+    return e;
+}
+SDL_Event Pad(int button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = uint8_t(button);
+    return e;
+}
+SDL_Event Axis(int axis, float v) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = uint8_t(axis);
+    e.caxis.value = int16_t(v * 32767);
+    return e;
+}
+// A finger at screen pixels (y up) on the 1920x1080 screen.
+SDL_Event Finger(uint32_t type, int64_t id, Vec2 p, Vec2 d = Vec2(0)) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = p.x / 1920;
+    e.tfinger.y = 1 - p.y / 1080;
+    e.tfinger.dx = d.x / 1920;
+    e.tfinger.dy = -d.y / 1080;
+    return e;
+}
+SDL_Event Mouse(bool down, Vec2 p) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(p.x), e.button.y = int(1080 - p.y);
+    return e;
+}
+}  // namespace
+MINIMART_COMPONENT(Tappable)
+
+class InputTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    InputSystem* input = InputSystem::Of(engine);
+    void Step() { engine.Step(0.02f); }
+};
+
+TEST_F(InputTest, KeysAndGamepadRaiseTheSameActions) {
+    struct Case {
+        SDL_Event down, up;
+        Action action;
+    } cases[] = {
+        {Key(SDL_SCANCODE_E, true), Key(SDL_SCANCODE_E, false), Action::Interact},
+        {Pad(SDL_CONTROLLER_BUTTON_A, true), Pad(SDL_CONTROLLER_BUTTON_A, false), Action::Interact},
+        {Key(SDL_SCANCODE_Q, true), Key(SDL_SCANCODE_Q, false), Action::Throw},
+        {Pad(SDL_CONTROLLER_BUTTON_B, true), Pad(SDL_CONTROLLER_BUTTON_B, false), Action::Throw},
+        {Key(SDL_SCANCODE_TAB, true), Key(SDL_SCANCODE_TAB, false), Action::LeaveDesk},
+        {Pad(SDL_CONTROLLER_BUTTON_Y, true), Pad(SDL_CONTROLLER_BUTTON_Y, false), Action::LeaveDesk},
+        {Key(SDL_SCANCODE_ESCAPE, true), Key(SDL_SCANCODE_ESCAPE, false), Action::Pause},
+        {Pad(SDL_CONTROLLER_BUTTON_START, true), Pad(SDL_CONTROLLER_BUTTON_START, false), Action::Pause},
+        {Key(SDL_SCANCODE_P, true), Key(SDL_SCANCODE_P, false), Action::Purchase},
+        {Pad(SDL_CONTROLLER_BUTTON_BACK, true), Pad(SDL_CONTROLLER_BUTTON_BACK, false), Action::Purchase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ActionName(c.action));
+        input->HandleEvent(c.down);
+        Step();
+        EXPECT_TRUE(input->GetActionDown(c.action));
+        EXPECT_TRUE(input->GetAction(c.action));
+        Step();
+        EXPECT_FALSE(input->GetActionDown(c.action));
+        EXPECT_TRUE(input->GetAction(c.action));
+        input->HandleEvent(c.up);
+        Step();
+        EXPECT_TRUE(input->GetActionUp(c.action));
+        EXPECT_FALSE(input->GetAction(c.action));
+    }
+    // Two keys on one action: it is held until both are up; a tap within a frame is seen.
+    input->HandleEvent(Key(SDL_SCANCODE_E, true));
+    input->HandleEvent(Key(SDL_SCANCODE_SPACE, true));
+    input->HandleEvent(Key(SDL_SCANCODE_E, false));
+    Step();
+    EXPECT_TRUE(input->GetAction(Action::Interact));
+    input->HandleEvent(Key(SDL_SCANCODE_SPACE, false));
+    input->HandleEvent(Key(SDL_SCANCODE_Q, true));
+    input->HandleEvent(Key(SDL_SCANCODE_Q, false));
+    Step();
+    EXPECT_TRUE(input->GetActionUp(Action::Interact));
+    EXPECT_TRUE(input->GetActionDown(Action::Throw) && input->GetActionUp(Action::Throw));
+}
+
+TEST_F(InputTest, MoveAxisFromKeysAndStick) {
+    input->HandleEvent(Key(SDL_SCANCODE_W, true));
+    input->HandleEvent(Key(SDL_SCANCODE_D, true));
+    Step();
+    Vec2 m = input->MoveAxis();
+    EXPECT_NEAR(glm::length(m), 1, 1e-5f);
+    EXPECT_GT(m.x, 0.5f);
+    EXPECT_GT(m.y, 0.5f);
+    input->HandleEvent(Key(SDL_SCANCODE_W, false));
+    input->HandleEvent(Key(SDL_SCANCODE_D, false));
+    input->HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTY, -1));    // pushed forward
+    input->HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.1f));  // inside the dead zone
+    Step();
+    EXPECT_NEAR(input->MoveAxis().x, 0, 1e-5f);
+    EXPECT_NEAR(input->MoveAxis().y, 1, 1e-3f);
+}
+
+TEST_F(InputTest, ThumbOnTheJoystickAndAnotherLookingAtOnce) {
+    SceneObject* hud = engine.CreateObject("HUD");
+    hud->AddComponent<Canvas>();
+    SceneObject* stick = engine.CreateObject("Joystick", &hud->transform());
+    auto* rt = stick->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = Vec2(0);
+    rt->anchoredPosition = Vec2(300, 300);
+    rt->sizeDelta = Vec2(300, 300);
+    auto* joy = stick->AddComponent<Joystick>();
+
+    SceneObject* player = engine.CreateObject("Player");
+    auto* fpc = player->AddComponent<FirstPersonController>();
+    fpc->joystick = joy;
+    SceneObject* head = engine.CreateObject("Head", &player->transform());
+    head->AddComponent<Camera>();
+    auto* look = player->AddComponent<CameraLook>();
+    look->pivot = &head->transform();
+    Step();
+
+    // Thumb down on the stick centre and pushed forward; a second finger drags on the right.
+    input->HandleEvent(Finger(SDL_FINGERDOWN, 11, {300, 300}));
+    input->HandleEvent(Finger(SDL_FINGERDOWN, 22, {1500, 500}));
+    Step();
+    input->HandleEvent(Finger(SDL_FINGERMOTION, 11, {300, 420}, {0, 120}));
+    input->HandleEvent(Finger(SDL_FINGERMOTION, 22, {1600, 560}, {100, 60}));
+    Vec3 before = player->transform().position();
+    Step();
+    EXPECT_NEAR(joy->Direction().y, 0.8f, 0.02f);
+    EXPECT_NEAR(joy->Direction().x, 0, 0.02f);
+    EXPECT_NEAR(input->LookDelta().x, 100, 1);
+    EXPECT_NEAR(input->LookDelta().y, 60, 1);
+    EXPECT_GT(look->yaw(), 5);     // turned right
+    EXPECT_LT(look->pitch(), -3);  // looked up
+    Vec3 moved = player->transform().position() - before;
+    EXPECT_GT(glm::length(Vec2(moved.x, moved.z)), 0.02f);
+    EXPECT_EQ(input->pointers().size(), 2u);
+
+    // Both lift: the stick recentres and the view stops turning.
+    input->HandleEvent(Finger(SDL_FINGERUP, 11, {300, 420}));
+    input->HandleEvent(Finger(SDL_FINGERUP, 22, {1600, 560}));
+    Step();
+    EXPECT_EQ(joy->Direction(), Vec2(0));
+    float yaw = look->yaw();
+    Step();
+    EXPECT_EQ(look->yaw(), yaw);
+
+    // Disabled as a whole: the joystick hides, looking and walking stop.
+    fpc->SetControlEnabled(false);
+    EXPECT_FALSE(stick->activeSelf());
+    input->HandleEvent(Key(SDL_SCANCODE_W, true));
+    input->HandleEvent(Finger(SDL_FINGERDOWN, 33, {1500, 500}));
+    Step();
+    input->HandleEvent(Finger(SDL_FINGERMOTION, 33, {1700, 500}, {200, 0}));
+    before = player->transform().position();
+    Step();
+    EXPECT_EQ(look->yaw(), yaw);
+    Vec3 still = player->transform().position() - before;
+    EXPECT_EQ(Vec2(still.x, still.z), Vec2(0));
+}
+
+TEST_F(InputTest, PitchStaysWithinItsLimits) {
+    SceneObject* player = engine.CreateObject("Player");
+    auto* look = player->AddComponent<CameraLook>();
+    look->minPitch = -60;
+    look->maxPitch = 70;
+    Step();
+    look->Look({0, 100000});
+    EXPECT_FLOAT_EQ(look->pitch(), -60);
+    look->Look({0, -100000});
+    EXPECT_FLOAT_EQ(look->pitch(), 70);
+}
+
+TEST_F(InputTest, TapsTheUIDoesNotTakeReachTheObjectUnderThePointer) {
+    SceneObject* camObj = engine.CreateObject("Camera");
+    camObj->AddComponent<Camera>();
+    SceneObject* box = engine.CreateObject("Box");
+    box->transform().SetPosition({0, 0, 5});
+    box->AddComponent<BoxCollider>();
+    auto* tap = box->AddComponent<Tappable>();
+    SceneObject* hud = engine.CreateObject("HUD");
+    hud->AddComponent<Canvas>();
+    SceneObject* panel = engine.CreateObject("Panel", &hud->transform());
+    auto* rt = panel->AddComponent<RectTransform>();
+    rt->sizeDelta = Vec2(200, 200);
+    panel->AddComponent<Image>();
+    Step();
+
+    // The box is behind the panel in the middle of the screen.
+    input->HandleEvent(Mouse(true, {960, 540}));
+    input->HandleEvent(Mouse(false, {960, 540}));
+    Step();
+    EXPECT_EQ(tap->taps, 0);
+    panel->SetActive(false);
+    Step();
+    input->HandleEvent(Mouse(true, {960, 540}));
+    input->HandleEvent(Mouse(false, {960, 540}));
+    Step();
+    EXPECT_EQ(tap->taps, 1);
+    // A drag is a look, not a tap; a tap beside the box hits nothing.
+    input->HandleEvent(Finger(SDL_FINGERDOWN, 5, {960, 540}));
+    Step();
+    input->HandleEvent(Finger(SDL_FINGERMOTION, 5, {1100, 540}, {140, 0}));
+    input->HandleEvent(Finger(SDL_FINGERUP, 5, {1100, 540}));
+    Step();
+    input->HandleEvent(Finger(SDL_FINGERDOWN, 6, {100, 1000}));
+    input->HandleEvent(Finger(SDL_FINGERUP, 6, {100, 1000}));
+    Step();
+    EXPECT_EQ(tap->taps, 1);
+    EXPECT_EQ(UISystem::Of(engine)->worldTapCount, 2);
+}

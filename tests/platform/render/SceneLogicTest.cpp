@@ -1,0 +1,152 @@
+// The parts of rendering that work without a GPU: meshes, cameras, particles and the
+// scene environment. Headless, no display needed.
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+TEST(MeshTest, GeneratedShapesAreClosedAndFaceOutwards) {
+    struct Case {
+        const char* name;
+        Vec3 min, max;
+    } cases[] = {
+        {"Box", Vec3(-0.5f), Vec3(0.5f)},      {"RoundedBox", Vec3(-0.5f), Vec3(0.5f)},
+        {"Cylinder", Vec3(-0.5f), Vec3(0.5f)}, {"Cone", Vec3(-0.5f), Vec3(0.5f)},
+        {"Sphere", Vec3(-0.5f), Vec3(0.5f)},   {"Capsule", Vec3(-0.5f, -1, -0.5f), Vec3(0.5f, 1, 0.5f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = MeshLibrary::Get(c.name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->indices.size() % 3, 0u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(m->boundsMin[i], c.min[i], 1e-3f);
+            EXPECT_NEAR(m->boundsMax[i], c.max[i], 1e-3f);
+        }
+        // Convex shapes around the origin: every face's winding points away from the centre.
+        int inward = 0;
+        for (size_t i = 0; i < m->indices.size(); i += 3) {
+            Vec3 a = m->vertices[m->indices[i]].position, b = m->vertices[m->indices[i + 1]].position,
+                 d = m->vertices[m->indices[i + 2]].position;
+            Vec3 n = glm::cross(b - a, d - a);
+            if (glm::length(n) < 1e-9f) continue;
+            if (glm::dot(n, (a + b + d) / 3.0f) < 0) ++inward;
+        }
+        EXPECT_EQ(inward, 0);
+    }
+}
+
+TEST(MeshTest, ModelFilesMergeColouredPartsAndBadOnesAreReported) {
+    std::string error;
+    auto model = MeshLibrary::BuildModel("Crate", R"({"parts": [
+        {"shape": "Box", "position": [0, 0.5, 0], "color": [1, 0, 0, 1]},
+        {"shape": "RoundedBox", "scale": [2, 0.1, 2], "position": [0, 1.05, 0], "color": [0, 0, 1]}]})",
+                                         error);
+    ASSERT_NE(model, nullptr) << error;
+    EXPECT_NEAR(model->boundsMax.y, 1.1f, 1e-4f);
+    EXPECT_NEAR(model->boundsMax.x, 1.0f, 1e-4f);
+    EXPECT_EQ(model->vertices.front().color, Vec4(1, 0, 0, 1));
+    EXPECT_EQ(model->vertices.back().color, Vec4(0, 0, 1, 1));
+    struct Bad {
+        const char* json;
+        const char* why;
+    } bad[] = {{"{}", "parts"},
+               {R"({"parts": [{"shape": "Teapot"}]})", "Teapot"},
+               {R"({"parts": [{"position": [1, 2]}]})", "position"},
+               {"{not json", "parse"}};
+    for (const Bad& b : bad) {
+        error.clear();
+        EXPECT_EQ(MeshLibrary::BuildModel("Bad", b.json, error), nullptr) << b.json;
+        EXPECT_NE(error.find(b.why), std::string::npos) << error;
+    }
+    LogCapture log;
+    EXPECT_EQ(MeshLibrary::Get("NoSuchModel"), nullptr);
+    EXPECT_EQ(MeshLibrary::Get("../../etc/passwd"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_NE(MeshLibrary::Get("ShelfUnit"), nullptr) << "the showroom's model file loads";
+}
+
+class RenderLogicTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    Engine engine{EngineConfig{true, 3, "", dir.str(), ""}};
+};
+
+TEST_F(RenderLogicTest, CameraRaysAndScreenPointsAgree) {
+    RenderSystem::Of(engine)->SetScreenSize({1280, 720});
+    SceneObject* o = engine.CreateObject("Camera");
+    o->transform().SetPosition({1, 2, 3});
+    o->transform().SetEulerAngles({10, 30, 0});
+    auto* cam = o->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), cam);
+    Ray centre = cam->ScreenPointToRay({640, 360});
+    EXPECT_LT(glm::length(centre.direction - o->transform().forward()), 1e-4f);
+    Vec3 world = o->transform().position() + o->transform().forward() * 10.0f + o->transform().right() * 2.0f;
+    Vec3 s = cam->WorldToScreenPoint(world);
+    EXPECT_GT(s.x, 640);
+    EXPECT_NEAR(s.z, 10, 1e-3f);
+    Ray back = cam->ScreenPointToRay(Vec2(s));
+    Vec3 toWorld = glm::normalize(world - back.origin);
+    EXPECT_LT(glm::length(back.direction - toWorld), 1e-3f);
+    cam->layerCullDistances[5] = 40;
+    cam->layerCullDistances[6] = 4000;
+    EXPECT_EQ(cam->CullDistance(5), 40);
+    EXPECT_EQ(cam->CullDistance(6), cam->farClipPlane);
+    EXPECT_EQ(cam->CullDistance(0), cam->farClipPlane);
+}
+
+TEST_F(RenderLogicTest, ParticlesFollowRateBurstsLifetimeAndGravity) {
+    SceneObject* o = engine.CreateObject("Effect");
+    auto* ps = o->AddComponent<ParticleSystem>();
+    ps->startLifetime = 10;
+    ps->duration = 100;
+    ps->emission.rateOverTime = 50;
+    ps->emission.SetBursts({ParticleBurst{0, 30, 1, 0}});
+    ps->gravityModifier = 1;
+    ps->startSpeed = 0;
+    ps->Play();
+    engine.Step(0.02f);
+    EXPECT_EQ(ps->particleCount(), 31);  // the burst and one from the rate
+    for (int i = 0; i < 49; ++i) engine.Step(0.02f);
+    EXPECT_NEAR(ps->particleCount(), 80, 1);
+    EXPECT_LT(ps->particles().front().velocity.y, -9);  // a second of falling
+
+    // The rate changes at once; cleared bursts stay cleared; stop lets the living live.
+    ps->emission.rateOverTime = 0;
+    ps->emission.ClearBursts();
+    for (int i = 0; i < 10; ++i) engine.Step(0.02f);
+    EXPECT_NEAR(ps->particleCount(), 80, 1);
+    ps->Stop();
+    ps->startLifetime = 0.1f;
+    ps->Play();
+    ps->Emit(5);
+    for (int i = 0; i < 10; ++i) engine.Step(0.02f);
+    EXPECT_NEAR(ps->particleCount(), 80, 1) << "the short-lived five are gone";
+    ps->Stop(true);
+    EXPECT_EQ(ps->particleCount(), 0);
+}
+
+TEST_F(RenderLogicTest, EnvironmentAppliesWhileItsComponentLives) {
+    SceneObject* o = engine.CreateObject("Environment");
+    auto* env = o->AddComponent<Environment>();
+    EXPECT_FALSE(RenderSettings::Get().fog);
+    env->state.fog = true;
+    env->state.fogMode = FogMode::Linear;
+    env->SetEnabled(false);
+    env->SetEnabled(true);
+    EXPECT_TRUE(RenderSettings::Get().fog);
+    EXPECT_EQ(RenderSettings::Get().fogMode, FogMode::Linear);
+    RenderSettings::SetFog(true, FogMode::Exponential, Vec4(1), 0.05f, 0, 100);
+    EXPECT_EQ(RenderSettings::Get().fogMode, FogMode::Exponential);
+    Destroy(o);
+    engine.Step(0.02f);
+    EXPECT_FALSE(RenderSettings::Get().fog);
+}

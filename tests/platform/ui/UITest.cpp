@@ -1,0 +1,363 @@
+// Canvas layout, widgets and the bindings from scene data to game methods, headless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIParticleBurst.h"
+#include "platform/ui/UISystem.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+namespace {
+// A stand-in for a game controller whose methods buttons call.
+class Receiver : public Behaviour<Receiver> {
+public:
+    std::vector<std::string> calls;
+    void Plain() { calls.push_back("Plain"); }
+    void WithInt(int v) { calls.push_back("Int " + std::to_string(v)); }
+    void WithText(const std::string& s) { calls.push_back("Text " + s); }
+    void WithFloat(float v) { calls.push_back("Float " + std::to_string(int(v * 100))); }
+};
+}  // namespace
+MINIMART_COMPONENT(Receiver)
+MINIMART_METHODS(Receiver) {
+    m("Plain", &Receiver::Plain);
+    m("WithInt", &Receiver::WithInt);
+    m("WithText", &Receiver::WithText);
+    m("WithFloat", &Receiver::WithFloat);
+}
+
+namespace {
+SDL_Event Mouse(bool down, Vec2 p) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(p.x);
+    e.button.y = int(1080 - p.y);  // SDL counts from the top
+    return e;
+}
+SDL_Event MouseMove(Vec2 p, Vec2 d) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = int(p.x), e.motion.y = int(1080 - p.y);
+    e.motion.xrel = int(d.x), e.motion.yrel = int(-d.y);
+    e.motion.state = SDL_BUTTON_LMASK;
+    return e;
+}
+}  // namespace
+
+class UITest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    InputSystem* input = InputSystem::Of(engine);
+    UISystem* ui = UISystem::Of(engine);
+    SceneObject* canvas = nullptr;
+
+    void SetUp() override {
+        ASSERT_NE(input, nullptr);
+        ASSERT_NE(ui, nullptr);
+        RenderSystem::Of(engine)->SetScreenSize({1920, 1080});
+        canvas = engine.CreateObject("HUD");
+        canvas->AddComponent<Canvas>();
+    }
+    SceneObject* Widget(const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                        SceneObject* parent = nullptr) {
+        SceneObject* o = engine.CreateObject(name, &(parent ? parent : canvas)->transform());
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = anchor;
+        rt->anchoredPosition = pos;
+        rt->sizeDelta = size;
+        return o;
+    }
+    void Click(Vec2 p) {
+        input->HandleEvent(Mouse(true, p));
+        input->HandleEvent(Mouse(false, p));
+        engine.Step(0.02f);
+    }
+};
+
+TEST_F(UITest, CanvasScalesFromTheReferenceHalfWidthHalfHeight) {
+    struct Case {
+        Vec2 screen;
+        float match, scale;
+    } cases[] = {
+        {{1920, 1080}, 0.5f, 1.0f},           {{1280, 720}, 0.5f, 2.0f / 3.0f},
+        {{3840, 2160}, 0.5f, 2.0f},           {{2560, 1080}, 0.5f, std::sqrt(2560.0f / 1920.0f)},
+        {{2560, 1080}, 0.0f, 2560.0f / 1920}, {{2560, 1080}, 1.0f, 1.0f},
+    };
+    Canvas* c = canvas->GetComponent<Canvas>();
+    for (const Case& k : cases) {
+        c->matchWidthOrHeight = k.match;
+        EXPECT_NEAR(c->ScaleFor(k.screen), k.scale, 1e-4f)
+            << k.screen.x << "x" << k.screen.y << " match " << k.match;
+    }
+}
+
+TEST_F(UITest, RectsFollowTheirAnchorsPivotAndParent) {
+    RenderSystem::Of(engine)->SetScreenSize({1280, 720});  // scale 2/3
+    SceneObject* corner = Widget("Corner", {1, 1}, {-40, -40}, {300, 100});
+    corner->GetComponent<RectTransform>()->pivot = {1, 1};
+    SceneObject* bar = Widget("Bar", {0, 0}, {0, 10}, {-20, 30}, corner);
+    auto* barRect = bar->GetComponent<RectTransform>();
+    barRect->anchorMax = {1, 0};
+    barRect->pivot = {0.5f, 0};
+    SceneObject* centre = Widget("Centre", {0.5f, 0.5f}, {0, 0}, {200, 200});
+    ui->Layout();
+    // Canvas units: the screen is 1920x1080 of them at any size.
+    EXPECT_EQ(corner->GetComponent<RectTransform>()->rect, Vec4(1920 - 40 - 300, 1080 - 40 - 100, 300, 100));
+    EXPECT_EQ(barRect->rect, Vec4(1580 + 10, 940 + 10, 280, 30));
+    auto* c = centre->GetComponent<RectTransform>();
+    EXPECT_EQ(c->rect, Vec4(860, 440, 200, 200));
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(c->screenRect[i], c->rect[i] * 2 / 3, 1e-3f);
+}
+
+TEST_F(UITest, LayoutGroupPlacesShownChildrenInOrder) {
+    SceneObject* row = Widget("Row", {0, 0}, {0, 0}, {1000, 100});
+    row->GetComponent<RectTransform>()->pivot = {0, 0};
+    auto* g = row->AddComponent<LayoutGroup>();
+    g->spacing = 10;
+    g->padding = {5, 0, 0, 0};
+    Widget("A", {0, 0}, {0, 0}, {100, 50}, row);
+    Widget("B", {0, 0}, {0, 0}, {100, 50}, row)->SetActive(false);
+    SceneObject* c = Widget("C", {0, 0}, {0, 0}, {200, 50}, row);
+    ui->Layout();
+    EXPECT_EQ(row->transform().GetChild(0)->gameObject().GetComponent<RectTransform>()->rect,
+              Vec4(5, 50, 100, 50));
+    EXPECT_EQ(c->GetComponent<RectTransform>()->rect, Vec4(115, 50, 200, 50));
+}
+
+TEST_F(UITest, ButtonClicksPressesAndReleasesAndTakesThePointerFromTheWorld) {
+    SceneObject* o = Widget("Button", {0.5f, 0.5f}, {0, 0}, {200, 100});
+    o->AddComponent<Image>();
+    auto* b = o->AddComponent<Button>();
+    std::vector<std::string> seen;
+    b->onClick.listeners.Add([&] { seen.push_back("click"); });
+    b->onPress.listeners.Add([&] { seen.push_back("press"); });
+    b->onRelease.listeners.Add([&] { seen.push_back("release"); });
+    engine.Step(0.02f);
+
+    Click({960, 540});
+    EXPECT_EQ(seen, (std::vector<std::string>{"press", "release", "click"}));
+    EXPECT_EQ(ui->worldTapCount, 0);
+
+    // Pressed on it, released away from it: no click.
+    seen.clear();
+    input->HandleEvent(Mouse(true, {960, 540}));
+    engine.Step(0.02f);
+    EXPECT_TRUE(b->isPressed());
+    input->HandleEvent(MouseMove({100, 100}, {-860, -440}));
+    input->HandleEvent(Mouse(false, {100, 100}));
+    engine.Step(0.02f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"press", "release"}));
+
+    // Greyed: still in the way of the world, does nothing, and tints itself and its children.
+    seen.clear();
+    b->SetInteractable(false);
+    Click({960, 540});
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(ui->worldTapCount, 0);
+    EXPECT_EQ(o->GetComponent<Image>()->stateTint, b->disabledColor);
+
+    // Hidden: the pointer passes to the world.
+    o->SetActive(false);
+    Click({960, 540});
+    EXPECT_EQ(ui->worldTapCount, 1);
+}
+
+TEST_F(UITest, HidingAPressedButtonEndsItsHold) {
+    SceneObject* o = Widget("Interact", {0.5f, 0.5f}, {0, 0}, {200, 200});
+    o->AddComponent<Image>();
+    auto* b = o->AddComponent<Button>();
+    int releases = 0, clicks = 0;
+    b->onRelease.listeners.Add([&] { ++releases; });
+    b->onClick.listeners.Add([&] { ++clicks; });
+    engine.Step(0.02f);
+    input->HandleEvent(Mouse(true, {960, 540}));
+    engine.Step(0.02f);
+    o->SetActive(false);
+    EXPECT_EQ(releases, 1);
+    input->HandleEvent(Mouse(false, {960, 540}));
+    engine.Step(0.02f);
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UITest, ActionKeysPressTheShownButtonBoundToThem) {
+    SceneObject* o = Widget("Interact", {0.5f, 0.5f}, {0, 0}, {200, 200});
+    o->AddComponent<Image>();
+    auto* b = o->AddComponent<Button>();
+    b->action = "Interact";
+    std::vector<std::string> seen;
+    b->onPress.listeners.Add([&] { seen.push_back("press"); });
+    b->onClick.listeners.Add([&] { seen.push_back("click"); });
+    engine.Step(0.02f);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_E;
+    input->HandleEvent(e);
+    engine.Step(0.02f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"press"}));
+    e.type = SDL_KEYUP;
+    input->HandleEvent(e);
+    engine.Step(0.02f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"press", "click"}));
+    o->SetActive(false);
+    e.type = SDL_KEYDOWN;
+    input->HandleEvent(e);
+    engine.Step(0.02f);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(UITest, SliderNotifiesOnEveryChangeAlsoFromCode) {
+    SceneObject* o = Widget("Slider", {0.5f, 0.5f}, {0, 0}, {1000, 40});
+    auto* s = o->AddComponent<Slider>();
+    s->minValue = 0;
+    s->maxValue = 10;
+    std::vector<float> values;
+    s->onValueChanged.listeners.Add([&](float v) { values.push_back(v); });
+    s->SetValue(3.5f);
+    s->SetValue(3.5f);  // no change, no call
+    s->SetValue(42);    // clamped
+    s->SetValueWithoutNotify(1);
+    EXPECT_EQ(values, (std::vector<float>{3.5f, 10}));
+    EXPECT_EQ(s->value(), 1);
+    s->wholeNumbers = true;
+    s->SetValue(6.6f);
+    EXPECT_EQ(s->value(), 7);
+
+    // Dragging: the value follows the pointer along the rect (x 460..1460).
+    engine.Step(0.02f);
+    values.clear();
+    input->HandleEvent(Mouse(true, {460 + 250, 540}));
+    engine.Step(0.02f);
+    input->HandleEvent(MouseMove({460 + 800, 540}, {550, 0}));
+    engine.Step(0.02f);
+    input->HandleEvent(Mouse(false, {460 + 800, 540}));
+    engine.Step(0.02f);
+    EXPECT_EQ(values, (std::vector<float>{3, 8}));
+}
+
+TEST_F(UITest, TextWrapsToItsWidthAndHiddenWidgetsAreNotDrawn) {
+    SceneObject* o = Widget("Hint", {0.5f, 0.5f}, {0, 0}, {300, 200});
+    auto* t = o->AddComponent<Text>();
+    t->text = "Tap a box to pick it up, then hold the button";
+    t->fontSize = 30;
+    if (!t->font()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    Vec2 one = t->PreferredSize(0), wrapped = t->PreferredSize(300);
+    EXPECT_GT(one.x, 300);
+    EXPECT_LE(wrapped.x, 300);
+    EXPECT_GE(wrapped.y, one.y * 2);
+
+    SceneObject* hidden = Widget("Hidden", {0.5f, 0.5f}, {0, 0}, {100, 100});
+    hidden->AddComponent<Image>();
+    hidden->SetActive(false);
+    engine.Step(0.02f);
+    auto drawn = [&](SceneObject* x) {
+        for (const UIDrawnItem& i : ui->drawList().items)
+            if (i.objectId == x->InstanceId() && i.indexCount > 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(drawn(o));
+    EXPECT_FALSE(drawn(hidden));
+    hidden->SetActive(true);
+    engine.Step(0.02f);
+    EXPECT_TRUE(drawn(hidden));
+}
+
+TEST_F(UITest, FilledImagesAndBurstsDrawWhatTheyShow) {
+    SceneObject* o = Widget("Fill", {0, 0}, {0, 0}, {400, 50});
+    o->GetComponent<RectTransform>()->pivot = {0, 0};
+    auto* img = o->AddComponent<Image>();
+    img->fillMethod = "Horizontal";
+    img->fillAmount = 0.25f;
+    SceneObject* b = Widget("Burst", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    auto* burst = b->AddComponent<UIParticleBurst>();
+    engine.Step(0.02f);
+    const UIDrawList& list = ui->drawList();
+    ASSERT_FALSE(list.vertices.empty());
+    float maxX = 0;
+    for (const UIDrawnItem& i : list.items)
+        if (i.objectId == o->InstanceId())
+            for (uint32_t k = i.firstIndex; k < i.firstIndex + i.indexCount; ++k)
+                maxX = std::max(maxX, list.vertices[list.indices[k]].position.x);
+    EXPECT_FLOAT_EQ(maxX, 100);
+    EXPECT_FALSE(burst->isPlaying());
+    burst->Play();
+    EXPECT_EQ(burst->particleCount(), burst->count);
+    for (int i = 0; i < 100; ++i) engine.Step(0.02f);
+    EXPECT_FALSE(burst->isPlaying());
+}
+
+TEST(UIBindingTest, SceneButtonsCallGameMethodsWithTheirArguments) {
+    testsupport::TempDir dir;
+    std::string content = dir.file("content");
+    std::filesystem::create_directories(content + "/scenes");
+    std::ofstream(content + "/scenes/Buttons.json") << R"({"objects": [
+        {"name": "Managers", "children": [{"name": "Game", "components": [{"type": "Receiver"}]}]},
+        {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Buy", "components": [
+                {"type": "RectTransform", "fields": {"sizeDelta": [200, 100]}},
+                {"type": "Image"},
+                {"type": "Button", "fields": {"onClick": [
+                    {"target": "Managers/Game", "component": "Receiver", "method": "Plain"},
+                    {"target": "Managers/Game", "component": "Receiver", "method": "WithInt", "argument": "3"},
+                    {"target": "Managers/Game", "method": "WithText", "argument": "ButtonClick1"},
+                    {"target": "Managers/Game", "component": "Receiver", "method": "NoSuchMethod"},
+                    {"target": "Managers/Game", "component": "Receiver", "method": "WithInt", "argument": "three"}
+                ]}}]},
+            {"name": "Price", "components": [
+                {"type": "RectTransform", "fields": {"sizeDelta": [1000, 40], "anchoredPosition": [0, -300]}},
+                {"type": "Slider", "fields": {"maxValue": 10, "onValueChanged": [
+                    {"target": "Managers/Game", "component": "Receiver", "method": "WithFloat"}]}}]}
+        ]}
+    ]})";
+    Engine engine(EngineConfig{true, 1, content, dir.file("data"), ""});
+    ASSERT_TRUE(engine.LoadScene("Buttons"));
+    auto* r = engine.activeScene().FindPath("Managers/Game")->GetComponent<Receiver>();
+    auto* button = engine.activeScene().FindPath("HUD/Buy")->GetComponent<Button>();
+    auto* slider = engine.activeScene().FindPath("HUD/Price")->GetComponent<Slider>();
+    ASSERT_TRUE(r && button && slider);
+    LogCapture log;
+    button->Click();
+    button->Click();
+    EXPECT_EQ(r->calls, (std::vector<std::string>{"Plain", "Int 3", "Text ButtonClick1", "Plain", "Int 3",
+                                                  "Text ButtonClick1"}));
+    // Each broken call is reported once, by name, and the others still run.
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+    EXPECT_TRUE(log.Contains("NoSuchMethod"));
+    EXPECT_TRUE(log.Contains("three"));
+    r->calls.clear();
+    slider->SetValue(2.5f);
+    EXPECT_EQ(r->calls, (std::vector<std::string>{"Float 250"}));
+}
+
+TEST_F(UITest, ClonedButtonsKeepTheirAuthoredCallsButNotRunTimeListeners) {
+    SceneObject* receiver = engine.CreateObject("Game");
+    auto* r = receiver->AddComponent<Receiver>();
+    SceneObject* o = Widget("Buy", {0.5f, 0.5f}, {0, 0}, {200, 100});
+    o->AddComponent<Image>();
+    auto* b = o->AddComponent<Button>();
+    MethodCall call;
+    call.target = receiver;
+    call.method = "Plain";
+    b->onClick.calls.push_back(call);
+    int listened = 0;
+    b->onClick.listeners.Add([&] { ++listened; });
+    SceneObject* copy = engine.Instantiate(*o, &canvas->transform());
+    copy->GetComponent<Button>()->Click();
+    EXPECT_EQ(r->calls, (std::vector<std::string>{"Plain"}));
+    EXPECT_EQ(listened, 0);
+}
