@@ -178,19 +178,29 @@ def back_room():
 
 
 def desk():
-    """The cashier desk near the entrance: the customers queue on its -x side,
-    the player works from the +x side."""
-    ch = [obj("Counter", comps=[mesh("CashierDesk"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1],
-                                                             width=5)])]
-    spots = [obj("CounterSpot", pos=(-0.08, 0.97, z)) for z in (0.95, 0.6, 0.25, -0.1, -0.4)]
+    """The cashier desk near the entrance. The counter runs along z; the customers
+    queue on its street-facing -x side and the player works from the +x side, which
+    is where the desk's forward axis points (the desk is turned a quarter round)."""
+
+    def at(x, y, z):
+        # Positions are written in the counter's own terms (x: cashier side +,
+        # z: along the counter) and turned into the desk's axes.
+        return (-z, y, x)
+
+    def yaw(a):
+        return a - 90
+
+    ch = [obj("Counter", rot=(0, yaw(0), 0), comps=[
+        mesh("CashierDesk"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])]
+    spots = [obj("CounterSpot", pos=at(-0.08, 0.97, z), rot=(0, yaw(0), 0)) for z in (0.95, 0.6, 0.25, -0.1, -0.4)]
     ch.append(obj("CounterSpots", children=spots))
-    queue = [obj("QueuePlace", pos=(-0.85, 0, 0.2 + 0.85 * i), rot=(0, 90, 0)) for i in range(7)]
+    queue = [obj("QueuePlace", pos=at(-0.85, 0, 0.2 + 0.85 * i), rot=(0, yaw(90), 0)) for i in range(7)]
     ch.append(obj("QueuePlaces", children=queue))
-    ch.append(obj("CamPose", pos=(1.3, 1.72, 0.25), rot=(30, -90, 0)))
-    ch.append(obj("CheckOut", pos=(0.2, 1.2, -1.05)))
-    ch.append(obj("CashPlace", pos=(0.15, 0.97, -0.45)))
-    ch.append(obj("Card", pos=(-0.1, 0.965, -0.75), rot=(0, 20, 0), comps=[mesh("PaymentCard")]))
-    ch.append(invisible_wall("Block", (0, 0.5, 0), (0.8, 1.0, 2.9), nav=False))
+    ch.append(obj("CamPose", pos=at(1.5, 1.78, 0.3), rot=(24, yaw(-90), 0)))
+    ch.append(obj("CheckOut", pos=at(0.2, 1.2, -1.05)))
+    ch.append(obj("CashPlace", pos=at(0.15, 0.97, -0.45)))
+    ch.append(obj("Card", pos=at(-0.1, 0.965, -0.75), rot=(0, yaw(20), 0), comps=[mesh("PaymentCard")]))
+    ch.append(invisible_wall("Block", (0, 0.5, 0), (2.9, 1.0, 0.8), nav=False))
     fields = {
         "type": 2,
         "productsPlaceHolderDesk": [f"Store/Desk/CounterSpots/CounterSpot[{i}]" for i in range(len(spots))],
@@ -201,10 +211,10 @@ def desk():
         "cardOnCashier": "Store/Desk/Card",
         "outline": "Store/Desk/Counter",
     }
-    return obj("Desk", pos=(7.6, 0, 2.6), layer=TARGET_LAYER, comps=[
+    return obj("Desk", pos=(7.6, 0, 2.6), rot=(0, 90, 0), layer=TARGET_LAYER, comps=[
         comp("InteractableObjects", **fields),
         comp("CashierTable", camPose="Store/Desk/CamPose"),
-        box_collider((0.8, 1.0, 2.9), center=(0, 0.5, 0))], children=ch)
+        box_collider((2.9, 1.0, 0.8), center=(0, 0.5, 0))], children=ch)
 
 
 def shelf_spots():

@@ -266,9 +266,12 @@ def models():
     person_cols = [((0.2, 0.35, 0.7), (0.15, 0.15, 0.2)), ((0.8, 0.3, 0.3), (0.3, 0.25, 0.2)),
                    ((0.3, 0.6, 0.35), (0.2, 0.2, 0.3))]
     for i, (shirt, pants) in enumerate(person_cols):
-        p = [part("Capsule", (-0.1, 0.45, 0), (0.16, 0.9, 0.16), pants),
-             part("Capsule", (0.1, 0.45, 0), (0.16, 0.9, 0.16), pants),
-             part("Capsule", (0, 1.2, 0), (0.42, 0.75, 0.26), shirt),
+        # A capsule is 2 units tall at scale 1, hence the halved heights.
+        p = [part("Capsule", (-0.1, 0.45, 0), (0.16, 0.45, 0.16), pants),
+             part("Capsule", (0.1, 0.45, 0), (0.16, 0.45, 0.16), pants),
+             part("Capsule", (0, 1.2, 0), (0.42, 0.36, 0.26), shirt),
+             part("Capsule", (-0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, 8)),
+             part("Capsule", (0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, -8)),
              sphere(0, 1.68, 0, 0.24, 0.27, 0.25, (0.93, 0.75, 0.6)),
              sphere(0, 1.77, -0.02, 0.25, 0.14, 0.25, (0.25, 0.16, 0.1))]
         m[f"Pedestrian{i}"] = {"parts": p}
