@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/flow/ScenarioRunner.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -175,9 +176,12 @@ TEST(StoreContent, TheStoreLoadsWithNoLoaderWarningButComponentsStillToCome) {
     LogCapture log;
     platform::Log::SetStderr(false);
     bool loaded = engine.LoadScene("NewGamePlay");
+    std::vector<std::string> missing;
+    for (const std::string& name : TemplateNames())
+        if (!engine.templates().Get(name)) missing.push_back(name);
     platform::Log::SetStderr(true);
     ASSERT_TRUE(loaded);
-    for (const std::string& name : TemplateNames()) EXPECT_NE(engine.templates().Get(name), nullptr) << name;
+    EXPECT_TRUE(missing.empty()) << missing.front();
     for (const LogEntry& e : log.entries()) {
         if (e.level == LogLevel::Debug) continue;
         const std::string& m = e.message;
@@ -352,4 +356,19 @@ TEST(StoreContent, DeskBoardDoorsAndWallsAreWhereTheGameLooksForThem) {
     for (const char* p : {"Store/Desk", "Store/Board", "Store/BackRoom/BackDoor", "Store/BackRoom/FreeCash",
                           "Store/ShelfSpots/ShelfSpot[0]"})
         EXPECT_TRUE(mask & (1 << Resolve(roots, p)->value("layer", 0))) << p;
+}
+
+// A new player's first walk through the real store: the offers at two shelf spots,
+// the board, the back room door, the free-cash kiosk, and the desk focus and leave.
+TEST(StoreContent, AFirstVisitFindsEveryInteractableWhereTheStepsLookForIt) {
+    testsupport::TempDir dir;
+    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    platform::Log::SetStderr(false);
+    bool loaded = engine.LoadScene("NewGamePlay");
+    platform::Log::SetStderr(true);
+    ASSERT_TRUE(loaded);
+    engine.Step(0.02f);
+    scenario::Runner runner(engine, 0.02f, dir.str());
+    scenario::Result r = runner.Run(ReadJson(std::string(MINIMART_TEST_DATA) + "/FirstVisit.json"));
+    EXPECT_TRUE(r.ok) << r.message;
 }
