@@ -221,7 +221,8 @@ def price_panel():
                          [0.8, 0.84, 0.9, 1], "MiddleLeft"))
         rows.append(text(f"{field}Value", rt((0.5, 1), (1, 1), (-40, y), (0, 50), (1, 0.5)), "0.00", 36, col,
                          "MiddleRight", bold=True))
-    return panel("PricePanel", at((0.5, 0.5), (0, 0), (640, 560)), active=False, radius=34, children=[
+    return panel("PricePanel", at((0.5, 0.5), (0, 0), (640, 560)), [0.08, 0.1, 0.14, 0.96], active=False,
+                 radius=34, children=[
         text("Title", rt((0, 1), (1, 1), (0, -44), (0, 60)), "Set Price", 42, WHITE, bold=True),
         image("ProductIcon", at((1, 1), (-70, -50), (90, 90), (0.5, 0.5))),
         obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)),
@@ -288,7 +289,7 @@ def purchase_panel():
         page_objs.append(page)
         cats.append({"btnImage": f"{base}/Tabs/Tab[{i}]", "btnImageSelected": "White",
                      "btnImageUnselected": "White", "panel": ppath})
-    return panel("PurchasePanel", rt((0.5, 0.5), (0.5, 0.5), (0, -40), (1240, 800)), [0.08, 0.1, 0.14, 0.94],
+    return panel("PurchasePanel", rt((0.5, 0.5), (0.5, 0.5), (0, -40), (1240, 800)), [0.08, 0.1, 0.14, 0.97],
                  radius=40, active=False, extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats)],
                  children=[
                      text("Title", rt((0, 1), (1, 1), (0, -50), (0, 60)), "Order Products", 44, WHITE, bold=True),

@@ -91,6 +91,13 @@ def building():
         front.append(solid("Mullion", (x, 1.75, 0), (0.1, 2.5, 0.16), (0.65, 0.68, 0.7)))
     for (a, b) in ((-W, e0), (e1, W)):
         front.append(deco("Transom", ((a + b) / 2, 2.35, 0), (b - a, 0.06, 0.1), (0.65, 0.68, 0.7)))
+    # Glass shows as faint sky-coloured streaks across each pane.
+    bays = [(-W, -9), (-9, -6), (-6, -3), (-3, 0), (0, e0), (e1, 6), (6, 9), (9, W)]
+    for (a, b) in bays:
+        for k, (dx, h) in enumerate(((0.3, 1.2), (0.55, 0.7))):
+            x = a + (b - a) * dx
+            front.append(deco("Reflection", (x, 1.6 + 0.1 * k, -0.015), (0.06 + 0.05 * k, h, 0.004),
+                              (0.85, 0.92, 1.0), shadows=False, emission=[0.35, 0.4, 0.45, 1], rot=(0, 0, 35)))
     # Window stickers: a sale banner and opening hours, seen from the street.
     front.append(deco("SaleBanner", (-6.0, 2.05, -0.03), (2.4, 0.45, 0.01), (0.95, 0.8, 0.15), shadows=False))
     front.append(deco("SaleBannerStripe", (-6.0, 2.05, -0.04), (2.2, 0.12, 0.01), (0.85, 0.15, 0.1),
