@@ -352,20 +352,41 @@ def checkout_panels():
 
 def pause_panel():
     return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, children=[
-        panel("Box", at((0.5, 0.5), (0, 0), (520, 440)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
+        panel("Box", at((0.5, 0.5), (0, 0), (520, 560)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
             text("Title", rt((0, 1), (1, 1), (0, -70), (0, 80)), "Paused", 58, WHITE, bold=True),
-            button("ResumeButton", at((0.5, 0.5), (0, 10), (320, 96)), GREEN, "Resume",
+            button("ResumeButton", at((0.5, 0.5), (0, 60), (320, 96)), GREEN, "Resume",
                    on_click=[ui("ResumeClick")], radius=32, label_size=40),
-            button("HomeButton", at((0.5, 0.5), (0, -120), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
+            button("SoundButton", at((0.5, 0.5), (0, -60), (320, 96)), BLUE, "Sound",
+                   on_click=[call("HUD/SoundOptions", "SoundOptionsPanel", "Open")], radius=32, label_size=40),
+            button("HomeButton", at((0.5, 0.5), (0, -180), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
                    on_click=[ui("HomeClick")], radius=32, label_size=40),
         ])])
+
+
+def sound_options():
+    rows = []
+    for i, (label, name) in enumerate((("Music", "MusicSlider"), ("Effects", "SfxSlider"),
+                                       ("Interface", "UiSlider"))):
+        y = -140 - i * 100
+        rows.append(text(f"{name}Label", rt((0, 1), (0, 1), (50, y), (220, 60), (0, 0.5)), label, 34, WHITE,
+                         "MiddleLeft"))
+        rows.append(obj(name, comps=[rt((0, 1), (1, 1), (130, y), (-340, 44), (0.5, 0.5)),
+                                     comp("Slider", minValue=0, maxValue=1, value=1, fillColor=[0.35, 0.8, 1, 1],
+                                          backgroundColor=[0.25, 0.27, 0.32, 1])]))
+    base = "HUD/SoundOptions"
+    return panel("SoundOptions", at((0.5, 0.5), (0, 0), (720, 520)), [0.1, 0.12, 0.18, 0.98], radius=36,
+                 active=False, extra=[comp("SoundOptionsPanel", musicSlider=f"{base}/MusicSlider",
+                                           sfxSlider=f"{base}/SfxSlider", uiSlider=f"{base}/UiSlider")],
+                 children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 70)), "Sound", 52, WHITE, bold=True)]
+                 + rows + [button("CloseButton", at((0.5, 0), (0, 70), (260, 88), (0.5, 0.5)), RED, "Close",
+                                  on_click=[call(base, "SoundOptionsPanel", "Close")], radius=30, label_size=38)])
 
 
 def hud():
     b = "HUD"
     kids = [screen_savor(), top_left(), clock_panel()] + controls() + [
         hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
-        price_panel(), purchase_panel(), pause_panel()]
+        price_panel(), purchase_panel(), pause_panel(), sound_options()]
     fields = {
         "_interractButton": f"{b}/InteractButton",
         "_throwButton": f"{b}/ThrowButton",

@@ -328,7 +328,7 @@ def player():
              layerCullDistances=[0] * 9 + [60, 0, 0, 120, 300, 80, 200] + [0] * 16),
         comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
         comp("AudioListener")], children=[
-        obj("BoxHoldPoint", pos=(0.0, -0.5, 0.85)),
+        obj("BoxHoldPoint", pos=(0.0, -0.55, 0.95)),
         obj("ShelfHoldPoint", pos=(0.0, -1.65, 2.6)),
     ])
     holder = obj("CamHolder", pos=(0, 1.65, 0), children=[cam])
