@@ -107,7 +107,7 @@ def building():
     # opening's right side, into the store.
     front.append(obj("MainDoor", pos=(e1, 0, 0.02), comps=[comp("Animator", controller="MainDoor")],
                      children=[obj("Door", children=[obj("Leaf", comps=[mesh("MainDoorLeaf")])])]))
-    front.append(obj("Sign", pos=(-4.0, 3.25, -0.2), comps=[mesh("StoreSign")]))
+    front.append(obj("Sign", pos=(-1.0, 3.25, -0.2), comps=[mesh("StoreSign")]))
     front.append(deco("Awning", ((e0 + e1) / 2, 2.55, -0.55), (2.4, 0.06, 1.1), (0.8, 0.12, 0.1)))
     front.append(deco("EntryMat", ((e0 + e1) / 2, 0.005, 1.0), (1.6, 0.01, 1.4), (0.25, 0.2, 0.18),
                       shadows=False))
