@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "game/core/Pref.h"
+#include "game/core/ProductLIst.h"
 #include "game/customers/NpcCustomer.h"
 #include "game/interaction/ShelfManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -38,6 +40,8 @@ void GameManager::Fields(FieldVisitor& v) {
     v("timeWaitingDelivery", timeWaitingDelivery);
     v("delayTimeToGenerateCustomer", delayTimeToGenerateCustomer);
     v("danceAD", danceAD);
+    v("productList", productList);
+    v("getCashTrigger", getCashTrigger);
 }
 
 void GameManager::Awake() {
@@ -78,7 +82,8 @@ void GameManager::TimerDelay(const std::function<void()>& act) {
 }
 
 void GameManager::CustomersPull() {
-    if (storeState == enums::StoreState::closed || timeOfDay == enums::TimeOfDayGame::night || shelfes.empty())
+    if (storeState == enums::StoreState::closed || timeOfDay == enums::TimeOfDayGame::night ||
+        shelfes.empty())
         return;
     // Drop pool entries destroyed since (street incidents shrink the set).
     std::erase_if(customersObjectPooling, [](const Ref<SceneObject>& r) { return !r; });
@@ -93,7 +98,8 @@ void GameManager::CustomersPull() {
         npc->_money = 100.0f;
         npc->ResetDistination();
     }
-    if (Transform* point = customerSpawnPose[size_t(spawn)].Get()) obj->transform().SetPosition(point->position());
+    if (Transform* point = customerSpawnPose[size_t(spawn)].Get())
+        obj->transform().SetPosition(point->position());
     customersObjectPooling.erase(customersObjectPooling.begin() + index);
     customers.push_back(obj);
     obj->SetActive(true);
@@ -119,7 +125,9 @@ void GameManager::OnStoreClosed() {
     }
 }
 
-Vec3 GameManager::KillNPC() const { return killNPC ? killNPC->position() : Vec3(0); }
+Vec3 GameManager::KillNPC() const {
+    return killNPC ? killNPC->position() : Vec3(0);
+}
 
 void GameManager::DayNightCycle() {
     if (!weatherSystem) return;
@@ -147,10 +155,11 @@ void GameManager::LoadBoxesData() {}
 
 // Buttons bind these by name; the argument is the clip's name.
 MINIMART_METHODS(GameManager) {
-    m.Add<GameManager, std::string>("PlayUISoundWithClick",
-                                    [](GameManager& g, std::string clip) { g.PlayUISoundWithClick(AudioClip(clip)); });
-    m.Add<GameManager, std::string>("PlayDanceMusic",
-                                    [](GameManager& g, std::string clip) { g.PlayDanceMusic(AudioClip(clip)); });
+    m.Add<GameManager, std::string>("PlayUISoundWithClick", [](GameManager& g, std::string clip) {
+        g.PlayUISoundWithClick(AudioClip(clip));
+    });
+    m.Add<GameManager, std::string>(
+        "PlayDanceMusic", [](GameManager& g, std::string clip) { g.PlayDanceMusic(AudioClip(clip)); });
     m("StopDanceMusic", &GameManager::StopDanceMusic);
 }
 
@@ -169,4 +178,26 @@ void GameManager::PlayDanceMusic(const AudioClip& clip) {
 
 void GameManager::StopDanceMusic() {
     if (danceAD) danceAD->Stop();
+}
+
+float GameManager::GetProductPrice(const std::string& name) const {
+    return productList ? productList->GetProductPickedPrice(name) : 0.0f;
+}
+
+SceneObject* GameManager::GetProductTemplate(const std::string& name) const {
+    for (const auto& t : product)
+        if (t && t->name == name) return t.Get();
+    return nullptr;
+}
+
+void GameManager::SpawnNewShelf() {
+    if (!shelfToSpawn) return;
+    Vec3 pos = shelfSpawnPos ? shelfSpawnPos->position() : Vec3(0);
+    Quat rot = shelfSpawnPos ? shelfSpawnPos->rotation() : Quat(1, 0, 0, 0);
+    SceneObject* unit = Instantiate(shelfToSpawn->gameObject(), pos, rot);
+    if (auto* sm = unit->GetComponent<ShelfManager>()) shelfes.push_back(sm);
+    // The shelves file is written here once saving lands with the shelf expansion work.
+    if (shelfSpawnerObj) shelfSpawnerObj->SetActive(false);
+    PlayerPrefs::SetInt("Spawner" + std::to_string(currentSpawnerId), 1);
+    Prefs::Pref::DecreaseFloatPref(Prefs::Pref::PREF_MONEY_COUNT, float(buyShelfPrice));
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/core/Enums.h"
+#include "game/core/ProductLIst.h"
+#include "game/interaction/ShelfManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
@@ -17,7 +19,6 @@
 namespace platform {
 class WeatherClock;
 }
-class ShelfManager;
 
 class GameManager : public platform::Behaviour<GameManager> {
 public:
@@ -63,6 +64,16 @@ public:
     float timer = 0;
     // Plays the dance music of a happy customer.
     platform::Ref<platform::AudioSource> danceAD;
+    // The catalogue (a shared template asset).
+    platform::Ref<ProductLIst> productList;
+    // The shelf purchase being offered by the shelf spot in view.
+    platform::Ref<ShelfManager> shelfToSpawn;
+    platform::Ref<platform::Transform> shelfSpawnPos;
+    platform::Ref<platform::SceneObject> shelfSpawnerObj;
+    int currentSpawnerId = 0;
+    int buyShelfPrice = 0;
+    // The free-cash spot.
+    platform::Ref<platform::SceneObject> getCashTrigger;
 
     void Fields(platform::FieldVisitor& v) override;
 
@@ -83,6 +94,13 @@ public:
     // danceAD takes the clip and plays it from the beginning.
     void PlayDanceMusic(const platform::AudioClip& clip);
     void StopDanceMusic();
+
+    // The selling price of one unit, as the checkout charges it.
+    float GetProductPrice(const std::string& name) const;
+    // The first template of `product` bearing that name; nullptr when absent.
+    platform::SceneObject* GetProductTemplate(const std::string& name) const;
+    // Buys the offered shelf unit; the offer was checked against the balance when it was made.
+    void SpawnNewShelf();
 
     // The save files (shelves, progress, boxes), loaded in that order at start-up.
     void LoadShelfData();

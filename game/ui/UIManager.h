@@ -1,22 +1,133 @@
 #pragma once
-// The HUD controller. The clock readout is here from the start; the rest of the
-// HUD joins it with the store.
+// The HUD controller: money, clock, weather readout, shop level, the on-screen
+// buttons, pause, hints, the box information panel, the buy-shelf panel with its
+// free-cash form, and the price panel.
 
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+
+#include "game/core/ProductLIst.h"
+#include "platform/input/FirstPersonController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIParticleBurst.h"
 
 class UIManager : public platform::Behaviour<UIManager> {
 public:
     static inline UIManager* instance = nullptr;
 
-    void Awake() override {
-        if (!instance) instance = this;
-    }
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
+    platform::Ref<platform::SceneObject> _interractButton;
+    platform::Ref<platform::SceneObject> _throwButton;
+    platform::Ref<platform::SceneObject> _leaveButton;
+    platform::Ref<platform::SceneObject> _joyStick;
+    platform::Ref<platform::CameraLook> cameraLook;
+    platform::Ref<platform::SceneObject> _cashierChange;
+    platform::Ref<platform::SceneObject> _cashierCard;
+    platform::Ref<platform::Text> canvasTextMoney;
+    platform::Ref<platform::Text> clock;
+    platform::Ref<platform::Text> shoplevel_text;
+    platform::Ref<platform::Slider> shopLevelSlider;
+    platform::Ref<platform::SceneObject> shopLevelUpUI;
+    platform::Ref<platform::Text> textReceivedMoeny, textTotalMoeny, textChangeMoeny, textGiveMoeny,
+        textCardTotal, textTotalCashierCard;
+    platform::Ref<platform::SceneObject> cashierCard, cashierCash;
+    platform::Ref<platform::SceneObject> pricePanel;
+    platform::Ref<platform::SceneObject> priceButton;
+    platform::Ref<platform::Image> icon;
+    platform::Ref<platform::Text> textCost, textPrice, textMarketPrice, textProfit;
+    platform::Ref<platform::Slider> sliderPrice;
+    platform::Ref<::ProductLIst> ProductLIst;
+    platform::Ref<platform::Text> WeatherTime;
+    platform::Ref<platform::Text> WeatherTemperature;
+    platform::Ref<platform::RawImage> WeatherIcon;
+    platform::Ref<platform::SceneObject> pausePanel;
+    platform::Ref<platform::SceneObject> purcahsePanel;
+    platform::Ref<platform::SceneObject> screenSavor;
+    platform::Ref<platform::SceneObject> openShopBtn;
+    platform::Ref<platform::SceneObject> hintPanel;
+    platform::Ref<platform::Text> hinttext;
+    platform::Ref<platform::SceneObject> boxInfoPanel;
+    platform::Ref<platform::Text> productnametext;
+    platform::Ref<platform::Text> productCountText;
+    platform::Ref<platform::Image> producticon;
+    platform::Ref<platform::UIParticleBurst> addCoinParticle;
+    platform::Ref<platform::SceneObject> ShelfBuypanel;
+    platform::Ref<platform::Text> requiredShopLevelText;
+    platform::Ref<platform::Text> requiredCashText;
+    platform::Ref<platform::Image> shelfBuyIcon;
+    platform::Ref<platform::Button> buyShelfButton;
+    platform::Ref<platform::UIParticleBurst> buyshelfParticle;
+    // Name of the cash sprite of the free-cash offer.
+    std::string CashIon;
+    platform::Ref<platform::Button> watchAdBtn;
+    // The product whose price the price panel edits; empty when none.
+    std::string productName;
 
-    void SetTextValueClockCanvas(const std::string& text) { clockText = text; }
-    std::string clockText;
+    void Fields(platform::FieldVisitor& v) override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void PauseClick();
+    void ResumeClick();
+    void HomeClick();
+    void UpdateShopLevel(int shoplevel, float fill_amount, bool showLevelUpUI);
+    void ShowHintPanel(const std::string& hint, float timetolive);
+    void ShowHintPanel(const std::string& hint, bool stayAlive);
+    void ShowBoxInfo(const std::string& name, const std::string& count, const std::string& icon);
+    void HideBoxInfoPanel();
+    void ShowButtonInterract();
+    void HideButtonInterract();
+    void ShowButtonThrow();
+    void HideButtonThrow();
+    void ShowButtonLeaveDesk();
+    void HideButtonLeaveDesk();
+    void EnableController();
+    void DisableController();
+    void AddCash(int a);
+    void AddCash100() { AddCash(100); }
+    void AddCash500() { AddCash(500); }
+    void AddCash1000() { AddCash(1000); }
+    void AddCash3000() { AddCash(3000); }
+    void AddCash5000() { AddCash(5000); }
+    void ClickBuyShelfBtn();
+    void ClickWatchAdBtn();
+    void GetCash50();
+    void UpdateTextValue(platform::Text* t, int value);
+    void UpdateTextValue(platform::Text* t, float value);
+    void UpdateTextValue(platform::Text* t, const std::string& value);
+    void SetTextValueMoneyCanvas(float value);
+    void SetTextValueClockCanvas(const std::string& value);
+    void InstantiatTimer() {}
+
+    // Price panel.
+    void ShowPetPriceButton();
+    void HidePetPriceButton();
+    void ShowPricePanel();
+    void UpdatePricePanelValue();
+    void ConfermEnterPrice();
+    void HidePricePanel();
+    void SetTextValueProductCost(const std::string& value);
+    void SetTextValueProductProfit(const std::string& value);
+    void SetTextValueProductMarketPrice(const std::string& value);
+    void SetTextValueProductPrice(const std::string& value);
+    void SetProductName(const std::string& name) { productName = name; }
+
+    // "250.50$"
+    static std::string MoneyText(float value);
+    // "2.50", "-0.50"
+    static std::string AmountText(float value);
+
+private:
+    void OnSliderPrice(float) { UpdatePricePanelValue(); }
+    platform::Routine ShowHintPanelCo(std::string hint, float timetolive);
+    platform::Routine GetCash50Co();
+    platform::Routine ResetGetCashTrigger();
 };

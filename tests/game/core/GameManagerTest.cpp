@@ -9,6 +9,7 @@
 #include "game/ui/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/Settings.h"
+#include "platform/ui/Text.h"
 #include "platform/weather/WeatherClock.h"
 #include "support/TempDir.h"
 
@@ -110,9 +111,13 @@ TEST_F(GameManagerTest, TimerAttemptsEverySixthHalfSecondFrame) {
     for (int frame = 1; frame <= 12; ++frame) {
         engine.time().deltaTime = 0.5f;
         seen.push_back(gm->timer);
-        gm->TimerDelay([&] { ++attempts; fired.push_back(frame); });
+        gm->TimerDelay([&] {
+            ++attempts;
+            fired.push_back(frame);
+        });
     }
-    EXPECT_EQ(std::vector<float>(seen.begin(), seen.begin() + 6), (std::vector<float>{0, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f}));
+    EXPECT_EQ(std::vector<float>(seen.begin(), seen.begin() + 6),
+              (std::vector<float>{0, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f}));
     EXPECT_EQ(fired, (std::vector<int>{6, 12}));
     gm->TimerDelay(nullptr);  // an absent action is fine
 }
@@ -142,8 +147,10 @@ TEST_F(GameManagerTest, DayRunsFromSevenToTwentyOne) {
     struct Case {
         float hour;
         enums::TimeOfDayGame want;
-    } cases[] = {{6.99f, enums::TimeOfDayGame::night}, {7, enums::TimeOfDayGame::day},
-                 {21.9f, enums::TimeOfDayGame::day}, {22, enums::TimeOfDayGame::night},
+    } cases[] = {{6.99f, enums::TimeOfDayGame::night},
+                 {7, enums::TimeOfDayGame::day},
+                 {21.9f, enums::TimeOfDayGame::day},
+                 {22, enums::TimeOfDayGame::night},
                  {0, enums::TimeOfDayGame::night}};
     for (auto c : cases) {
         clock->SetTimeOfDay(c.hour);
@@ -155,17 +162,19 @@ TEST_F(GameManagerTest, DayRunsFromSevenToTwentyOne) {
 TEST_F(GameManagerTest, ClockTextShowsSixtyThenWraps) {
     gm = engine.CreateObject("GameManager")->AddComponent<GameManager>();
     auto* ui = engine.CreateObject("HUD")->AddComponent<UIManager>();
+    auto* clock = engine.CreateObject("Clock")->AddComponent<Text>();
+    ui->clock = clock;
     engine.time().deltaTime = 0.2f;
     gm->clockHours = 23;
     gm->clockTimer = 59.9f;
     gm->CloclCycle();
-    EXPECT_EQ(ui->clockText, "23:60");
+    EXPECT_EQ(clock->text, "23:60");
     gm->CloclCycle();
-    EXPECT_EQ(ui->clockText, "00:00");  // 60.1 is past the hour: reset, advance, wrap
+    EXPECT_EQ(clock->text, "00:00");  // 60.1 is past the hour: reset, advance, wrap
     gm->clockHours = 5;
     gm->clockTimer = 3.7f;
     gm->CloclCycle();
-    EXPECT_EQ(ui->clockText, "05:03");
+    EXPECT_EQ(clock->text, "05:03");
 }
 
 TEST_F(GameManagerTest, ClosingSendsEmptyHandedCustomersOut) {
@@ -216,7 +225,9 @@ TEST(GameSceneTest, HeadlessStoreRunsAndPersistsTheBalance) {
         for (int i = 0; i < 120; ++i) engine.Step(0.02f);
         ASSERT_NE(GameManager::instance, nullptr);
         EXPECT_EQ(GameManager::instance->customersObjectPooling.size(), 8u);
-        if (run == 0) PlayerPrefs::SetFloat(Pref::PREF_MONEY_COUNT, 123.5f);
-        else EXPECT_FLOAT_EQ(Pref::GetPrefsFloat(Pref::PREF_MONEY_COUNT), 123.5f);
+        if (run == 0)
+            PlayerPrefs::SetFloat(Pref::PREF_MONEY_COUNT, 123.5f);
+        else
+            EXPECT_FLOAT_EQ(Pref::GetPrefsFloat(Pref::PREF_MONEY_COUNT), 123.5f);
     }
 }

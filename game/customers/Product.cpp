@@ -1,0 +1,3 @@
+#include "game/customers/Product.h"
+
+MINIMART_COMPONENT(Product)

@@ -1,0 +1,262 @@
+#include "game/interaction/InteractableObjects.h"
+
+#include <cstdio>
+
+#include "game/core/GameManager.h"
+#include "game/core/Pref.h"
+#include "game/core/ProductLIst.h"
+#include "game/customers/Product.h"
+#include "game/interaction/AnimationCalls.h"
+#include "game/interaction/ShelfManager.h"
+#include "game/ui/UIManager.h"
+#include "platform/core/Tween.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Outline.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+using namespace platform;
+
+MINIMART_COMPONENT(InteractableObjects)
+
+void InteractableObjects::Fields(FieldVisitor& v) {
+    v("renderer", renderer);
+    v("originColor", originColor);
+    v("type", type);
+    v("state", state);
+    v("productPlacedBox", productPlacedBox);
+    v("productsPlaceHolderBox", productsPlaceHolderBox);
+    v("_mainProduct", _mainProduct);
+    v("anim", anim);
+    v("boxAnimator", boxAnimator);
+    v("meshObj", meshObj);
+    v("storeState", storeState);
+    v("animatorDoor", animatorDoor);
+    v("productsPlaceHolderDesk", productsPlaceHolderDesk);
+    v("customerPlaceHolderDesk", customerPlaceHolderDesk);
+    v("customersDesk", customersDesk);
+    v("camPoseCashier", camPoseCashier);
+    v("targetCustomer", targetCustomer);
+    v("checkOutPose", checkOutPose);
+    v("cashPlacePose", cashPlacePose);
+    v("cardOnCashier", cardOnCashier);
+    v("productPlacedShelf", productPlacedShelf);
+    v("productsPlaceHolderShelf", productsPlaceHolderShelf);
+    v("highLight", highLight);
+    v("priceTag", priceTag);
+    v("icon", icon);
+    v("productName", productName);
+    v("productCount", productCount);
+    v("moneyAmount", moneyAmount);
+    v("delayTime", delayTime);
+    v("timer", timer);
+    v("outline", outline);
+    v("containProductType", containProductType);
+    v("spawnerID", spawnerID);
+    v("shelf", shelf);
+    v("shelfPrice", shelfPrice);
+    v("requiedLevel", requiedLevel);
+    v("shelficonSprite", shelficonSprite);
+    v("posToSpawn", posToSpawn);
+}
+
+void InteractableObjects::Start() {
+    if (type == enums::Type::ShelfSpawner) {
+        // A bought spot never offers again.
+        if (PlayerPrefs::GetInt("Spawner" + std::to_string(spawnerID), 0) == 1) gameObject().SetActive(false);
+        return;
+    }
+    LoadAndGenerateProduct();
+    if (type == enums::Type::board) {
+        // The very first run opens the store for the player; every later run starts closed.
+        if (PlayerPrefs::GetInt("isPlayedBefore", 0) == 1) {
+            CloseTheStore();
+        } else {
+            OpenTheStore();
+            PlayerPrefs::SetInt("isPlayedBefore", 1);
+        }
+    }
+    if (cardOnCashier) cardOnCashier->SetActive(false);
+    if (type == enums::Type::Shelf) {
+        UpdateProductPrice();
+        if (GameManager::instance) {
+            GameManager::instance->UpdatePrice.Add(this, &InteractableObjects::UpdateProductPrice);
+            subscribed_ = true;
+        }
+    }
+}
+
+void InteractableObjects::Unsubscribe() {
+    if (!subscribed_) return;
+    subscribed_ = false;
+    if (GameManager::instance)
+        GameManager::instance->UpdatePrice.Remove(this, &InteractableObjects::UpdateProductPrice);
+}
+
+void InteractableObjects::OnDisable() {
+    Unsubscribe();
+}
+void InteractableObjects::OnDestroy() {
+    Unsubscribe();
+}
+
+void InteractableObjects::Interact() {
+    if (highLight)
+        highLight->SetActive(true);
+    else if (outline)
+        outline->SetEnabled(true);
+
+    UIManager* ui = UIManager::instance;
+    GameManager* gm = GameManager::instance;
+    switch (type) {
+        case enums::Type::GetFreeCash:
+            if (!ui) return;
+            if (ui->requiredShopLevelText) ui->requiredShopLevelText->SetText("Watch AD");
+            if (ui->requiredCashText) ui->requiredCashText->SetText("50 $");
+            if (ui->shelfBuyIcon) {
+                ui->shelfBuyIcon->spriteName = ui->CashIon;
+                ui->shelfBuyIcon->SetNativeSize();
+            }
+            if (ui->buyShelfButton) ui->buyShelfButton->gameObject().SetActive(false);
+            if (ui->watchAdBtn) ui->watchAdBtn->gameObject().SetActive(true);
+            if (ui->ShelfBuypanel) ui->ShelfBuypanel->SetActive(true);
+            break;
+        case enums::Type::ShelfSpawner: {
+            bool unlocked = gm && gm->shopLevel >= requiedLevel;
+            if (ui) {
+                if (ui->requiredShopLevelText)
+                    ui->requiredShopLevelText->SetText(
+                        unlocked ? "Unlocked" : "Unlock at Level " + std::to_string(requiedLevel));
+                if (ui->buyShelfButton) ui->buyShelfButton->SetInteractable(unlocked);
+                if (ui->watchAdBtn) ui->watchAdBtn->gameObject().SetActive(false);
+                if (ui->buyShelfButton) ui->buyShelfButton->gameObject().SetActive(true);
+                if (ui->shelfBuyIcon) {
+                    ui->shelfBuyIcon->spriteName = shelficonSprite;
+                    ui->shelfBuyIcon->SetNativeSize();
+                }
+                if (ui->requiredCashText) ui->requiredCashText->SetText(std::to_string(shelfPrice));
+            }
+            if (gm) {
+                // Only prepared here; the buy button makes the purchase.
+                if (Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT) >= float(shelfPrice)) {
+                    gm->shelfToSpawn = shelf;
+                    gm->shelfSpawnPos = posToSpawn;
+                    gm->currentSpawnerId = spawnerID;
+                    gm->shelfSpawnerObj = &gameObject();
+                    gm->buyShelfPrice = shelfPrice;
+                } else {
+                    gm->shelfToSpawn = nullptr;
+                    gm->shelfSpawnPos = nullptr;
+                }
+            }
+            if (ui && ui->ShelfBuypanel) ui->ShelfBuypanel->SetActive(true);
+            break;
+        }
+        case enums::Type::box:
+            if (ui) {
+                ProductLIst* list = gm ? gm->productList.Get() : nullptr;
+                ui->ShowBoxInfo(productName, std::to_string(productPlacedBox.size()),
+                                list ? list->GetProductSprite(productName) : std::string());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void InteractableObjects::UnInteract() {
+    if (highLight)
+        highLight->SetActive(false);
+    else if (outline)
+        outline->SetEnabled(false);
+
+    UIManager* ui = UIManager::instance;
+    if (!ui) return;
+    if (type == enums::Type::ShelfSpawner || type == enums::Type::GetFreeCash) {
+        if (ui->ShelfBuypanel) ui->ShelfBuypanel->SetActive(false);
+    } else if (type == enums::Type::box) {
+        ui->HideBoxInfoPanel();
+    }
+}
+
+Transform* InteractableObjects::GetTransform() {
+    return camPoseCashier.Get();
+}
+
+void InteractableObjects::BoardInteract() {
+    GameManager* gm = GameManager::instance;
+    if (!gm || gm->storeState != enums::StoreState::open)
+        OpenTheStore();
+    else
+        CloseTheStore();
+}
+
+void InteractableObjects::OpenTheStore() {
+    DORotate(transform(), Vec3(0, 180, 0), 1.0f);
+    if (GameManager::instance) GameManager::instance->storeState = enums::StoreState::open;
+    PlayAnimatorState(animatorDoor.Get(), "MainDoorOpen");
+}
+
+void InteractableObjects::CloseTheStore() {
+    PlayAnimatorState(animatorDoor.Get(), "MainDoorClose");
+    DORotate(transform(), Vec3(0, 0, 0), 1.0f);
+    if (GameManager::instance) {
+        GameManager::instance->storeState = enums::StoreState::closed;
+        GameManager::instance->OnStoreClosed();
+    }
+}
+
+void InteractableObjects::Open() {
+    if (doorOpen_) {
+        Close();
+        return;
+    }
+    transform().Rotate(Vec3(0, -120, 0));
+    doorOpen_ = true;
+}
+
+void InteractableObjects::Close() {
+    transform().Rotate(Vec3(0, 120, 0));
+    doorOpen_ = false;
+}
+
+void InteractableObjects::OpenBox() {
+    PlayAnimationClip(anim.Get(), "Open");
+}
+
+void InteractableObjects::CloseBox() {
+    if (anim) PlayAnimationClip(anim.Get(), "Close_0");
+}
+
+void InteractableObjects::ChanegBoxProductsLayer(int layernumber) {
+    for (auto& p : productPlacedBox) {
+        if (!p) continue;
+        Product* prod = p->GetComponent<Product>();
+        if (prod && prod->meshObj) prod->meshObj->layer = layernumber;
+    }
+}
+
+// The contents of boxes and sections are rebuilt from productName and
+// productCount by the stocking work; until it lands a container starts as authored.
+void InteractableObjects::LoadAndGenerateProduct() {}
+
+void InteractableObjects::UpdateProductPrice() {
+    if (!priceTag) return;
+    if (productPlacedShelf.empty() || !productPlacedShelf.front()) {
+        priceTag->SetText(" - $");
+        return;
+    }
+    const std::string& name = productPlacedShelf.front()->name;
+    GameManager* gm = GameManager::instance;
+    ProductLIst* list = gm ? gm->productList.Get() : nullptr;
+    priceTag->SetText(UIManager::MoneyText(list ? list->GetProductPickedPrice(name) : 0.0f));
+    if (icon) icon->spriteName = list ? list->GetProductSprite(name) : std::string();
+}
+
+enums::State InteractableObjects::GetInteractableState() {
+    state = productPlacedShelf.size() >= productsPlaceHolderShelf.size() ? enums::State::full
+                                                                         : enums::State::empty;
+    return state;
+}

@@ -1,0 +1,246 @@
+#include "game/interaction/PlayerInteract.h"
+
+#include <glm/glm.hpp>
+
+#include "game/interaction/InteractableObjects.h"
+#include "game/interaction/ShelfManager.h"
+#include "game/sound/SoundManager.h"
+#include "game/ui/UIManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Tween.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/MethodBinding.h"
+
+using namespace platform;
+
+MINIMART_COMPONENT(PlayerInteract)
+
+// The HUD's interact, throw and leave-desk buttons call these.
+MINIMART_METHODS(PlayerInteract) {
+    m("IntercatWithObject", &PlayerInteract::IntercatWithObject);
+    m("OnPressdownIntractbtn", &PlayerInteract::OnPressdownIntractbtn);
+    m("OnUnPressIntractbtn", &PlayerInteract::OnUnPressIntractbtn);
+    m("ThrowPickedObject", &PlayerInteract::ThrowPickedObject);
+    m("UnFocusCam", &PlayerInteract::UnFocusCam);
+    m("FocusCam", &PlayerInteract::FocusCam);
+    m("FocusPCCam", &PlayerInteract::FocusPCCam);
+}
+
+void PlayerInteract::Fields(FieldVisitor& v) {
+    v("targetLayer", targetLayer);
+    v("BlockerLayer", BlockerLayer);
+    v("cam", cam);
+    v("camHolder", camHolder);
+    v("rayDistance", rayDistance);
+    v("throwForce", throwForce);
+    v("placeHolder", placeHolder);
+    v("shelfPlaceHolder", shelfPlaceHolder);
+    v("coverSign", coverSign);
+    v("searchForCoverDist", searchForCoverDist);
+    v("coverMask", coverMask);
+}
+
+void PlayerInteract::Awake() {
+    if (cam) {
+        camOriginalTransfrom = &cam->transform();
+        camLocalRotation_ = cam->transform().localRotation();
+    }
+}
+
+void PlayerInteract::Update() {
+    UpdateState();
+    ShootRayCast();
+    if (pickedshelf) PreviewCarriedShelf();
+}
+
+void PlayerInteract::UpdateState() {
+    state = pickedObject ? enums::State::full : enums::State::empty;
+}
+
+void PlayerInteract::ShootRayCast() {
+    if (!cam) return;
+    UIManager* ui = UIManager::instance;
+    Transform& camT = cam->transform();
+    Vec3 origin = camT.position();
+    if (Physics::Raycast(origin, camT.forward(), hit, rayDistance, uint32_t(targetLayer)) && hit.object) {
+        newtarget = hit.object;
+        SceneObject* target = hit.object;
+        auto* I = dynamic_cast<Interactable*>(target->GetComponent<InteractableObjects>());
+        InteractableObjects* C = target->GetComponent<InteractableObjects>();
+        bool section = C && C->type == enums::Type::Shelf;
+        if (section) {
+            // A section seen from behind is a target but shows nothing.
+            Vec3 d = target->transform().position() - origin;
+            float len = glm::length(d);
+            d = len > 0.00001f ? d / len : Vec3(0);
+            if (glm::dot(d, target->transform().forward()) > 0) return;
+        }
+        if (I) {
+            I->Interact();
+            if (ui) {
+                if (section && !C->productPlacedShelf.empty() && C->productPlacedShelf.front()) {
+                    ui->productName = C->productPlacedShelf.front()->name;
+                    ui->ShowPetPriceButton();
+                } else {
+                    ui->HidePetPriceButton();
+                }
+            }
+        }
+        if (!oldtarget) oldtarget = newtarget;
+        if (oldtarget->name != newtarget->name) {
+            // Targets are told apart by name, so two boxes of one product count as one.
+            if (auto* old = oldtarget->GetComponent<InteractableObjects>()) {
+                old->UnInteract();
+                if (ui) ui->HidePetPriceButton();
+                oldtarget = newtarget;
+            }
+            return;
+        }
+        bool held = state == enums::State::full;
+        if (section && held) {
+            InteractableObjects* box =
+                pickedObject ? pickedObject->GetComponent<InteractableObjects>() : nullptr;
+            if (!box || box->productPlacedBox.empty()) {
+                if (ui) ui->HideButtonInterract();
+                return;
+            }
+            ShelfManager* unit = C->gameObject().GetComponentInParent<ShelfManager>();
+            if (unit && box->containProductType == unit->containProductType) {
+                if (ui) {
+                    ui->ShowButtonInterract();
+                    if (ui->hintPanel) ui->hintPanel->SetActive(false);
+                }
+            } else if (ui) {
+                ui->HideButtonInterract();
+                ui->ShowHintPanel("Go to another to Place this Item", true);
+            }
+            return;
+        }
+        if (!held && ui) ui->ShowButtonInterract();
+        return;
+    }
+    // Nothing in view: only a target that had a highlight is let go.
+    if (newtarget) {
+        if (auto* I = newtarget->GetComponent<InteractableObjects>()) {
+            I->UnInteract();
+            newtarget = nullptr;
+            if (ui) {
+                ui->HideButtonInterract();
+                ui->HidePetPriceButton();
+                if (ui->hintPanel) ui->hintPanel->SetActive(false);
+            }
+        }
+    }
+}
+
+void PlayerInteract::IntercatWithObject() {
+    clickCounter += 1;
+    if (!newtarget) return;
+    InteractableObjects* C = newtarget->GetComponent<InteractableObjects>();
+    if (!C) return;
+    Interactable* I = C;
+    bool empty = state == enums::State::empty;
+    switch (I->GetInteractableType()) {
+        case enums::Type::box:
+            if (empty)
+                PickUpObject();
+            else
+                ThrowPickedObject();
+            break;
+        case enums::Type::Shelf:
+            // With something in hand, stocking runs on the press instead.
+            if (empty) PickUpShelf();
+            break;
+        case enums::Type::desk:
+            FocusCam();
+            ThrowPickedObject();
+            break;
+        case enums::Type::board:
+            C->BoardInteract();
+            break;
+        case enums::Type::door:
+            I->Open();
+            break;
+        default:
+            break;
+    }
+}
+
+void PlayerInteract::OnPressdownIntractbtn() {
+    if (!newtarget) return;
+    InteractableObjects* C = newtarget->GetComponent<InteractableObjects>();
+    if (!C || C->GetInteractableType() != enums::Type::Shelf || state != enums::State::full) return;
+    placeProducts = true;
+    PlaceProducts();
+}
+
+void PlayerInteract::OnUnPressIntractbtn() {
+    placeProducts = false;
+}
+
+bool PlayerInteract::MoveCameraToFocus() {
+    if (!newtarget || !cam) return false;
+    InteractableObjects* C = newtarget->GetComponent<InteractableObjects>();
+    Transform* focus = C ? C->GetTransform() : nullptr;
+    if (!focus) {
+        Log::Warning("PlayerInteract: " + newtarget->Path() + " has no camera focus point");
+        return false;
+    }
+    if (SoundManager::Instance) SoundManager::Instance->PlaySfxbyID(Clip::Select);
+    Transform& camT = cam->transform();
+    camT.SetParent(focus, true);
+    DOMove(camT, focus->position(), 0.7f).SetEase(Ease::InQuad);
+    DORotate(camT, focus->eulerAngles(), 0.7f).SetEase(Ease::InQuad);
+    focused_ = true;
+    return true;
+}
+
+void PlayerInteract::FocusCam() {
+    if (!MoveCameraToFocus()) return;
+    UIManager* ui = UIManager::instance;
+    if (!ui) return;
+    ui->DisableController();
+    ui->ShowButtonLeaveDesk();
+    if (ui->screenSavor) ui->screenSavor->SetActive(false);
+    if (ui->openShopBtn) ui->openShopBtn->SetActive(true);
+}
+
+void PlayerInteract::FocusPCCam() {
+    Log::Debug("Focus");
+    if (!MoveCameraToFocus()) return;
+    if (UIManager::instance) UIManager::instance->DisableController();
+}
+
+void PlayerInteract::UnFocusCam() {
+    StartCoroutine(Unfocus());
+}
+
+Routine PlayerInteract::Unfocus() {
+    if (SoundManager::Instance) SoundManager::Instance->PlaySfxbyID(Clip::leave);
+    UIManager* ui = UIManager::instance;
+    if (cam && camHolder) {
+        Transform& camT = cam->transform();
+        camT.SetParent(camHolder.Get(), true);
+        DOMove(camT, camHolder->position(), 0.7f).SetEase(Ease::InQuad);
+        // Turn back to the holder's view as well; otherwise the desk's downward look
+        // would stay on the camera and skew every later look.
+        DOLocalRotate(camT, EulerFromQuat(camLocalRotation_), 0.7f).SetEase(Ease::InQuad);
+    }
+    if (ui) ui->HideButtonLeaveDesk();
+    co_await WaitForSeconds(0.8f);
+    focused_ = false;
+    ui = UIManager::instance;
+    if (!ui) co_return;
+    ui->EnableController();
+    if (ui->screenSavor) ui->screenSavor->SetActive(true);
+    if (ui->openShopBtn) ui->openShopBtn->SetActive(false);
+}
+
+// Carrying, throwing, setting down and stocking build on the targeting above and
+// come with their own work; until then the hands stay empty.
+void PlayerInteract::PickUpObject() {}
+void PlayerInteract::PickUpShelf() {}
+void PlayerInteract::ThrowPickedObject() {}
+void PlayerInteract::PlaceProducts() {}
+void PlayerInteract::PreviewCarriedShelf() {}

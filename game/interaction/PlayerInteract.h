@@ -1,0 +1,77 @@
+#pragma once
+// The player's interaction controller: the view ray and its target, the target's
+// highlight, which interaction controls the HUD shows, the interact button's tap,
+// press and release, and the camera focus on the cashier desk.
+
+#include "game/core/Enums.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Services.h"
+
+#include "game/interaction/ShelfManager.h"
+#include "platform/render/Camera.h"
+
+class PlayerInteract : public platform::Behaviour<PlayerInteract> {
+public:
+    int targetLayer = 0;
+    int BlockerLayer = 0;  // not read
+    platform::Ref<platform::Camera> cam;
+    platform::Ref<platform::Transform> camHolder;
+    float rayDistance = 2;
+    platform::RaycastHit hit;
+    float throwForce = 10;
+    platform::Ref<platform::Transform> placeHolder;
+    platform::Ref<platform::Transform> shelfPlaceHolder;
+    platform::Ref<platform::SceneObject> pickedObject;
+    int clickCounter = 0;
+    enums::State state = enums::State::empty;
+    platform::Ref<platform::SceneObject> newtarget;
+    platform::Ref<platform::SceneObject> oldtarget;
+    platform::Ref<platform::Transform> camOriginalTransfrom;
+    platform::Vec3 hitPoint{0};
+    platform::Ref<ShelfManager> pickedshelf;
+    platform::Ref<platform::SceneObject> coverSign;
+    platform::RaycastHit projectedCoverWall;
+    int currentCoverID = 0;
+    bool possibleCover = false;
+    bool isCovering = false;
+    float searchForCoverDist = 15;
+    float showPathTimer = 0;
+    float coverDist = 30.4f;
+    bool takeCover = false;
+    int coverMask = 1280;  // layers 8 and 10
+    bool placeProducts = false;
+    platform::Vec3 shift{0};
+    float horizontalClampAngle = 90;
+
+    void Fields(platform::FieldVisitor& v) override;
+    void Awake() override;
+    void Update() override;
+
+    void UpdateState();
+    void ShootRayCast();
+    void IntercatWithObject();
+    void OnPressdownIntractbtn();
+    void OnUnPressIntractbtn();
+    void FocusCam();
+    void FocusPCCam();
+    void UnFocusCam();
+
+    // Carrying and stocking.
+    void PickUpObject();
+    void PickUpShelf();
+    void ThrowPickedObject();
+    void PlaceProducts();
+    void PreviewCarriedShelf();
+
+    // Whether the camera sits at a focus point (between FocusCam and the end of Unfocus).
+    bool isFocused() const { return focused_; }
+
+private:
+    platform::Routine Unfocus();
+    bool MoveCameraToFocus();
+    platform::Quat camLocalRotation_{1, 0, 0, 0};
+    bool focused_ = false;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// The advertising service. This build shows the house's own local cards, never
+// anything from the network: banners at the top or bottom left, an interstitial the
+// player closes, and a rewarded card whose reward is granted, on the main thread,
+// only when it has been watched to its end. The player is asked for consent once;
+// advertising can be turned off in the options. Both choices live in the settings
+// store. Every request may show nothing (turned off, no consent yet, a card already up).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+
+class SceneObject;
+class Text;
+class Button;
+
+enum class AdCard { None, Consent, Interstitial, Rewarded };
+enum class BannerPlace { Top, AdaptiveTop, BottomLeftRectangle };
+
+class AdService final : public EngineModule {
+public:
+    explicit AdService(Engine& engine);
+    ~AdService() override;
+    static AdService* Of(Engine& engine);
+    static AdService* Current();
+
+    static constexpr const char* kEnabledKey = "ADS_ENABLED";  // int, 1 (default) or 0
+    static constexpr const char* kConsentKey = "ADS_CONSENT";  // int, 0 not asked, 1 given, 2 refused
+
+    // Seconds (real time) a rewarded card runs before its reward; an interstitial
+    // offers its close button after interstitialCloseDelay.
+    float rewardedLength = 5.0f;
+    float interstitialCloseDelay = 1.0f;
+
+    bool enabled() const;
+    void SetEnabled(bool on);
+    int consent() const;
+    void GiveConsent();
+    void RefuseConsent();
+
+    void HideAllBanners();
+    bool ShowBanner(BannerPlace place, float width = 0);
+    bool ShowInterstitial();
+    // onReward runs once, in a later frame, if and only if the card is watched to its end.
+    bool ShowRewarded(std::function<void()> onReward);
+    // The player closes the card on screen; a rewarded card closed early grants nothing.
+    void CloseCard();
+
+    AdCard card() const { return card_; }
+    float cardSeconds() const { return cardTime_; }
+    const std::vector<BannerPlace>& banners() const { return banners_; }
+    bool CanClose() const;
+
+    void OnPreUpdate() override;
+    void OnObjectDestroying(SceneObject& o) override;
+
+private:
+    bool MayShow();
+    void Open(AdCard c);
+    void EnsureView();
+    void RefreshView();
+    void DropView();
+
+    Engine& engine_;
+    AdCard card_ = AdCard::None;
+    float cardTime_ = 0;
+    std::function<void()> reward_;
+    std::vector<BannerPlace> banners_;
+    float adaptiveWidth_ = 0;
+    int cardCount_ = 0;
+    // The overlay objects (kept across scene loads).
+    Ref<SceneObject> root_, panel_, closeBtn_, acceptBtn_, declineBtn_, bannerTop_, bannerBottom_;
+    Ref<Text> title_, body_, timer_;
+};
+
+}  // namespace platform
