@@ -30,9 +30,12 @@ std::vector<SceneObject*> BuildLot(Engine& e) {
         o->layer = i % 8;
         o->transform().SetPosition({r.Range(-25.0f, 25.0f), r.Range(0.0f, 3.0f), r.Range(-20.0f, 20.0f)});
         o->transform().SetEulerAngles({0, r.Range(0.0f, 360.0f), 0});
-        if (i % 3 == 0) o->AddComponent<SphereCollider>()->radius = 0.3f;
-        else if (i % 3 == 1) o->AddComponent<CapsuleCollider>()->radius = 0.2f;
-        else o->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+        if (i % 3 == 0)
+            o->AddComponent<SphereCollider>()->radius = 0.3f;
+        else if (i % 3 == 1)
+            o->AddComponent<CapsuleCollider>()->radius = 0.2f;
+        else
+            o->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
     }
     for (int i = 0; i < 100; ++i) {
         SceneObject* o = e.CreateObject("Box");
@@ -73,8 +76,8 @@ void BuildStore(Engine& e) {
                 block(u, {0, 0.6f + b * 0.6f, 0}, {2.4f, 0.04f, 0.6f}, 0);
                 ++count;
                 for (int k = 0; k < 30; ++k, ++count)
-                    block(u, {-1.1f + (k % 15) * 0.155f, 0.72f + b * 0.6f, -0.15f + (k / 15) * 0.3f}, {0.1f, 0.2f, 0.1f},
-                          0);
+                    block(u, {-1.1f + (k % 15) * 0.155f, 0.72f + b * 0.6f, -0.15f + (k / 15) * 0.3f},
+                          {0.1f, 0.2f, 0.1f}, 0);
             }
         }
     RandomSource r(4);

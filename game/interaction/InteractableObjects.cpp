@@ -6,15 +6,16 @@
 #include "game/core/Pref.h"
 #include "game/core/ProductLIst.h"
 #include "game/customers/Product.h"
-#include "game/interaction/AnimationCalls.h"
 #include "game/interaction/ShelfManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/Log.h"
 #include "platform/core/Tween.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Outline.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MethodBinding.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -196,11 +197,11 @@ void InteractableObjects::BoardInteract() {
 void InteractableObjects::OpenTheStore() {
     DORotate(transform(), Vec3(0, 180, 0), 1.0f);
     if (GameManager::instance) GameManager::instance->storeState = enums::StoreState::open;
-    PlayAnimatorState(animatorDoor.Get(), "MainDoorOpen");
+    if (animatorDoor) animatorDoor->Play("MainDoorOpen");
 }
 
 void InteractableObjects::CloseTheStore() {
-    PlayAnimatorState(animatorDoor.Get(), "MainDoorClose");
+    if (animatorDoor) animatorDoor->Play("MainDoorClose");
     DORotate(transform(), Vec3(0, 0, 0), 1.0f);
     if (GameManager::instance) {
         GameManager::instance->storeState = enums::StoreState::closed;
@@ -223,11 +224,14 @@ void InteractableObjects::Close() {
 }
 
 void InteractableObjects::OpenBox() {
-    PlayAnimationClip(anim.Get(), "Open");
+    if (anim)
+        anim->Play("Open");
+    else
+        Log::Warning(gameObject().Path() + ": a box without its lid player (anim)");
 }
 
 void InteractableObjects::CloseBox() {
-    if (anim) PlayAnimationClip(anim.Get(), "Close_0");
+    if (anim) anim->Play("Close_0");
 }
 
 void InteractableObjects::ChanegBoxProductsLayer(int layernumber) {
@@ -255,4 +259,13 @@ enums::State InteractableObjects::GetInteractableState() {
     state = productPlacedShelf.size() >= productsPlaceHolderShelf.size() ? enums::State::full
                                                                          : enums::State::empty;
     return state;
+}
+
+// Scene data may call the board and door operations (a desk-side open-store button).
+MINIMART_METHODS(InteractableObjects) {
+    m("BoardInteract", &InteractableObjects::BoardInteract);
+    m("OpenTheStore", &InteractableObjects::OpenTheStore);
+    m("CloseTheStore", &InteractableObjects::CloseTheStore);
+    m("Open", &InteractableObjects::Open);
+    m("Close", &InteractableObjects::Close);
 }

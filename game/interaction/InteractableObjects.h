@@ -13,6 +13,8 @@
 #include "platform/core/SceneObject.h"
 
 #include "game/interaction/ShelfManager.h"
+#include "platform/anim/Animation.h"
+#include "platform/anim/Animator.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Outline.h"
 #include "platform/ui/Image.h"
@@ -29,13 +31,13 @@ public:
     std::vector<platform::Ref<platform::Transform>> productsPlaceHolderBox;
     platform::Ref<platform::SceneObject> _mainProduct;
     // The lid's clip player ("Open", "Close_0").
-    platform::Ref<platform::SceneObject> anim;
-    platform::Ref<platform::SceneObject> boxAnimator;
+    platform::Ref<platform::Animation> anim;
+    platform::Ref<platform::Animator> boxAnimator;
     platform::Ref<platform::SceneObject> meshObj;
     // board
     enums::StoreState storeState = enums::StoreState::closed;
     // The main door's animation controller ("MainDoorOpen", "MainDoorClose").
-    platform::Ref<platform::SceneObject> animatorDoor;
+    platform::Ref<platform::Animator> animatorDoor;
     // desk
     std::vector<platform::Ref<platform::Transform>> productsPlaceHolderDesk;
     std::vector<platform::Ref<platform::Transform>> customerPlaceHolderDesk;

@@ -126,6 +126,10 @@ void PlayerInteract::ShootRayCast() {
     // Nothing in view: only a target that had a highlight is let go.
     if (newtarget) {
         if (auto* I = newtarget->GetComponent<InteractableObjects>()) {
+            // A same-named object looked at before this one was never let go; without
+            // this its highlight would stay on for good.
+            if (oldtarget && oldtarget.Get() != newtarget.Get())
+                if (auto* old = oldtarget->GetComponent<InteractableObjects>()) old->UnInteract();
             I->UnInteract();
             newtarget = nullptr;
             if (ui) {

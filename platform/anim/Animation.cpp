@@ -46,7 +46,9 @@ void Animation::Stop() {
     playingName_.clear();
 }
 
-void Animation::LateUpdate() { Advance(Time::deltaTime() * speed); }
+void Animation::LateUpdate() {
+    Advance(Time::deltaTime() * speed);
+}
 
 void Animation::Advance(float dt) {
     if (!playing_) return;

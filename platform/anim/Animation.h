@@ -23,7 +23,8 @@ public:
     float speed = 1.0f;
 
     Animation() = default;
-    Animation(const Animation& o) : Behaviour<Animation>(o), clips(o.clips), playOnStart(o.playOnStart), speed(o.speed) {}
+    Animation(const Animation& o)
+        : Behaviour<Animation>(o), clips(o.clips), playOnStart(o.playOnStart), speed(o.speed) {}
 
     void Fields(FieldVisitor& v) override;
     void Start() override;

@@ -24,7 +24,8 @@ bool ReadKey(const nlohmann::json& k, float& t, Vec3& v) {
 template <class K>
 int KeyBefore(const std::vector<K>& keys, float time) {
     // Index of the last key at or before `time` (keys are sorted).
-    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const K& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const K& k) { return t < k.time; });
     return int(it - keys.begin()) - 1;
 }
 
@@ -111,7 +112,8 @@ int AnimatorController::FindState(const std::string& n) const {
 }
 
 namespace {
-bool ReadCondition(const nlohmann::json& c, const AnimatorController& ctl, AnimCondition& out, std::string& error) {
+bool ReadCondition(const nlohmann::json& c, const AnimatorController& ctl, AnimCondition& out,
+                   std::string& error) {
     if (!c.is_array() || c.empty() || !c[0].is_string()) {
         error = "a condition is [parameter], [parameter, true|false] or [parameter, op, number]";
         return false;
@@ -135,10 +137,14 @@ bool ReadCondition(const nlohmann::json& c, const AnimatorController& ctl, AnimC
     if (c.size() == 3 && c[1].is_string() && c[2].is_number()) {
         std::string op = c[1].get<std::string>();
         out.threshold = c[2].get<float>();
-        if (op == ">") out.mode = AnimCondition::Greater;
-        else if (op == "<") out.mode = AnimCondition::Less;
-        else if (op == "==") out.mode = AnimCondition::Equals;
-        else if (op == "!=") out.mode = AnimCondition::NotEqual;
+        if (op == ">")
+            out.mode = AnimCondition::Greater;
+        else if (op == "<")
+            out.mode = AnimCondition::Less;
+        else if (op == "==")
+            out.mode = AnimCondition::Equals;
+        else if (op == "!=")
+            out.mode = AnimCondition::NotEqual;
         else {
             error = "unknown comparison '" + op + "'";
             return false;
@@ -150,7 +156,8 @@ bool ReadCondition(const nlohmann::json& c, const AnimatorController& ctl, AnimC
 }
 }  // namespace
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::string& name, const nlohmann::json& j,
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::string& name,
+                                                                 const nlohmann::json& j,
                                                                  std::string& error) {
     if (!j.is_object()) {
         error = "a controller is a JSON object";
@@ -163,14 +170,21 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::stri
             AnimParameter p;
             p.name = pname;
             std::string type = pj.is_object() ? pj.value("type", "float") : "float";
-            if (type == "float") p.type = AnimParamType::Float;
-            else if (type == "int") p.type = AnimParamType::Int;
-            else if (type == "bool") p.type = AnimParamType::Bool;
-            else if (type == "trigger") p.type = AnimParamType::Trigger;
-            else error = "parameter '" + pname + "' has the unknown type '" + type + "'";
+            if (type == "float")
+                p.type = AnimParamType::Float;
+            else if (type == "int")
+                p.type = AnimParamType::Int;
+            else if (type == "bool")
+                p.type = AnimParamType::Bool;
+            else if (type == "trigger")
+                p.type = AnimParamType::Trigger;
+            else
+                error = "parameter '" + pname + "' has the unknown type '" + type + "'";
             if (pj.is_object() && pj.contains("default")) {
                 auto& d = pj["default"];
-                p.defaultValue = d.is_boolean() ? (d.get<bool>() ? 1.0f : 0.0f) : d.is_number() ? d.get<float>() : 0.0f;
+                p.defaultValue = d.is_boolean()  ? (d.get<bool>() ? 1.0f : 0.0f)
+                                 : d.is_number() ? d.get<float>()
+                                                 : 0.0f;
             }
             ctl->parameters.push_back(p);
         }
@@ -190,7 +204,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::stri
             continue;
         }
         st.speed = sj.value("speed", 1.0f);
-        if (auto c = sj.find("clip"); c != sj.end() && c->is_string()) st.motions.push_back({c->get<std::string>(), 0, nullptr});
+        if (auto c = sj.find("clip"); c != sj.end() && c->is_string())
+            st.motions.push_back({c->get<std::string>(), 0, nullptr});
         if (auto b = sj.find("blend"); b != sj.end() && b->is_object()) {
             st.blendParameter = b->value("parameter", "");
             if (auto ms = b->find("motions"); ms != b->end() && ms->is_array())
@@ -211,8 +226,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::stri
     for (size_t i = 0; i < nexts.size(); ++i) {
         int to = ctl->FindState(nexts[i].second);
         if (to < 0) {
-            error = "state '" + ctl->states[size_t(nexts[i].first)].name + "' goes on to the unknown state '" +
-                    nexts[i].second + "'";
+            error = "state '" + ctl->states[size_t(nexts[i].first)].name +
+                    "' goes on to the unknown state '" + nexts[i].second + "'";
             continue;
         }
         AnimTransition t;

@@ -43,7 +43,8 @@ public:
     std::vector<ClipTrack> tracks;
 
     // Reads a clip; problems go to `error` (and the clip keeps what was readable).
-    static std::shared_ptr<AnimationClip> FromJson(const std::string& name, const nlohmann::json& j, std::string& error);
+    static std::shared_ptr<AnimationClip> FromJson(const std::string& name, const nlohmann::json& j,
+                                                   std::string& error);
     // Time in seconds within [0, length]; each track gives what it animates.
     static std::optional<Vec3> SamplePosition(const ClipTrack& t, float time);
     static std::optional<Quat> SampleRotation(const ClipTrack& t, float time);
@@ -61,8 +62,8 @@ struct AnimTransition {
     int from = -1;  // -1: from any state
     int to = -1;
     std::vector<AnimCondition> conditions;
-    float duration = 0.15f;   // cross-fade seconds
-    float exitTime = -1;      // >= 0: only once the state has played this share of itself
+    float duration = 0.15f;  // cross-fade seconds
+    float exitTime = -1;     // >= 0: only once the state has played this share of itself
 };
 
 struct AnimMotion {
@@ -74,7 +75,7 @@ struct AnimMotion {
 struct AnimState {
     std::string name;
     float speed = 1.0f;
-    std::string blendParameter;      // empty: a single clip (motions[0])
+    std::string blendParameter;       // empty: a single clip (motions[0])
     std::vector<AnimMotion> motions;  // sorted by threshold
 };
 

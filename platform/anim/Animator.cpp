@@ -48,7 +48,9 @@ void Animator::Start() {
     Advance(0);
 }
 
-void Animator::LateUpdate() { Advance(Time::deltaTime() * speed); }
+void Animator::LateUpdate() {
+    Advance(Time::deltaTime() * speed);
+}
 
 int Animator::Param(const std::string& name, bool warn) const {
     if (ctl_)
@@ -77,9 +79,15 @@ float Animator::GetFloat(const std::string& name) const {
     int i = Param(name, true);
     return i >= 0 ? values_[size_t(i)] : 0.0f;
 }
-int Animator::GetInteger(const std::string& name) const { return int(std::lround(GetFloat(name))); }
-bool Animator::GetBool(const std::string& name) const { return GetFloat(name) != 0.0f; }
-bool Animator::GetTrigger(const std::string& name) const { return GetFloat(name) != 0.0f; }
+int Animator::GetInteger(const std::string& name) const {
+    return int(std::lround(GetFloat(name)));
+}
+bool Animator::GetBool(const std::string& name) const {
+    return GetFloat(name) != 0.0f;
+}
+bool Animator::GetTrigger(const std::string& name) const {
+    return GetFloat(name) != 0.0f;
+}
 
 void Animator::Play(const std::string& state, float normalizedTime) {
     if (!ctl_) Awake();
@@ -113,12 +121,18 @@ bool Animator::Holds(const AnimCondition& c) const {
     if (i < 0) return false;
     float v = values_[size_t(i)];
     switch (c.mode) {
-        case AnimCondition::If: return v != 0;
-        case AnimCondition::IfNot: return v == 0;
-        case AnimCondition::Greater: return v > c.threshold;
-        case AnimCondition::Less: return v < c.threshold;
-        case AnimCondition::Equals: return v == c.threshold;
-        case AnimCondition::NotEqual: return v != c.threshold;
+        case AnimCondition::If:
+            return v != 0;
+        case AnimCondition::IfNot:
+            return v == 0;
+        case AnimCondition::Greater:
+            return v > c.threshold;
+        case AnimCondition::Less:
+            return v < c.threshold;
+        case AnimCondition::Equals:
+            return v == c.threshold;
+        case AnimCondition::NotEqual:
+            return v != c.threshold;
     }
     return false;
 }
@@ -144,12 +158,14 @@ void Animator::CheckTransitions() {
             // From any state never restarts the state it leads to.
             if (t.from == -1 && t.to == current_.state) continue;
             if (t.exitTime >= 0 && current_.normalized < t.exitTime) continue;
-            bool ok = std::all_of(t.conditions.begin(), t.conditions.end(), [&](auto& c) { return Holds(c); });
+            bool ok =
+                std::all_of(t.conditions.begin(), t.conditions.end(), [&](auto& c) { return Holds(c); });
             if (!ok) continue;
             // Triggers are used up by the transition they fire.
             for (auto& c : t.conditions) {
                 int i = Param(c.parameter, false);
-                if (i >= 0 && ctl_->parameters[size_t(i)].type == AnimParamType::Trigger) values_[size_t(i)] = 0;
+                if (i >= 0 && ctl_->parameters[size_t(i)].type == AnimParamType::Trigger)
+                    values_[size_t(i)] = 0;
             }
             StartTransition(t.to, t.duration);
             return;
@@ -171,7 +187,8 @@ float Animator::StateLength(int state) const {
         if (v <= m[i + 1].threshold) {
             float span = m[i + 1].threshold - m[i].threshold;
             float w = span > 0 ? (v - m[i].threshold) / span : 1;
-            float a = m[i].resolved ? m[i].resolved->length : 1, b = m[i + 1].resolved ? m[i + 1].resolved->length : 1;
+            float a = m[i].resolved ? m[i].resolved->length : 1,
+                  b = m[i + 1].resolved ? m[i + 1].resolved->length : 1;
             return a + (b - a) * w;
         }
     return 1.0f;
@@ -187,7 +204,8 @@ void Animator::Bind() {
                 continue;
             }
             for (auto& tr : m.resolved->tracks) {
-                if (std::any_of(bindings_.begin(), bindings_.end(), [&](auto& b) { return b.path == tr.path; }))
+                if (std::any_of(bindings_.begin(), bindings_.end(),
+                                [&](auto& b) { return b.path == tr.path; }))
                     continue;
                 Transform* t = transform().Find(tr.path);
                 if (!t) {

@@ -1,5 +1,6 @@
 #include "platform/nav/NavMesh.h"
 
+#include "platform/core/Engine.h"
 #include "platform/nav/NavigationWorld.h"
 
 namespace platform {
@@ -18,6 +19,12 @@ bool NavMesh::SamplePosition(const Vec3& p, NavMeshHit& hit, float maxDistance, 
     NavigationWorld* w = NavigationWorld::Current();
     hit = NavMeshHit{};
     return w && w->SamplePosition(p, hit, maxDistance);
+}
+
+void NavMesh::Rebuild() {
+    NavigationWorld* w = NavigationWorld::Current();
+    Engine* e = Engine::CurrentOrNull();
+    if (w && e) w->Build(e->activeScene(), false);
 }
 
 bool NavMesh::HasMesh() {

@@ -32,8 +32,12 @@ public:
     // false, with an invalid status and no corners, when either end is off the mesh.
     static bool CalculatePath(const Vec3& source, const Vec3& target, int areaMask, NavMeshPath& path);
     // The nearest point of the mesh within maxDistance.
-    static bool SamplePosition(const Vec3& p, NavMeshHit& hit, float maxDistance, int areaMask = kAllNavAreas);
+    static bool SamplePosition(const Vec3& p, NavMeshHit& hit, float maxDistance,
+                               int areaMask = kAllNavAreas);
     static bool HasMesh();
+    // Builds the mesh again from the active scene's marked colliders (after a
+    // shelf unit is set down somewhere new). Agents keep walking on the new mesh.
+    static void Rebuild();
 };
 
 }  // namespace platform

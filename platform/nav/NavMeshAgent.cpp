@@ -34,7 +34,8 @@ void NavMeshAgent::Fields(FieldVisitor& v) {
 
 void NavMeshAgent::OnEnable() {
     NavigationWorld* w = nullptr;
-    if (Owner() && Owner()->scene() && Owner()->scene()->engine()) w = NavigationWorld::Of(*Owner()->scene()->engine());
+    if (Owner() && Owner()->scene() && Owner()->scene()->engine())
+        w = NavigationWorld::Of(*Owner()->scene()->engine());
     if (!w) w = NavigationWorld::Current();
     if (w) w->AddAgent(this);
 }
@@ -79,6 +80,8 @@ bool NavMeshAgent::Warp(const Vec3& position) {
     return true;
 }
 
-float NavMeshAgent::remainingDistance() const { return remaining_; }
+float NavMeshAgent::remainingDistance() const {
+    return remaining_;
+}
 
 }  // namespace platform

@@ -14,9 +14,9 @@ class NavigationWorld;
 class NavMeshAgent final : public Behaviour<NavMeshAgent> {
 public:
     // Authored.
-    float speed = 3.5f;          // m/s
-    float acceleration = 8.0f;   // m/s²
-    float angularSpeed = 120.0f; // degrees per second, when it turns the character
+    float speed = 3.5f;           // m/s
+    float acceleration = 8.0f;    // m/s²
+    float angularSpeed = 120.0f;  // degrees per second, when it turns the character
     float radius = 0.5f;
     float height = 2.0f;
     bool updateRotation = true;  // face the way it walks

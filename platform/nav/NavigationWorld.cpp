@@ -42,7 +42,9 @@ struct FactoryRegistrar {
 };
 const FactoryRegistrar registrar;
 
-float Dist2D(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float Dist2D(const Vec3& a, const Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 template <class T, void (*Free)(T*)>
 struct Owned {
@@ -110,7 +112,8 @@ std::unique_ptr<NavMeshBuild> BuildNavMesh(const NavGeometry& g, const NavBuildS
     }
 
     Owned<rcHeightfield, rcFreeHeightField> hf{rcAllocHeightfield()};
-    if (!hf.p || !rcCreateHeightfield(&ctx, *hf.p, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    if (!hf.p ||
+        !rcCreateHeightfield(&ctx, *hf.p, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         out->error = "could not allocate the height field";
         return out;
     }
@@ -141,8 +144,8 @@ std::unique_ptr<NavMeshBuild> BuildNavMesh(const NavGeometry& g, const NavBuildS
         return out;
     }
     Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh{rcAllocPolyMeshDetail()};
-    if (!dmesh.p ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh.p)) {
+    if (!dmesh.p || !rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist,
+                                           cfg.detailSampleMaxError, *dmesh.p)) {
         out->error = "could not build the detail mesh";
         return out;
     }
@@ -201,7 +204,9 @@ std::unique_ptr<NavMeshBuild> BuildNavMesh(const NavGeometry& g, const NavBuildS
 
 // --- the module -------------------------------------------------------------
 
-NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine) { Worlds().push_back(this); }
+NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine) {
+    Worlds().push_back(this);
+}
 
 NavigationWorld::~NavigationWorld() {
     if (pending_.valid()) pending_.wait();
@@ -249,9 +254,13 @@ NavGeometry NavigationWorld::Gather(Scene& scene) {
     return g;
 }
 
-void NavigationWorld::OnSceneLoaded(Scene& scene) { Build(scene, true); }
+void NavigationWorld::OnSceneLoaded(Scene& scene) {
+    Build(scene, true);
+}
 
-void NavigationWorld::Build(Scene& scene, bool background) { Build(Gather(scene), background); }
+void NavigationWorld::Build(Scene& scene, bool background) {
+    Build(Gather(scene), background);
+}
 
 void NavigationWorld::Build(const NavGeometry& geometry, bool background) {
     if (pending_.valid()) pending_.wait();
@@ -272,7 +281,9 @@ bool NavigationWorld::Ready() {
     return build_ && build_->mesh;
 }
 
-bool NavigationWorld::HasMesh() { return Ready(); }
+bool NavigationWorld::HasMesh() {
+    return Ready();
+}
 
 void NavigationWorld::Install(std::unique_ptr<NavMeshBuild> build) {
     for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;
@@ -305,13 +316,15 @@ void NavigationWorld::Install(std::unique_ptr<NavMeshBuild> build) {
     crowd_->getEditableFilter(0)->setExcludeFlags(0);
 }
 
-bool NavigationWorld::NearestPoly(const Vec3& p, const float* halfExtents, unsigned int& ref, Vec3& onMesh) const {
+bool NavigationWorld::NearestPoly(const Vec3& p, const float* halfExtents, unsigned int& ref,
+                                  Vec3& onMesh) const {
     if (!build_ || !build_->query) return false;
     dtQueryFilter filter;
     float pt[3] = {p.x, p.y, p.z};
     float nearest[3];
     dtPolyRef r = 0;
-    if (dtStatusFailed(build_->query->findNearestPoly(pt, halfExtents, &filter, &r, nearest)) || !r) return false;
+    if (dtStatusFailed(build_->query->findNearestPoly(pt, halfExtents, &filter, &r, nearest)) || !r)
+        return false;
     ref = r;
     onMesh = Vec3(nearest[0], nearest[1], nearest[2]);
     return true;
@@ -344,9 +357,10 @@ bool NavigationWorld::CalculatePath(const Vec3& source, const Vec3& target, int 
     dtPolyRef refs[kMaxCorners];
     int ncorners = 0;
     if (dtStatusFailed(build_->query->findStraightPath(sp, ep, polys, npolys, corners, flags, refs, &ncorners,
-                                                        kMaxCorners)))
+                                                       kMaxCorners)))
         return false;
-    for (int i = 0; i < ncorners; ++i) path.corners.emplace_back(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
+    for (int i = 0; i < ncorners; ++i)
+        path.corners.emplace_back(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
 }
@@ -407,7 +421,8 @@ void NavigationWorld::ApplyParams(NavMeshAgent& a, bool approaching) {
     p.separationWeight = 2.0f;
     p.queryFilterType = 0;
     p.userData = &a;
-    if (a.crowdIndex_ >= 0) crowd_->updateAgentParameters(a.crowdIndex_, &p);
+    if (a.crowdIndex_ >= 0)
+        crowd_->updateAgentParameters(a.crowdIndex_, &p);
     else {
         float pos[3] = {a.meshPos_.x, a.meshPos_.y, a.meshPos_.z};
         a.crowdIndex_ = crowd_->addAgent(pos, &p);
@@ -490,7 +505,8 @@ void NavigationWorld::SyncIn(NavMeshAgent& a) {
     }
     if (a.destinationDirty_) RequestTarget(a);
     float maxSpeed = a.isStopped ? 0.0f : a.speed;
-    if (crowd_->getAgent(a.crowdIndex_)->params.maxSpeed != maxSpeed) ApplyParams(a, a.finalApproach_ || a.arrived_);
+    if (crowd_->getAgent(a.crowdIndex_)->params.maxSpeed != maxSpeed)
+        ApplyParams(a, a.finalApproach_ || a.arrived_);
 }
 
 bool NavigationWorld::OpenFloor(const dtCrowdAgent& ag, const Vec3& to) const {
@@ -499,8 +515,8 @@ bool NavigationWorld::OpenFloor(const dtCrowdAgent& ag, const Vec3& to) const {
     dtPolyRef visited[16];
     int nvisited = 0;
     dtQueryFilter filter;
-    if (dtStatusFailed(build_->query->raycast(ag.corridor.getFirstPoly(), ag.npos, end, &filter, &t, normal, visited,
-                                              &nvisited, 16)))
+    if (dtStatusFailed(build_->query->raycast(ag.corridor.getFirstPoly(), ag.npos, end, &filter, &t, normal,
+                                              visited, &nvisited, 16)))
         return false;
     return t >= 1.0f;
 }
@@ -547,7 +563,8 @@ void NavigationWorld::SyncOut(NavMeshAgent& a, float dt) {
         Vec3 flat = d <= step ? to : from + (to - from) * (step / d);
         float p[3] = {flat.x, flat.y, flat.z};
         // Keep the crowd's copy on the mesh (the destination itself may lie just off it).
-        ag->corridor.movePosition(p, const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery()), crowd_->getFilter(0));
+        ag->corridor.movePosition(p, const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery()),
+                                  crowd_->getFilter(0));
         dtVcopy(ag->npos, ag->corridor.getPos());
         dtVset(ag->vel, 0, 0, 0);
         a.meshPos_ = Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
@@ -595,6 +612,8 @@ void NavigationWorld::UpdateAgents(float dt) {
     for (size_t i = 0; i < agents_.size(); ++i) SyncOut(*agents_[i], dt);
 }
 
-void NavigationWorld::OnPreUpdate() { UpdateAgents(engine_.time().deltaTime); }
+void NavigationWorld::OnPreUpdate() {
+    UpdateAgents(engine_.time().deltaTime);
+}
 
 }  // namespace platform

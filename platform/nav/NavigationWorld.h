@@ -20,10 +20,10 @@ namespace platform {
 class NavMeshAgent;
 
 struct NavBuildSettings {
-    float cellSize = 0.1f;    // metres per voxel across
-    float cellHeight = 0.05f; // metres per voxel up
+    float cellSize = 0.1f;     // metres per voxel across
+    float cellHeight = 0.05f;  // metres per voxel up
     float agentHeight = 1.8f;
-    float agentRadius = 0.3f; // walls and obstacles keep this far from the walkable area
+    float agentRadius = 0.3f;  // walls and obstacles keep this far from the walkable area
     float agentMaxClimb = 0.3f;
     float agentMaxSlope = 45.0f;  // degrees
 };

@@ -32,7 +32,8 @@ void PatrolWalker::Update() {
     Vec3 dest = target->position();
     if (!standing_) {
         agent_->SetDestination(dest);
-        if (animator_) animator_->SetFloat("Speed", glm::length(agent_->velocity()) > 0.05f ? walkSpeedParameter : 0.0f);
+        if (animator_)
+            animator_->SetFloat("Speed", glm::length(agent_->velocity()) > 0.05f ? walkSpeedParameter : 0.0f);
         if (!agent_->arrived()) return;
         Vec3 p = transform().position();
         ++arrivals;

@@ -20,9 +20,13 @@ void BoxThrower::Fields(FieldVisitor& v) {
     v("turnSpeed", turnSpeed);
 }
 
-void BoxThrower::Start() { StartCoroutine(Loop()); }
+void BoxThrower::Start() {
+    StartCoroutine(Loop());
+}
 
-void BoxThrower::Update() { transform().Rotate({0, turnSpeed * Time::deltaTime(), 0}); }
+void BoxThrower::Update() {
+    transform().Rotate({0, turnSpeed * Time::deltaTime(), 0});
+}
 
 Routine BoxThrower::Loop() {
     size_t next = 0;

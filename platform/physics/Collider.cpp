@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Mesh.h"
 
 MINIMART_COMPONENT_NAMED(platform::BoxCollider, "BoxCollider")
 MINIMART_COMPONENT_NAMED(platform::SphereCollider, "SphereCollider")
@@ -51,7 +52,11 @@ void AppendBox(const Transform& t, const Vec3& mn, const Vec3& mx, std::vector<V
 Collider::Collider() = default;
 
 Collider::Collider(const Collider& o)
-    : Component(o), isTrigger(o.isTrigger), center(o.center), friction(o.friction), bounciness(o.bounciness) {}
+    : Component(o),
+      isTrigger(o.isTrigger),
+      center(o.center),
+      friction(o.friction),
+      bounciness(o.bounciness) {}
 
 Collider::~Collider() {
     if (world_) world_->RemoveCollider(this);
@@ -168,6 +173,24 @@ void MeshCollider::Fields(FieldVisitor& v) {
     FieldsCommon(v);
     v("vertices", vertices);
     v("triangles", triangles);
+    v("mesh", mesh);
+}
+
+void MeshCollider::OnEnable() {
+    if (vertices.empty() && !mesh.empty()) SetMesh(mesh);
+    Collider::OnEnable();
+}
+
+bool MeshCollider::SetMesh(const std::string& meshName) {
+    mesh = meshName;
+    auto data = MeshLibrary::Get(meshName);
+    if (!data) return false;  // the library has said why
+    std::vector<Vec3> verts;
+    verts.reserve(data->vertices.size());
+    for (const Vertex& v : data->vertices) verts.push_back(v.position);
+    std::vector<int> tris(data->indices.begin(), data->indices.end());
+    SetMesh(std::move(verts), std::move(tris));
+    return true;
 }
 
 void MeshCollider::SetMesh(std::vector<Vec3> verts, std::vector<int> tris) {
@@ -205,7 +228,8 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vec3& scale, bo
     }
     if (asBodyPart) {
         auto hull = std::make_unique<btConvexHullShape>();
-        for (const Vec3& v : vertices) hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
+        for (const Vec3& v : vertices)
+            hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
         hull->recalcLocalAabb();
         hull->setMargin(0.01f);
         return hull;

@@ -115,13 +115,18 @@ public:
 };
 
 // A collider made from a triangle mesh (vertices in the object's local space,
-// three indices per triangle). Static mesh colliders keep every triangle; on a
+// three indices per triangle), authored as lists or named like a MeshRenderer's
+// mesh (a shape or model file). Static mesh colliders keep every triangle; on a
 // body the mesh is wrapped in its convex hull, which is what a moving body can carry.
 class MeshCollider final : public ColliderOf<MeshCollider> {
 public:
     std::vector<Vec3> vertices;
     std::vector<int> triangles;
+    std::string mesh;  // used when no vertices are authored
     void SetMesh(std::vector<Vec3> verts, std::vector<int> tris);
+    // Takes the triangles of a named mesh ("Box", "Cylinder", a model file).
+    bool SetMesh(const std::string& meshName);
+    void OnEnable() override;
     void Fields(FieldVisitor& v) override;
     std::unique_ptr<btCollisionShape> BuildShape(const Vec3& scale, bool asBodyPart) const override;
     void LocalBounds(Vec3& min, Vec3& max) const override;

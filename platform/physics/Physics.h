@@ -18,8 +18,8 @@ public:
 
     // The nearest hit along the ray within maxDistance on the layers of layerMask.
     // The default mask hits every layer but 2, "ignore ray cast".
-    static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
-                        uint32_t layerMask = kDefaultRaycastMask);
+    static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                        float maxDistance = kInfinity, uint32_t layerMask = kDefaultRaycastMask);
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
                         uint32_t layerMask = kDefaultRaycastMask);
     static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
@@ -28,7 +28,8 @@ public:
     static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
                                               uint32_t layerMask = kDefaultRaycastMask);
     // A pointer tap: calls OnTap on the components of the object whose collider the ray hits.
-    static bool SendTap(const Ray& ray, float maxDistance = kInfinity, uint32_t layerMask = kDefaultRaycastMask);
+    static bool SendTap(const Ray& ray, float maxDistance = kInfinity,
+                        uint32_t layerMask = kDefaultRaycastMask);
 
     static Vec3 gravity();
     static void SetGravity(const Vec3& g);

@@ -31,20 +31,36 @@ enum : int {
 
 int MaskFor(int group) {
     switch (group) {
-        case kDynamic: return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
-        case kKinematic: return kDynamic | kTriggerBody | kTriggerStatic;
-        case kStatic: return kDynamic | kTriggerBody;
-        case kTriggerBody: return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
-        case kTriggerStatic: return kDynamic | kKinematic | kTriggerBody;
-        default: return 0;
+        case kDynamic:
+            return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
+        case kKinematic:
+            return kDynamic | kTriggerBody | kTriggerStatic;
+        case kStatic:
+            return kDynamic | kTriggerBody;
+        case kTriggerBody:
+            return kDynamic | kKinematic | kStatic | kTriggerBody | kTriggerStatic;
+        case kTriggerStatic:
+            return kDynamic | kKinematic | kTriggerBody;
+        default:
+            return 0;
     }
 }
 
-btVector3 Bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-Vec3 Gl(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
-btQuaternion Bt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-Quat Gl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-btTransform Bt(const Quat& q, const Vec3& p) { return btTransform(Bt(q), Bt(p)); }
+btVector3 Bt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vec3 Gl(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+btQuaternion Bt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+Quat Gl(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+btTransform Bt(const Quat& q, const Vec3& p) {
+    return btTransform(Bt(q), Bt(p));
+}
 
 constexpr float kMaxRay = 100000.0f;
 // Contacts closer than this count as touching (Bullet keeps points a little apart).
@@ -72,7 +88,9 @@ Aabb AabbOf(const btCollisionObject* obj) {
     return b;
 }
 
-bool SameScale(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-5f))); }
+bool SameScale(const Vec3& a, const Vec3& b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-5f)));
+}
 
 }  // namespace
 
@@ -92,8 +110,8 @@ struct PhysicsWorld::Record {
     float appliedMass = 0, appliedDrag = 0, appliedAngularDrag = 0;
     bool appliedGravity = true, appliedFreeze = false, appliedContinuous = true;
     uint64_t version = 0;
-    Transform* xf = nullptr;   // the transform it follows (fixed for the record's life)
-    bool childParts = false;   // parts on child objects, which move without the body's transform
+    Transform* xf = nullptr;  // the transform it follows (fixed for the record's life)
+    bool childParts = false;  // parts on child objects, which move without the body's transform
     Vec3 stepPos{0};
     Quat stepRot{1, 0, 0, 0};
     bool stepValid = false;
@@ -217,7 +235,8 @@ void PhysicsWorld::AddToWorld(Record& r) {
 
 Rigidbody* PhysicsWorld::FindBodyFor(const Collider* c) const {
     for (Transform* t = &c->transform(); t; t = t->parent())
-        if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->recordIndex_ >= 0 && rb->world_ == this)
+        if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
+            rb && rb->recordIndex_ >= 0 && rb->world_ == this)
             return rb;
     return nullptr;
 }
@@ -659,7 +678,9 @@ void PhysicsWorld::Sync(bool fixedStep, float dt) {
     syncedStamp_ = TransformStamp();
 }
 
-void PhysicsWorld::SyncTransforms() { Sync(false, 0); }
+void PhysicsWorld::SyncTransforms() {
+    Sync(false, 0);
+}
 
 void PhysicsWorld::WriteBack() {
     for (auto& rp : records_) {
@@ -861,8 +882,8 @@ bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float
     return true;
 }
 
-bool RayCapsule(const btVector3& o, const btVector3& d, int axis, float halfHeight, float r, float maxT, float& t,
-                btVector3& n) {
+bool RayCapsule(const btVector3& o, const btVector3& d, int axis, float halfHeight, float r, float maxT,
+                float& t, btVector3& n) {
     // Inside the capsule: no hit.
     btVector3 a(0, 0, 0), b(0, 0, 0);
     a[axis] = -halfHeight;
@@ -908,6 +929,15 @@ bool RayCapsule(const btVector3& o, const btVector3& d, int axis, float halfHeig
     return true;
 }
 
+// The collider of a Bullet object (the part `child` of a body's compound).
+Collider* PartOf(const btCollisionObject* obj, int child) {
+    auto* r = static_cast<const PhysicsWorld::Record*>(obj->getUserPointer());
+    if (!r) return nullptr;
+    if (!r->body) return r->collider;
+    if (child < 0 || size_t(child) >= r->parts.size()) return r->parts.empty() ? nullptr : r->parts[0];
+    return r->parts[size_t(child)];
+}
+
 // Walks the broadphase along the ray and tests each candidate's shapes,
 // shortening the ray at every hit so farther candidates are skipped.
 struct RayWalker final : btBroadphaseRayCallback {
@@ -915,7 +945,6 @@ struct RayWalker final : btBroadphaseRayCallback {
     float length = 0;
     RayFilter filter{};
     bool all = false;
-    std::function<Collider*(const btCollisionObject*, int)> resolve;
     struct Hit {
         float t;
         Collider* collider;
@@ -943,8 +972,8 @@ struct RayWalker final : btBroadphaseRayCallback {
         }
     }
 
-    void TestShape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& wt, Collider* c,
-                   int child) {
+    void TestShape(const btCollisionObject* obj, const btCollisionShape* shape, const btTransform& wt,
+                   Collider* c, int child) {
         float limit = all ? length : float(m_lambda_max);
         btVector3 o = wt.invXform(from);
         btVector3 d = wt.getBasis().transpose() * dir;
@@ -953,22 +982,25 @@ struct RayWalker final : btBroadphaseRayCallback {
         bool hit = false;
         switch (shape->getShapeType()) {
             case BOX_SHAPE_PROXYTYPE:
-                hit = RayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), limit, t, n);
+                hit = RayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), limit,
+                             t, n);
                 break;
             case SPHERE_SHAPE_PROXYTYPE:
-                hit = RaySphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), limit,
-                                t, n);
+                hit = RaySphere(o, d, btVector3(0, 0, 0),
+                                static_cast<const btSphereShape*>(shape)->getRadius(), limit, t, n);
                 break;
             case CAPSULE_SHAPE_PROXYTYPE: {
                 auto* cap = static_cast<const btCapsuleShape*>(shape);
                 hit = RayCapsule(o, d, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), limit, t, n);
                 break;
             }
-            case EMPTY_SHAPE_PROXYTYPE: return;
+            case EMPTY_SHAPE_PROXYTYPE:
+                return;
             default: {
                 // Meshes and hulls: Bullet's own test.
                 btCollisionWorld::ClosestRayResultCallback cb(from, from + dir * limit);
-                btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + dir * limit);
+                btTransform a(btQuaternion::getIdentity(), from),
+                    b(btQuaternion::getIdentity(), from + dir * limit);
                 btCollisionObject proxy;
                 proxy.setCollisionShape(const_cast<btCollisionShape*>(shape));
                 proxy.setWorldTransform(wt);
@@ -993,12 +1025,13 @@ struct RayWalker final : btBroadphaseRayCallback {
         if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
             auto* comp = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < comp->getNumChildShapes(); ++i) {
-                Collider* c = resolve(obj, i);
+                Collider* c = PartOf(obj, i);
                 if (!filter.Accept(c)) continue;
-                TestShape(obj, comp->getChildShape(i), obj->getWorldTransform() * comp->getChildTransform(i), c, i);
+                TestShape(obj, comp->getChildShape(i), obj->getWorldTransform() * comp->getChildTransform(i),
+                          c, i);
             }
         } else {
-            Collider* c = resolve(obj, 0);
+            Collider* c = PartOf(obj, 0);
             if (filter.Accept(c)) TestShape(obj, shape, obj->getWorldTransform(), c, 0);
         }
     }
@@ -1043,7 +1076,6 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
     float dist = std::min(maxDistance, kMaxRay);
     RayWalker walker(Bt(ray.origin), Bt(dir), dist);
     walker.filter = {layerMask, queriesHitTriggers};
-    walker.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
     CastThrough(walker);
     if (!walker.best.collider) return false;
     hit.distance = walker.best.t;
@@ -1066,7 +1098,6 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     RayWalker walker(Bt(ray.origin), Bt(dir), dist);
     walker.all = true;
     walker.filter = {layerMask, queriesHitTriggers};
-    walker.resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };
     CastThrough(walker);
     std::stable_sort(walker.hits.begin(), walker.hits.end(), [](auto& a, auto& b) { return a.t < b.t; });
     for (auto& h : walker.hits) {
@@ -1100,7 +1131,9 @@ bool PhysicsWorld::SendTap(const Ray& ray, float maxDistance, uint32_t layerMask
 // --- the capsule mover ------------------------------------------------------
 
 namespace {
-bool BelongsTo(const Transform& t, const Transform& mover) { return &t == &mover || t.IsChildOf(&mover); }
+bool BelongsTo(const Transform& t, const Transform& mover) {
+    return &t == &mover || t.IsChildOf(&mover);
+}
 
 struct MoverSweep final : btCollisionWorld::ClosestConvexResultCallback {
     MoverSweep(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
@@ -1116,8 +1149,9 @@ struct MoverSweep final : btCollisionWorld::ClosestConvexResultCallback {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         Collider* c = resolve(r.m_hitCollisionObject, child);
         if (!c || c->isTrigger || BelongsTo(c->transform(), *mover)) return m_closestHitFraction;
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorld
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Surfaces we slide along or move away from do not stop us.
         if (n.dot(motion) >= -1e-6f) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);

@@ -66,9 +66,9 @@ public:
 private:
     struct Node {
         Aabb box;
-        int left = -1;   // inner: first child (the second is left + 1); leaf: -1
-        int first = 0;   // leaf: first item
-        int count = 0;   // leaf: number of items
+        int left = -1;  // inner: first child (the second is left + 1); leaf: -1
+        int first = 0;  // leaf: first item
+        int count = 0;  // leaf: number of items
         int parent = -1;
     };
     void BuildNode(int self, int begin, int end, int parent);

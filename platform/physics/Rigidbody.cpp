@@ -12,8 +12,12 @@ MINIMART_COMPONENT_NAMED(platform::Rigidbody, "Rigidbody")
 namespace platform {
 
 namespace {
-btVector3 Bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-Vec3 Gl(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+btVector3 Bt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vec3 Gl(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
 
 PhysicsWorld* WorldOf(const Component& c) {
     SceneObject* o = c.Owner();
@@ -80,8 +84,8 @@ void Rigidbody::SetMass(float m) {
 }
 
 // Every accessor first applies fields written directly (isKinematic = true, ...).
-#define MINIMART_LIVE_BODY()                   \
-    if (world_) world_->RefreshBody(this);     \
+#define MINIMART_LIVE_BODY()               \
+    if (world_) world_->RefreshBody(this); \
     btRigidBody* b = world_ ? world_->BulletBody(this) : nullptr
 
 Vec3 Rigidbody::velocity() const {
@@ -126,8 +130,12 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
     if (isKinematic) return;
     float m = std::max(mass, 1e-4f);
     switch (mode) {
-        case ForceMode::Force: pendingForce_ += f; return;
-        case ForceMode::Acceleration: pendingForce_ += f * m; return;
+        case ForceMode::Force:
+            pendingForce_ += f;
+            return;
+        case ForceMode::Acceleration:
+            pendingForce_ += f * m;
+            return;
         case ForceMode::Impulse:
         case ForceMode::VelocityChange: {
             Vec3 dv = mode == ForceMode::Impulse ? f / m : f;
@@ -142,13 +150,17 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) { AddForce(transform().rotation() * f, mode); }
+void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) {
+    AddForce(transform().rotation() * f, mode);
+}
 
 void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
     MINIMART_LIVE_BODY();
     if (isKinematic || freezeRotation) return;
     switch (mode) {
-        case ForceMode::Force: pendingTorque_ += t; return;
+        case ForceMode::Force:
+            pendingTorque_ += t;
+            return;
         case ForceMode::Acceleration:
         case ForceMode::VelocityChange: {
             Vec3 dw = mode == ForceMode::Acceleration ? t * FixedDt() : t;
@@ -171,10 +183,16 @@ void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) { AddTorque(transform().rotation() * t, mode); }
+void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) {
+    AddTorque(transform().rotation() * t, mode);
+}
 
-void Rigidbody::MovePosition(const Vec3& p) { transform().SetPosition(p); }
-void Rigidbody::MoveRotation(const Quat& q) { transform().SetRotation(q); }
+void Rigidbody::MovePosition(const Vec3& p) {
+    transform().SetPosition(p);
+}
+void Rigidbody::MoveRotation(const Quat& q) {
+    transform().SetRotation(q);
+}
 
 bool Rigidbody::IsSleeping() const {
     btRigidBody* b = world_ ? world_->BulletBody(this) : nullptr;

@@ -4,6 +4,8 @@
 
 namespace platform {
 
-uint64_t TransformStamp() { return Transform::ChangeCount(); }
+uint64_t TransformStamp() {
+    return Transform::ChangeCount();
+}
 
 }  // namespace platform

@@ -44,7 +44,8 @@ TEST(AnimationClipTest, KeysInterpolateAndHoldAtTheEnds) {
 TEST(AnimationClipTest, BadKeysAreReportedAndSkipped) {
     std::string error;
     auto clip = AnimationClip::FromJson(
-        "c", nlohmann::json::parse(R"({"length": 1, "tracks": {"A": {"position": [[0, 1], [1, 1, 2, 3]]}}})"), error);
+        "c", nlohmann::json::parse(R"({"length": 1, "tracks": {"A": {"position": [[0, 1], [1, 1, 2, 3]]}}})"),
+        error);
     ASSERT_TRUE(clip);
     EXPECT_NE(error.find("position key"), std::string::npos);
     EXPECT_EQ(clip->tracks[0].position.size(), 1u);
@@ -196,12 +197,13 @@ TEST(ShippedAnimationTest, TheCustomerControllerAndCharacterFitTogether) {
     engine.Step(0.02f);
     const AnimatorController* ctl = a->controllerData();
     ASSERT_TRUE(ctl);
-    for (const char* s : {"Locomotion", "PickUp", "Pick Up Medium", "PickUpLow", "HandMoney", "Expensive", "Thanks",
-                          "Thanks Wave", "Thanks Bow", "Dance", "Dance Point", "Dance Jump"})
+    for (const char* s : {"Locomotion", "PickUp", "Pick Up Medium", "PickUpLow", "HandMoney", "Expensive",
+                          "Thanks", "Thanks Wave", "Thanks Bow", "Dance", "Dance Point", "Dance Jump"})
         EXPECT_GE(ctl->FindState(s), 0) << s;
     for (const auto& st : ctl->states)
         for (const auto& m : st.motions) EXPECT_TRUE(m.resolved) << st.name;
-    for (const char* s : {"Thanks", "Thanks Wave", "Thanks Bow", "Dance", "Dance Point", "Dance Jump", "Expensive"}) {
+    for (const char* s :
+         {"Thanks", "Thanks Wave", "Thanks Bow", "Dance", "Dance Point", "Dance Jump", "Expensive"}) {
         a->Play(s);
         for (int i = 0; i < 30; ++i) engine.Step(0.02f);
     }

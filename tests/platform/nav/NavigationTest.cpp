@@ -212,3 +212,23 @@ TEST_F(NavigationTest, ACloneOfAWalkingAgentWalksOnItsOwn) {
     EXPECT_EQ(a->transform().position().x, 5.0f);
     EXPECT_EQ(b->transform().position().z, 6.0f);
 }
+
+TEST_F(NavigationTest, ARebuildTakesInObstaclesPutDownLaterAndAgentsWalkOn) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    nav().Build(engine.activeScene());
+    NavMeshAgent* a = Agent({0, 0, -6});
+    a->SetDestination({0, 0, 6});
+    Run(10);
+    // A shelf unit is set down across the way.
+    Box("Shelf", {0, 1, 0}, {8, 2, 0.6f});
+    NavMesh::Rebuild();
+    bool throughShelf = false;
+    for (int i = 0; i < 600 && !a->arrived(); ++i) {
+        engine.Step(0.02f);
+        Vec3 p = a->transform().position();
+        if (std::abs(p.z) < 0.3f && std::abs(p.x) < 4.0f) throughShelf = true;
+    }
+    EXPECT_TRUE(a->arrived());
+    EXPECT_FALSE(throughShelf);
+    EXPECT_EQ(a->transform().position().z, 6.0f);
+}

@@ -34,7 +34,8 @@ TEST(YardSceneTest, BoxesFlyAndSettleAndCharactersReachEveryPoint) {
         engine.Step(0.02f);
         for (PatrolWalker* w : walkers) {
             const std::string& s = w->GetComponent<Animator>()->CurrentStateName();
-            if (std::find(statesSeen.begin(), statesSeen.end(), s) == statesSeen.end()) statesSeen.push_back(s);
+            if (std::find(statesSeen.begin(), statesSeen.end(), s) == statesSeen.end())
+                statesSeen.push_back(s);
         }
     }
     EXPECT_GE(thrower->throws, 12);  // one every 4.4 s
@@ -49,7 +50,8 @@ TEST(YardSceneTest, BoxesFlyAndSettleAndCharactersReachEveryPoint) {
     thrower->StopAllCoroutines();
     for (int frame = 0; frame < 250; ++frame) engine.Step(0.02f);
     for (int i = 0; i < 4; ++i) {
-        SceneObject* box = engine.activeScene().Find("Box" + std::to_string(i));  // thrown boxes leave their folder
+        SceneObject* box =
+            engine.activeScene().Find("Box" + std::to_string(i));  // thrown boxes leave their folder
         ASSERT_TRUE(box);
         Vec3 p = box->transform().position();
         EXPECT_FALSE(box->GetComponent<Rigidbody>()->isKinematic);

@@ -81,8 +81,13 @@ TEST_F(PhysicsTest, RaycastTable) {
         float distance;
     };
     const Case cases[] = {
-        {"nearest of several, past the ignore-raycast layer", {0, 0, 0}, {0, 0, 1}, Physics::kInfinity,
-         kDefaultRaycastMask, "Near", 4.5f},
+        {"nearest of several, past the ignore-raycast layer",
+         {0, 0, 0},
+         {0, 0, 1},
+         Physics::kInfinity,
+         kDefaultRaycastMask,
+         "Near",
+         4.5f},
         {"too short", {0, 0, 0}, {0, 0, 1}, 4.0f, kDefaultRaycastMask, nullptr, 0},
         {"just long enough", {0, 0, 0}, {0, 0, 1}, 4.6f, kDefaultRaycastMask, "Near", 4.5f},
         {"every layer sees layer 2", {0, 0, 0}, {0, 0, 1}, 100, ~0u, "Ignored", 1.5f},
@@ -336,7 +341,12 @@ TEST_F(PhysicsTest, ColliderShapesTable) {
     SceneObject* m = engine.CreateObject("Mesh");
     m->transform().SetPosition({-5, 0, 5});
     // A quad facing -Z, 2 x 2.
-    m->AddComponent<MeshCollider>()->SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
+    m->AddComponent<MeshCollider>()->SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}},
+                                             {0, 1, 2, 0, 2, 3});
+    SceneObject* named = engine.CreateObject("NamedMesh");
+    named->transform().SetPosition({-10, 0, 5});
+    named->transform().SetLocalScale({2, 2, 2});
+    named->AddComponent<MeshCollider>()->SetMesh("Box");  // a 1 m box, twice the size
     SceneObject* scaled = Box("Scaled", {10, 0, 5}, {1, 1, 1});
     scaled->transform().SetLocalScale({1, 1, 4});
 
@@ -346,10 +356,11 @@ TEST_F(PhysicsTest, ColliderShapesTable) {
         float distance;
     } cases[] = {
         {{0, 0, 0}, {0, 0, 1}, "Sphere", 4.0f},
-        {{5, 1.4f, 0}, {0, 0, 1}, "Capsule", 4.7f},   // the upper cap: 5 - sqrt(0.5² - 0.4²)
-        {{5, 1.6f, 0}, {0, 0, 1}, nullptr, 0},         // above the capsule
+        {{5, 1.4f, 0}, {0, 0, 1}, "Capsule", 4.7f},  // the upper cap: 5 - sqrt(0.5² - 0.4²)
+        {{5, 1.6f, 0}, {0, 0, 1}, nullptr, 0},       // above the capsule
         {{-5, 0.5f, 0}, {0, 0, 1}, "Mesh", 5.0f},
-        {{10, 0, 0}, {0, 0, 1}, "Scaled", 3.0f},       // scale 4 along z: face at 5 - 2
+        {{10, 0, 0}, {0, 0, 1}, "Scaled", 3.0f},
+        {{-10, 0, 0}, {0, 0, 1}, "NamedMesh", 4.0f},  // scale 4 along z: face at 5 - 2
     };
     for (const Case& k : cases) {
         RaycastHit hit;

@@ -1,0 +1,329 @@
+#include "game/flow/ScenarioRunner.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "game/core/Pref.h"
+#include "game/flow/ScenarioDump.h"
+#include "game/interaction/PlayerInteract.h"
+#include "platform/core/App.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/FirstPersonController.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+using namespace platform;
+using nlohmann::json;
+
+namespace scenario {
+
+namespace {
+
+const bool registered = [] {
+    RegisterScenarioFrontEnd(&RunScenario);
+    return true;
+}();
+
+std::string Short(const json& step) {
+    std::string s = step.dump();
+    return s.size() > 120 ? s.substr(0, 117) + "..." : s;
+}
+
+// Does `have` hold everything `want` names? Numbers match to a thousandth.
+bool Matches(const nlohmann::ordered_json& have, const json& want, const std::string& at, std::string& why) {
+    if (want.is_number() && have.is_number()) {
+        if (std::fabs(have.get<double>() - want.get<double>()) <= 1e-3) return true;
+        why = at + " is " + have.dump() + ", expected " + want.dump();
+        return false;
+    }
+    if (want.is_object()) {
+        if (!have.is_object()) {
+            why = at + " is " + have.dump() + ", expected an object";
+            return false;
+        }
+        for (auto it = want.begin(); it != want.end(); ++it) {
+            if (!have.contains(it.key())) {
+                why = at + "/" + it.key() + " is missing";
+                return false;
+            }
+            if (!Matches(have[it.key()], it.value(), at + "/" + it.key(), why)) return false;
+        }
+        return true;
+    }
+    if (want.is_array()) {
+        if (!have.is_array() || have.size() != want.size()) {
+            why = at + " is " + have.dump() + ", expected " + want.dump();
+            return false;
+        }
+        for (size_t i = 0; i < want.size(); ++i)
+            if (!Matches(have[i], want[i], at + "/" + std::to_string(i), why)) return false;
+        return true;
+    }
+    if (have == want) return true;
+    why = at + " is " + have.dump() + ", expected " + want.dump();
+    return false;
+}
+
+bool SafeName(const std::string& n) {
+    if (n.empty() || n.size() > 100 || n.find("..") != std::string::npos) return false;
+    for (char c : n)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+    return true;
+}
+
+}  // namespace
+
+Runner::Runner(Engine& engine, float dt, std::string dumpDir)
+    : engine_(engine), dt_(dt), dumpDir_(std::move(dumpDir)) {
+    // The runner speaks to the store the way a player does: keys and buttons.
+    if (!InputSystem::Of(engine_)) engine_.OwnModule<InputSystem>(engine_);
+    if (!UISystem::Of(engine_)) engine_.OwnModule<UISystem>(engine_);
+}
+
+void Runner::Frames(int n) {
+    for (int i = 0; i < n && !engine_.QuitRequested(); ++i) engine_.Step(dt_);
+}
+
+Result Runner::Run(const json& doc) {
+    Result r;
+    const json* steps = &doc;
+    if (doc.is_object() && doc.contains("steps")) steps = &doc["steps"];
+    if (!steps->is_array()) {
+        r.ok = false;
+        r.failedStep = 0;
+        r.message = "a scenario is a JSON list of steps";
+        return r;
+    }
+    // The first frame: every object starts before anything is asked of it.
+    Frame();
+    int index = 0;
+    for (const json& step : *steps) {
+        ++index;
+        std::string error;
+        if (!Step(step, error)) {
+            r.ok = false;
+            r.failedStep = index;
+            r.message = "step " + std::to_string(index) + " " + Short(step) + ": " + error;
+            return r;
+        }
+    }
+    return r;
+}
+
+bool Runner::Step(const json& s, std::string& error) {
+    if (!s.is_object() || s.empty()) return error = "a step is an object such as {\"wait\": 1}", false;
+    try {
+        if (s.contains("wait")) {
+            double sec = s["wait"].get<double>();
+            if (!(sec >= 0) || sec > 36000) return error = "wait needs seconds between 0 and 36000", false;
+            Frames(int(std::lround(sec / dt_)));
+            return true;
+        }
+        if (s.contains("approach"))
+            return Approach(s["approach"].get<std::string>(), s.value("distance", 1.2f), error);
+        if (s.contains("goto")) {
+            const json& p = s["goto"];
+            if (!p.is_array() || p.size() != 3) return error = "goto needs [x, y, z]", false;
+            PlayerInteract* pi = engine_.activeScene().FindComponent<PlayerInteract>();
+            if (!pi) return error = "there is no player (PlayerInteract) in the scene", false;
+            FirstPersonController* body = engine_.activeScene().FindComponent<FirstPersonController>();
+            Transform& t = body ? body->transform() : pi->transform();
+            t.SetPosition(Vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>()));
+            Frame();
+            return true;
+        }
+        if (s.contains("look")) {
+            const json& a = s["look"];
+            if (!a.is_array() || a.size() != 2) return error = "look needs [yaw, pitch]", false;
+            if (!Look(a[0].get<float>(), a[1].get<float>(), error)) return false;
+            Frame();
+            return true;
+        }
+        if (s.contains("tap")) return Button(s["tap"].get<std::string>(), "tap", error);
+        if (s.contains("press")) return Button(s["press"].get<std::string>(), "press", error);
+        if (s.contains("release")) return Button(s["release"].get<std::string>(), "release", error);
+        if (s.contains("tapObject")) return TapObject(s["tapObject"].get<std::string>(), error);
+        if (s.contains("key")) return Key(s["key"].get<std::string>(), error);
+        if (s.contains("dump")) return Dump(s["dump"].get<std::string>(), error);
+        if (s.contains("setMoney")) {
+            PlayerPrefs::SetFloat(Prefs::Pref::PREF_MONEY_COUNT, s["setMoney"].get<float>());
+            Frame();
+            return true;
+        }
+        if (s.contains("expect")) {
+            auto dump = BuildDump(engine_);
+            return Matches(dump, s["expect"], "", error);
+        }
+        if (s.contains("expectObject")) {
+            std::string path = s["expectObject"].get<std::string>();
+            SceneObject* o = FindObject(engine_, path);
+            if (!o) return error = "no object at " + path, false;
+            if (s.contains("active") && o->activeInHierarchy() != s["active"].get<bool>())
+                return error = path + (o->activeInHierarchy() ? " is shown" : " is hidden"), false;
+            if (s.contains("text")) {
+                platform::Text* t = o->GetComponent<platform::Text>();
+                if (!t) return error = path + " has no text", false;
+                if (t->text != s["text"].get<std::string>())
+                    return error = path + " reads \"" + t->text + "\"", false;
+            }
+            return true;
+        }
+    } catch (const json::exception& e) {
+        error = std::string("bad step: ") + e.what();
+        return false;
+    }
+    error = "unknown step";
+    return false;
+}
+
+bool Runner::Look(float yaw, float pitch, std::string& error) {
+    PlayerInteract* pi = engine_.activeScene().FindComponent<PlayerInteract>();
+    if (!pi || !pi->cam) return error = "there is no player camera", false;
+    CameraLook* look = engine_.activeScene().FindComponent<CameraLook>(true);
+    if (!look) {
+        pi->cam->transform().SetEulerAngles(Vec3(pitch, yaw, 0));
+        return true;
+    }
+    // Turn the way a drag would, so the look's own angles and limits stay true.
+    auto wrap = [](float a) {
+        a = std::fmod(a, 360.0f);
+        if (a > 180) a -= 360;
+        if (a < -180) a += 360;
+        return a;
+    };
+    float dx = wrap(yaw - look->yaw()) / look->dragSensitivity;
+    float dy = (look->pitch() - pitch) / look->dragSensitivity;
+    look->Look(Vec2(dx, dy));
+    return true;
+}
+
+bool Runner::Approach(const std::string& path, float distance, std::string& error) {
+    SceneObject* target = FindObject(engine_, path);
+    if (!target) return error = "no object at " + path, false;
+    PlayerInteract* pi = engine_.activeScene().FindComponent<PlayerInteract>();
+    if (!pi || !pi->cam) return error = "there is no player camera", false;
+    FirstPersonController* fpc = engine_.activeScene().FindComponent<FirstPersonController>();
+    Transform& body = fpc ? fpc->transform() : pi->transform();
+    Vec3 aim = target->transform().position();
+    if (auto* col = target->GetComponent<Collider>()) aim = target->transform().TransformPoint(col->center);
+    Vec3 fwd = target->transform().forward();
+    fwd.y = 0;
+    fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+    Vec3 want = aim + fwd * distance;
+    Vec3 camPos = pi->cam->transform().position();
+    body.SetPosition(body.position() + Vec3(want.x - camPos.x, 0, want.z - camPos.z));
+    camPos = pi->cam->transform().position();
+    Vec3 d = aim - camPos;
+    float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    float yaw = glm::degrees(std::atan2(d.x, d.z));
+    float pitch = glm::degrees(std::atan2(-d.y, flat));
+    if (!Look(yaw, pitch, error)) return false;
+    // Two frames: the frame in which the target changes only lets go of the old one;
+    // the controls follow the new target in the next.
+    Frames(2);
+    return true;
+}
+
+bool Runner::Button(const std::string& name, const std::string& how, std::string& error) {
+    SceneObject* o = FindByNameOrPath(engine_, name);
+    if (!o) return error = "no button named " + name, false;
+    platform::Button* b = o->GetComponent<platform::Button>();
+    if (!b) return error = o->Path() + " is not a button", false;
+    if (how != "release") {
+        if (!o->activeInHierarchy()) return error = o->Path() + " is hidden", false;
+        if (!b->interactable) return error = o->Path() + " is greyed out", false;
+    }
+    if (how == "tap") {
+        b->ActionPress();
+        b->ActionRelease(true);
+    } else if (how == "press") {
+        b->ActionPress();
+    } else {
+        if (!b->isPressed()) return error = o->Path() + " is not held", false;
+        b->ActionRelease(true);
+    }
+    Frame();
+    return true;
+}
+
+bool Runner::TapObject(const std::string& path, std::string& error) {
+    SceneObject* target = FindObject(engine_, path);
+    if (!target) return error = "no object at " + path, false;
+    PlayerInteract* pi = engine_.activeScene().FindComponent<PlayerInteract>();
+    Camera* cam = pi && pi->cam ? pi->cam.Get() : Camera::main();
+    if (!cam) return error = "there is no camera to tap from", false;
+    Vec3 aim = target->transform().position();
+    Collider* col = target->GetComponent<Collider>();
+    if (!col) return error = path + " has no collider", false;
+    aim = target->transform().TransformPoint(col->center);
+    Ray ray;
+    ray.origin = cam->transform().position();
+    Vec3 d = aim - ray.origin;
+    if (glm::length(d) < 1e-5f) return error = "the camera is inside " + path, false;
+    ray.direction = glm::normalize(d);
+    RaycastHit hit;
+    if (!Physics::Raycast(ray, hit) || !hit.object)
+        return error = "a tap towards " + path + " hits nothing", false;
+    if (hit.object != target && !hit.object->transform().IsChildOf(&target->transform()))
+        return error = "a tap towards " + path + " hits " + hit.object->Path() + " first", false;
+    Physics::SendTap(ray);
+    Frame();
+    return true;
+}
+
+bool Runner::Key(const std::string& name, std::string& error) {
+    SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) return error = "no key named \"" + name + "\"", false;
+    InputSystem* input = InputSystem::Of(engine_);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = code;
+    input->HandleEvent(e);
+    Frame();
+    e.type = SDL_KEYUP;
+    input->HandleEvent(e);
+    Frame();
+    return true;
+}
+
+bool Runner::Dump(const std::string& name, std::string& error) {
+    if (!SafeName(name)) return error = "a dump name is letters, digits, '-', '_' and '.'", false;
+    std::string dir = dumpDir_ + "/dumps";
+    if (!EnsureDirectory(dir)) return error = "cannot make " + dir, false;
+    if (!WriteFileAtomically(dir + "/" + name + ".json", BuildDump(engine_).dump(2) + "\n"))
+        return error = "cannot write " + dir + "/" + name + ".json", false;
+    return true;
+}
+
+int RunScenario(Engine& engine, const AppOptions& options) {
+    std::string text;
+    if (!ReadFile(options.scenario, text)) {
+        std::fprintf(stderr, "scenario: cannot read %s\n", options.scenario.c_str());
+        return 2;
+    }
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        std::fprintf(stderr, "scenario: %s is not valid JSON\n", options.scenario.c_str());
+        return 2;
+    }
+    Runner runner(engine, options.dt, engine.dataDir());
+    Result r = runner.Run(doc);
+    if (!r.ok) {
+        Log::Error("scenario " + options.scenario + ": " + r.message);
+        std::fprintf(stderr, "scenario: %s failed at %s\n", options.scenario.c_str(), r.message.c_str());
+        return 1;
+    }
+    Log::Debug("scenario " + options.scenario + ": all steps passed");
+    return 0;
+}
+
+}  // namespace scenario

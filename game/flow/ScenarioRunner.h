@@ -1,0 +1,62 @@
+#pragma once
+// The scenario runner: plays a JSON list of steps on the headless store and reports
+// the first step that could not be done or whose expectation failed.
+//
+// Steps:
+//   {"wait": seconds}                       frames of the fixed duration
+//   {"approach": PATH, "distance": metres}  stand in front of the object (on the side its
+//                                           forward axis points to) and look at it, two frames
+//   {"goto": [x, y, z]}                     put the player's feet there
+//   {"look": [yaw, pitch]}                  degrees; positive pitch looks down
+//   {"tap": BUTTON} {"press": BUTTON} {"release": BUTTON}   a HUD button by name or path
+//   {"tapObject": PATH}                     a tap on that object's collider
+//   {"key": NAME}                           a key down and up ("E", "Escape", "Tab")
+//   {"dump": NAME}                          DIR/dumps/NAME.json
+//   {"expect": {KEY: VALUE, ...}}           parts of the dump ("money", "storeState", ...)
+//   {"expectObject": PATH, "active": bool, "text": "..."}
+//   {"setMoney": amount}                    the stored balance (test set-up)
+// PATH is a path of names from the scene root; "Name[i]" picks the i-th child of that name.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+class Engine;
+struct AppOptions;
+}  // namespace platform
+
+namespace scenario {
+
+struct Result {
+    bool ok = true;
+    int failedStep = -1;  // counted from 1
+    std::string message;
+};
+
+class Runner {
+public:
+    Runner(platform::Engine& engine, float dt, std::string dumpDir);
+    Result Run(const nlohmann::json& steps);
+    // One step; false with `error` set when it failed.
+    bool Step(const nlohmann::json& step, std::string& error);
+
+private:
+    void Frames(int n);
+    void Frame() { Frames(1); }
+    bool Approach(const std::string& path, float distance, std::string& error);
+    bool Look(float yaw, float pitch, std::string& error);
+    bool Button(const std::string& name, const std::string& how, std::string& error);
+    bool TapObject(const std::string& path, std::string& error);
+    bool Key(const std::string& name, std::string& error);
+    bool Dump(const std::string& name, std::string& error);
+
+    platform::Engine& engine_;
+    float dt_;
+    std::string dumpDir_;
+};
+
+// The front end behind --scenario.
+int RunScenario(platform::Engine& engine, const platform::AppOptions& options);
+
+}  // namespace scenario

@@ -1,0 +1,3 @@
+#include "game/interaction/ShelfManager.h"
+
+MINIMART_COMPONENT(ShelfManager)
