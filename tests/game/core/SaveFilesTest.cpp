@@ -8,14 +8,14 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
-#include "support/StoreFixture.h"
+#include "support/StockingStore.h"
 
 using namespace platform;
 using nlohmann::json;
 
 namespace {
 
-class SaveFilesTest : public ::testing::Test, public testsupport::StoreFixture {
+class SaveFilesTest : public ::testing::Test, public testsupport::StockingStore {
 protected:
     static json Box(const std::string& name, int count, Vec3 at = {1, 0, 1}) {
         return {{"position", {{"x", at.x}, {"y", at.y}, {"z", at.z}}},
@@ -29,7 +29,9 @@ protected:
                 {"shelfId", id},
                 {"interactableObjects", sections}};
     }
-    static json Sec(const std::string& name, int count) { return {{"productName", name}, {"productCount", count}}; }
+    static json Sec(const std::string& name, int count) {
+        return {{"productName", name}, {"productCount", count}};
+    }
     void WriteJson(const std::string& path, const json& j) { WriteText(path, j.dump(2)); }
 };
 
@@ -57,7 +59,9 @@ TEST_F(SaveFilesTest, FirstStartMakesNineProductBoxesAndTheProgressFile) {
     EXPECT_EQ(saved["boxData"][1]["productCount"], 9);
     std::string text;
     ASSERT_TRUE(ReadFile(GameFile(), text));
-    EXPECT_EQ(text, "{\n    \"shopLevel\": 1,\n    \"currentShopPoints\": 0.0,\n    \"tutorialtasknumber\": 0\n}\n");
+    EXPECT_EQ(
+        text,
+        "{\n    \"shopLevel\": 1,\n    \"currentShopPoints\": 0.0,\n    \"tutorialtasknumber\": 0\n}\n");
     EXPECT_EQ(levelText->text, "Shop Level 1");
     EXPECT_TRUE(log.Contains(LogLevel::Debug, ShelvesFile()));
 }
@@ -85,7 +89,8 @@ TEST_F(SaveFilesTest, EmptyOrDamagedShelvesFilesLoadNoUnits) {
         const char* message;
         bool keptAside;
     } cases[] = {
-        {R"({"shelfData": []})", LogLevel::Warning, "Shelf data is empty or corrupted, loading default shelves.", false},
+        {R"({"shelfData": []})", LogLevel::Warning,
+         "Shelf data is empty or corrupted, loading default shelves.", false},
         {"null", LogLevel::Warning, "Shelf data is empty or corrupted, loading default shelves.", false},
         {R"({"shelfData": [{"shelfId": 0, "interact)", LogLevel::Error, "Error loading shelf data: ", true},
         {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Error, "Error loading shelf data: ", true},
@@ -102,9 +107,10 @@ TEST_F(SaveFilesTest, EmptyOrDamagedShelvesFilesLoadNoUnits) {
 }
 
 TEST_F(SaveFilesTest, ARecordShortOfSectionsStopsTheLoadAndKeepsTheUnitsBefore) {
-    WriteJson(ShelvesFile(), {{"shelfData",
-                               {Unit(0, {Sec("Cola", 1), Sec("Cola", 1)}), Unit(0, {Sec("Chips", 2)}, {5, 0, 5}),
-                                Unit(0, {Sec("Cola", 1), Sec("Cola", 1)}, {8, 0, 8})}}});
+    WriteJson(ShelvesFile(),
+              {{"shelfData",
+                {Unit(0, {Sec("Cola", 1), Sec("Cola", 1)}), Unit(0, {Sec("Chips", 2)}, {5, 0, 5}),
+                 Unit(0, {Sec("Cola", 1), Sec("Cola", 1)}, {8, 0, 8})}}});
     LogCapture log;
     Start();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Error loading shelf data: shelfData[1] lists 1"));
@@ -267,11 +273,11 @@ TEST_F(SaveFilesTest, AStoredLevelOneWith450PointsRisesOneLevelAtStartUp) {
 // of the temporary file) leaves the previous boxes file whole and loadable.
 TEST_F(SaveFilesTest, AWriteKilledHalfWayLeavesThePreviousFile) {
     Start();
+    for (int i = 0; i < 30; ++i) gm->InstantiateInitialBoxes();
     std::string before;
     ASSERT_TRUE(ReadFile(BoxesFile(), before));
-    // Many more boxes make the next file far longer than the old one.
-    for (int i = 0; i < 30; ++i) gm->InstantiateInitialBoxes();
-    ASSERT_EQ(::access(BoxesFile().c_str(), F_OK), 0);
+    // Longer names make the next file longer than the limit the writer gets.
+    for (auto* b : Boxes()) b->productName += "-with-a-much-longer-name";
 
     for (bool killed : {true, false}) {
         pid_t pid = ::fork();
@@ -297,6 +303,6 @@ TEST_F(SaveFilesTest, AWriteKilledHalfWayLeavesThePreviousFile) {
         EXPECT_EQ(after, before);
     }
     Restart();
-    EXPECT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(Boxes()[1]->productCount, 9);
+    ASSERT_EQ(Boxes().size(), 62u);
+    EXPECT_EQ(Boxes()[61]->productName, "Chips");
 }

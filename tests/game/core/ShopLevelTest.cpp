@@ -3,14 +3,14 @@
 #include "game/core/Pref.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Settings.h"
-#include "support/StoreFixture.h"
+#include "support/StockingStore.h"
 
 using namespace platform;
 using nlohmann::json;
 
 namespace {
 
-class ShopLevelTest : public ::testing::Test, public testsupport::StoreFixture {
+class ShopLevelTest : public ::testing::Test, public testsupport::StockingStore {
 protected:
     InteractableObjects* spot = nullptr;
 
@@ -40,8 +40,8 @@ TEST_F(ShopLevelTest, PointsCarryOverIntoTheNextLevel) {
         float wantPoints, wantProgress;
         bool levelUpShown;
     } cases[] = {
-        {1, 90, 30, 2, 20, 0.1f, true},   {1, 70, 30, 2, 0, 0, true},
-        {2, 150, 20, 2, 170, 0.85f, false}, {1, 0, 0, 1, 0, 0, false},
+        {1, 90, 30, 2, 20, 0.1f, true},      {1, 70, 30, 2, 0, 0, true},
+        {2, 150, 20, 2, 170, 0.85f, false},  {1, 0, 0, 1, 0, 0, false},
         {3, 250, 300, 4, 250, 0.625f, true},  // one level per call, even past the next threshold
     };
     Start();

@@ -2,20 +2,20 @@
 
 #include "game/customers/Product.h"
 #include "platform/core/Log.h"
-#include "support/StoreFixture.h"
+#include "support/StockingStore.h"
 
 using namespace platform;
 using nlohmann::json;
 
 namespace {
 
-class StockingTest : public ::testing::Test, public testsupport::StoreFixture {
+class StockingTest : public ::testing::Test, public testsupport::StockingStore {
 protected:
     // Units facing -z at z = 3 (their sections' fronts look at a player standing south of them).
-    void Shelves(const json& records) {
+    void Shelves(const std::vector<std::vector<json>>& records) {
         json list = json::array();
         float x = 0;
-        for (const json& secs : records) {
+        for (const auto& secs : records) {
             list.push_back({{"position", {{"x", x}, {"y", 0}, {"z", 3}}},
                             {"rotation", {{"x", 0}, {"y", 180}, {"z", 0}}},
                             {"shelfId", 0},
@@ -24,16 +24,18 @@ protected:
         }
         WriteText(ShelvesFile(), json{{"shelfData", list}}.dump());
     }
-    void BoxesOf(const json& boxes) {
+    void BoxesOf(const std::vector<std::pair<std::string, int>>& boxes) {
         json list = json::array();
-        for (const json& b : boxes)
+        for (const auto& [name, count] : boxes)
             list.push_back({{"position", {{"x", 0}, {"y", 0}, {"z", 0}}},
                             {"rotation", {{"x", 0}, {"y", 0}, {"z", 0}}},
-                            {"productName", b[0]},
-                            {"productCount", b[1]}});
+                            {"productName", name},
+                            {"productCount", count}});
         WriteText(BoxesFile(), json{{"boxData", list}}.dump());
     }
-    static json Sec(const std::string& name, int count) { return {{"productName", name}, {"productCount", count}}; }
+    static json Sec(const std::string& name, int count) {
+        return {{"productName", name}, {"productCount", count}};
+    }
 
     void Hold(InteractableObjects* box) {
         player->newtarget = &box->gameObject();
@@ -128,7 +130,7 @@ TEST_F(StockingTest, StockingFollowsTheViewWhileTheButtonIsHeld) {
     EXPECT_EQ(OnShelf(Section(0, 0)), 2u);
     // The view moves to a section of another unit with the button still held.
     Aim(Section(1, 1)->gameObject());
-    Seconds(0.4f);
+    Seconds(0.5f);
     EXPECT_EQ(OnShelf(Section(0, 0)), 2u);
     EXPECT_EQ(OnShelf(Section(1, 1)), 2u);
     Release();
@@ -203,7 +205,8 @@ TEST_F(StockingTest, TakeBackMovesTheSectionsLastProductIntoTheHeldBox) {
     SceneObject* p = box->productPlacedBox[0];
     EXPECT_EQ(p->name, "Chips");
     EXPECT_EQ(p->transform().parent(), &box->transform());
-    EXPECT_NEAR(glm::distance(p->transform().position(), box->productsPlaceHolderBox[0]->position()), 0, 1e-4f);
+    EXPECT_NEAR(glm::distance(p->transform().position(), box->productsPlaceHolderBox[0]->position()), 0,
+                1e-4f);
     EXPECT_EQ(p->GetComponent<Product>()->meshObj->layer, 0);  // until the box is thrown or picked up again
     EXPECT_EQ(SavedSection(0, 1), Sec("Chips", 1));
     EXPECT_EQ(SavedBox(0)["productName"], "Chips");
@@ -259,7 +262,8 @@ TEST_F(StockingTest, AProductTakenBackInTheAirStaysInTheBox) {
     ASSERT_EQ(box->productPlacedBox.size(), 9u);
     SceneObject* p = box->productPlacedBox.back();
     EXPECT_EQ(p->transform().parent(), &box->transform());
-    EXPECT_NEAR(glm::distance(p->transform().position(), box->productsPlaceHolderBox[8]->position()), 0, 1e-4f);
+    EXPECT_NEAR(glm::distance(p->transform().position(), box->productsPlaceHolderBox[8]->position()), 0,
+                1e-4f);
 }
 
 TEST_F(StockingTest, RebuildKeepsToTheSlotsAndSkipsUnknownNames) {

@@ -40,7 +40,7 @@ struct StoreOptions {
     bool withSound = false;
 };
 
-class StoreFixture {
+class StockingStore {
 public:
     TempDir dir;
     StoreOptions options;
@@ -153,10 +153,11 @@ private:
         } products[] = {{"Cola", 0, 1.5f, 2.5f}, {"Chips", 0, 1.0f, 1.75f}, {"Apple", 1, 0.5f, 0.8f}};
         Json entries = Json::array();
         for (auto& p : products) {
-            lib.Define(p.name, {{"name", p.name},
-                                {"components",
-                                 {{{"type", "Product"}, {"fields", {{"meshObj", "Mesh"}, {"p_type", p.type}}}}}},
-                                {"children", {Obj("Mesh")}}});
+            lib.Define(p.name,
+                       {{"name", p.name},
+                        {"components",
+                         {{{"type", "Product"}, {"fields", {{"meshObj", "Mesh"}, {"p_type", p.type}}}}}},
+                        {"children", {Obj("Mesh")}}});
             entries.push_back({{"productPrefab", {{"template", p.name}}},
                                {"productSprite", std::string(p.name) + "Icon"},
                                {"productOriginalPrice", p.cost},
@@ -164,32 +165,35 @@ private:
                                {"productPickedPrice", p.price},
                                {"productType", p.type}});
         }
-        lib.Define("Catalogue", {{"name", "Catalogue"},
-                                 {"components", {{{"type", "ProductLIst"}, {"fields", {{"products", entries}}}}}}});
+        lib.Define("Catalogue",
+                   {{"name", "Catalogue"},
+                    {"components", {{{"type", "ProductLIst"}, {"fields", {{"products", entries}}}}}}});
 
         Json slots = Json::array(), slotRefs = Json::array();
         for (int i = 0; i < options.boxSlots; ++i) {
             slots.push_back(Obj("Slot", {{"position", {0.15 * (i % 3) - 0.15, 0.1, 0.12 * (i / 3) - 0.12}}}));
             slotRefs.push_back("Slots/Slot[" + std::to_string(i) + "]");
         }
-        lib.Define("Box",
-                   {{"name", "Box"},
-                    {"tag", "Box"},
-                    {"layer", kTargetLayer},
-                    {"components",
-                     {{{"type", "Rigidbody"}, {"fields", {{"mass", 2}}}},
-                      {{"type", "BoxCollider"}, {"fields", {{"size", {0.6, 0.4, 0.4}}, {"center", {0, 0.2, 0}}}}},
-                      {{"type", "Animation"},
-                       {"fields",
-                        {{"clips",
-                          {{{"name", "Open"}, {"clip", "BoxLidOpen"}}, {{"name", "Close_0"}, {"clip", "BoxLidClose"}}}}}}},
-                      {{"type", "InteractableObjects"},
-                       {"fields",
-                        {{"type", 0}, {"productsPlaceHolderBox", slotRefs}, {"meshObj", "Mesh"}, {"anim", "."}}}}}},
-                    {"children",
-                     {Obj("Mesh", {{"position", {0, 0.2, 0}}}),
-                      Obj("Lid", {{"position", {0, 0.4, -0.2}}, {"children", {Obj("LidPanel")}}}),
-                      Obj("Slots", {{"children", slots}})}}});
+        lib.Define(
+            "Box",
+            {{"name", "Box"},
+             {"tag", "Box"},
+             {"layer", kTargetLayer},
+             {"components",
+              {{{"type", "Rigidbody"}, {"fields", {{"mass", 2}}}},
+               {{"type", "BoxCollider"}, {"fields", {{"size", {0.6, 0.4, 0.4}}, {"center", {0, 0.2, 0}}}}},
+               {{"type", "Animation"},
+                {"fields",
+                 {{"clips",
+                   {{{"name", "Open"}, {"clip", "BoxLidOpen"}},
+                    {{"name", "Close_0"}, {"clip", "BoxLidClose"}}}}}}},
+               {{"type", "InteractableObjects"},
+                {"fields",
+                 {{"type", 0}, {"productsPlaceHolderBox", slotRefs}, {"meshObj", "Mesh"}, {"anim", "."}}}}}},
+             {"children",
+              {Obj("Mesh", {{"position", {0, 0.2, 0}}}),
+               Obj("Lid", {{"position", {0, 0.4, -0.2}}, {"children", {Obj("LidPanel")}}}),
+               Obj("Slots", {{"children", slots}})}}});
 
         for (int rack = 0; rack < 6; ++rack) {
             Json sections = Json::array(), sectionRefs = Json::array();
@@ -200,44 +204,46 @@ private:
                     secSlots.push_back(Obj("Slot", {{"position", {0.25 * i - 0.375, 0.05, 0}}}));
                     secRefs.push_back(path + "/Slots/Slot[" + std::to_string(i) + "]");
                 }
-                sections.push_back(Obj(
-                    "Section",
-                    {{"layer", kTargetLayer},
-                     {"position", {0, 0.5 + 0.6 * s, 0.2}},
-                     {"components",
-                      {{{"type", "BoxCollider"}, {"fields", {{"size", {1.2, 0.3, 0.1}}}}},
-                       {{"type", "InteractableObjects"},
-                        {"fields",
-                         {{"type", 1}, {"productsPlaceHolderShelf", secRefs}, {"priceTag", path + "/Label"}}}}}},
-                     {"children", {Obj("Slots", {{"children", secSlots}}),
-                                   Obj("Label", {{"components", {{{"type", "Text"}}}}})}}}));
+                sections.push_back(
+                    Obj("Section", {{"layer", kTargetLayer},
+                                    {"position", {0, 0.5 + 0.6 * s, 0.2}},
+                                    {"components",
+                                     {{{"type", "BoxCollider"}, {"fields", {{"size", {1.2, 0.3, 0.1}}}}},
+                                      {{"type", "InteractableObjects"},
+                                       {"fields",
+                                        {{"type", 1},
+                                         {"productsPlaceHolderShelf", secRefs},
+                                         {"priceTag", path + "/Label"}}}}}},
+                                    {"children",
+                                     {Obj("Slots", {{"children", secSlots}}),
+                                      Obj("Label", {{"components", {{{"type", "Text"}}}}})}}}));
                 sectionRefs.push_back(path);
             }
             std::string name = "Rack" + std::to_string(rack);
             lib.Define(
-                name,
-                {{"name", name},
-                 {"tag", "Shelf"},
-                 {"components",
-                  {{{"type", "ShelfManager"},
-                    {"fields",
-                     {{"rackType", rack},
-                      {"containProductType", rack == 2 ? 1 : 0},
-                      {"wallOffset", 0.4},
-                      {"shelfList", sectionRefs},
-                      {"shelfPositions", {"StandPoint"}},
-                      {"placeHolderObj", "PlaceHolder"},
-                      {"orignalObject", "Model"},
-                      {"ShelfSpawnGlowParticle", "Glow"}}}}}},
-                 {"children",
-                  {Obj("Model",
-                       {{"components",
-                         {{{"type", "BoxCollider"}, {"fields", {{"size", {1.2, 1.6, 0.3}}, {"center", {0, 0.8, 0}}}}}}},
-                        {"children", sections}}),
-                   Obj("PlaceHolder", {{"active", false}}),
-                   Obj("Glow", {{"components",
-                                 {{{"type", "ParticleSystem"}, {"fields", {{"playOnAwake", false}, {"looping", false}}}}}}}),
-                   Obj("StandPoint", {{"position", {0, 0, 1}}})}}});
+                name, {{"name", name},
+                       {"tag", "Shelf"},
+                       {"components",
+                        {{{"type", "ShelfManager"},
+                          {"fields",
+                           {{"rackType", rack},
+                            {"containProductType", rack == 2 ? 1 : 0},
+                            {"wallOffset", 0.4},
+                            {"shelfList", sectionRefs},
+                            {"shelfPositions", {"StandPoint"}},
+                            {"placeHolderObj", "PlaceHolder"},
+                            {"orignalObject", "Model"},
+                            {"ShelfSpawnGlowParticle", "Glow"}}}}}},
+                       {"children",
+                        {Obj("Model", {{"components",
+                                        {{{"type", "BoxCollider"},
+                                          {"fields", {{"size", {1.2, 1.6, 0.3}}, {"center", {0, 0.8, 0}}}}}}},
+                                       {"children", sections}}),
+                         Obj("PlaceHolder", {{"active", false}}),
+                         Obj("Glow", {{"components",
+                                       {{{"type", "ParticleSystem"},
+                                         {"fields", {{"playOnAwake", false}, {"looping", false}}}}}}}),
+                         Obj("StandPoint", {{"position", {0, 0, 1}}})}}});
         }
     }
 
@@ -299,7 +305,8 @@ private:
         platform::SceneObject* g = e.CreateObject("GameManager");
         gm = g->AddComponent<GameManager>();
         for (int rack = 0; rack < 6; ++rack)
-            gm->shelfPrefabs.push_back(e.templates().Get("Rack" + std::to_string(rack))->GetComponent<ShelfManager>());
+            gm->shelfPrefabs.push_back(
+                e.templates().Get("Rack" + std::to_string(rack))->GetComponent<ShelfManager>());
         for (const char* n : {"Cola", "Chips", "Apple"}) gm->product.push_back(e.templates().Get(n));
         gm->boxPrefab = e.templates().Get("Box");
         gm->generateProcutPose = &delivery->transform();
