@@ -44,6 +44,9 @@ void PlayerInteract::PickUpObject() {
     pickedObject = newtarget;
     Transform& t = newtarget->transform();
     t.SetParent(placeHolder.Get(), true);
+    // Held still from the start: a falling body would fight the jump, gather speed under
+    // it and hang below the hold point once the jump ends.
+    if (Rigidbody* rb = newtarget->GetComponent<Rigidbody>()) rb->SetKinematic(true);
     PlaySfx(Clip::woosh1);
     StopTweens(t);
     DOLocalJump(t, Vec3(0), 0.45f, 1, 0.4f);
