@@ -139,7 +139,7 @@ def building():
     for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
         ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
     ch.append(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)))
-    ch.append(model_obj("Poster", "PosterOffer", (-4.5, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
+    ch.append(model_obj("Poster", "PosterOffer", (0.0, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
     ch.append(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)))
     for i, (x, z, col) in enumerate(((-3, 13.8, (0.95, 0.5, 0.1)), (-9.8, 7.5, (0.85, 0.15, 0.12)),
                                      (9.8, 11, (0.1, 0.55, 0.95)))):
@@ -324,8 +324,7 @@ def board():
 
 def player():
     cam = obj("MainCamera", tag="MainCamera", comps=[
-        comp("Camera", fieldOfView=62, nearClipPlane=0.05, farClipPlane=400,
-             layerCullDistances=[0] * 9 + [60, 0, 0, 120, 300, 80, 200] + [0] * 16),
+        comp("Camera", fieldOfView=62, nearClipPlane=0.05, farClipPlane=400),
         comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
         comp("AudioListener")], children=[
         obj("BoxHoldPoint", pos=(0.0, -0.55, 0.95)),
