@@ -148,11 +148,6 @@ void GameManager::CloclCycle() {
     if (UIManager::instance) UIManager::instance->SetTextValueClockCanvas(text);
 }
 
-// The save files come with the stocking work; until then a start is a first start.
-void GameManager::LoadShelfData() {}
-void GameManager::LoadGameData() {}
-void GameManager::LoadBoxesData() {}
-
 // Buttons bind these by name; the argument is the clip's name.
 MINIMART_METHODS(GameManager) {
     m.Add<GameManager, std::string>("PlayUISoundWithClick", [](GameManager& g, std::string clip) {
@@ -188,16 +183,4 @@ SceneObject* GameManager::GetProductTemplate(const std::string& name) const {
     for (const auto& t : product)
         if (t && t->name == name) return t.Get();
     return nullptr;
-}
-
-void GameManager::SpawnNewShelf() {
-    if (!shelfToSpawn) return;
-    Vec3 pos = shelfSpawnPos ? shelfSpawnPos->position() : Vec3(0);
-    Quat rot = shelfSpawnPos ? shelfSpawnPos->rotation() : Quat(1, 0, 0, 0);
-    SceneObject* unit = Instantiate(shelfToSpawn->gameObject(), pos, rot);
-    if (auto* sm = unit->GetComponent<ShelfManager>()) shelfes.push_back(sm);
-    // The shelves file is written here once saving lands with the shelf expansion work.
-    if (shelfSpawnerObj) shelfSpawnerObj->SetActive(false);
-    PlayerPrefs::SetInt("Spawner" + std::to_string(currentSpawnerId), 1);
-    Prefs::Pref::DecreaseFloatPref(Prefs::Pref::PREF_MONEY_COUNT, float(buyShelfPrice));
 }

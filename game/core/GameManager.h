@@ -3,11 +3,14 @@
 // state, day and night, the store clock, and the references the store shares.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/core/Enums.h"
 #include "game/core/ProductLIst.h"
+#include "game/core/SaveData.h"
+#include "game/interaction/InteractableObjects.h"
 #include "game/interaction/ShelfManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -103,4 +106,32 @@ public:
     void LoadShelfData();
     void LoadGameData();
     void LoadBoxesData();
+
+    // --- Save files, shop level and shelf expansion -----------------------------
+    // (GameManagerSaves.cpp, GameManagerLevels.cpp)
+
+    // Every box created (delivered, starting or loaded), in creation order; the boxes
+    // file mirrors it, hidden boxes included.
+    std::vector<platform::Ref<InteractableObjects>> Deliveredboxes;
+    // The tutorial's current task as the progress file keeps it.
+    int tutorialtasknumber = 0;
+
+    void SaveShelfData();
+    void SaveBoxData();
+    void SaveGameData();
+    static bool IsValidShelfData(const std::optional<ShelfData>& data);
+    static bool IsValidBoxData(const std::optional<BoxData>& data);
+    void InstantiateInitialShelves();
+    void InstantiateInitialBoxes();
+
+    void IncreaseShopPoints(float points);
+    float GetTopShopLevelPoints() const;
+    void AddNewShelf(int shelfPrefabIndex);
+
+private:
+    // A box of `productTemplate` under the delivery point, registered in Deliveredboxes.
+    InteractableObjects* CreateDeliveredBox(platform::SceneObject& productTemplate, const std::string& name,
+                                            int count);
+    ShelfManager* CreateShelfUnit(const ShelfManager& prefab, const platform::Vec3& position,
+                                  const platform::Quat& rotation);
 };

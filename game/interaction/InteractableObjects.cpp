@@ -242,10 +242,6 @@ void InteractableObjects::ChanegBoxProductsLayer(int layernumber) {
     }
 }
 
-// The contents of boxes and sections are rebuilt from productName and
-// productCount by the stocking work; until it lands a container starts as authored.
-void InteractableObjects::LoadAndGenerateProduct() {}
-
 void InteractableObjects::UpdateProductPrice() {
     if (!priceTag) return;
     if (productPlacedShelf.empty() || !productPlacedShelf.front()) {

@@ -94,6 +94,14 @@ public:
     void UpdateProductPrice();
     enums::State GetInteractableState();
 
+    // --- Stocking (InteractableObjectsStock.cpp) --------------------------------
+    // Bring productName and productCount up to date and write the matching save file.
+    void SaveProducts();
+    // A section just emptied by a take (customer or take-back) keeps the taken product's name.
+    void MySaveProductsForCustomer(platform::SceneObject* obj);
+    void PlaceTheProductOnTheShelf(platform::SceneObject* product);
+    void PlaceTheProductOnTheBox(platform::SceneObject* product);
+
     // A door is open between Open() turning it and Close() turning it back.
     bool isDoorOpen() const { return doorOpen_; }
 

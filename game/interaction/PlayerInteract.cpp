@@ -25,6 +25,7 @@ MINIMART_METHODS(PlayerInteract) {
     m("UnFocusCam", &PlayerInteract::UnFocusCam);
     m("FocusCam", &PlayerInteract::FocusCam);
     m("FocusPCCam", &PlayerInteract::FocusPCCam);
+    m("TakeBackPlacedProducts", &PlayerInteract::TakeBackPlacedProducts);
 }
 
 void PlayerInteract::Fields(FieldVisitor& v) {
@@ -39,6 +40,7 @@ void PlayerInteract::Fields(FieldVisitor& v) {
     v("coverSign", coverSign);
     v("searchForCoverDist", searchForCoverDist);
     v("coverMask", coverMask);
+    v("takeBackButton", takeBackButton);
 }
 
 void PlayerInteract::Awake() {
@@ -52,6 +54,7 @@ void PlayerInteract::Update() {
     UpdateState();
     ShootRayCast();
     if (pickedshelf) PreviewCarriedShelf();
+    UpdateTakeBackButton();
 }
 
 void PlayerInteract::UpdateState() {
@@ -240,11 +243,3 @@ Routine PlayerInteract::Unfocus() {
     if (ui->screenSavor) ui->screenSavor->SetActive(true);
     if (ui->openShopBtn) ui->openShopBtn->SetActive(false);
 }
-
-// Carrying, throwing, setting down and stocking build on the targeting above and
-// come with their own work; until then the hands stay empty.
-void PlayerInteract::PickUpObject() {}
-void PlayerInteract::PickUpShelf() {}
-void PlayerInteract::ThrowPickedObject() {}
-void PlayerInteract::PlaceProducts() {}
-void PlayerInteract::PreviewCarriedShelf() {}

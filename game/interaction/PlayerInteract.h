@@ -66,6 +66,25 @@ public:
     void PlaceProducts();
     void PreviewCarriedShelf();
 
+    // --- Carrying, placing and stocking (PlayerInteractCarry.cpp, PlayerInteractStock.cpp)
+    // The HUD's take-back button: shown while a box is held and the view rests on a
+    // section with products.
+    platform::Ref<platform::SceneObject> takeBackButton;
+
+    platform::Routine PickUpObjectCo();
+    // Horizontal view direction; zero when looking straight up or down.
+    platform::Vec3 GetCamTarget() const;
+    bool HasPossibleCover(const platform::Vec3& rayTarget, platform::RaycastHit& hit, ShelfManager* pickedobj);
+    bool NotSameCover(const platform::RaycastHit& hit) const;
+    bool InPLayerFOV(const platform::Vec3& rayTarget, bool reverse) const;
+    bool InFOV(platform::Vec3 direction, const platform::Vec3& rayTarget, bool reverse) const;
+    void DrawSign(platform::SceneObject& sign, const platform::Vec3& destination, const platform::Vec3& normal,
+                  float xRot = 0, bool direction = false, bool reScale = false);
+    void UndrawSign();
+    void TakeBackPlacedProducts();
+    static bool IsItSameProduct(const platform::SceneObject* obj1, const platform::SceneObject* obj2);
+    void UpdateTakeBackButton();
+
     // Whether the camera sits at a focus point (between FocusCam and the end of Unfocus).
     bool isFocused() const { return focused_; }
 

@@ -7,18 +7,24 @@
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 
 class ShelfManager : public platform::Behaviour<ShelfManager> {
 public:
     RackType rackType = RackType::GrossraySmall;
     ProductType containProductType = ProductType::Grossary;
     float wallOffset = 0;
-    // Shelf sections join this list with the stocking work; their order is the saved order.
+    // The unit's shelf sections; their order is the saved order.
     std::vector<platform::Ref<platform::SceneObject>> shelfList;
     // Where customers stand; the first is where a customer sent in walks first.
     std::vector<platform::Ref<platform::Transform>> shelfPositions;
     platform::Ref<platform::SceneObject> placeHolderObj;
     platform::Ref<platform::SceneObject> orignalObject;
+    // The preview's renderer (authored; nothing in the game reads it).
+    platform::Ref<platform::MeshRenderer> placeholderrendrer;
+    // Played when the unit is bought or set down; may be absent.
+    platform::Ref<platform::ParticleSystem> ShelfSpawnGlowParticle;
 
     void Fields(platform::FieldVisitor& v) override {
         v("rackType", rackType);
@@ -28,5 +34,7 @@ public:
         v("shelfPositions", shelfPositions);
         v("placeHolderObj", placeHolderObj);
         v("orignalObject", orignalObject);
+        v("placeholderrendrer", placeholderrendrer);
+        v("ShelfSpawnGlowParticle", ShelfSpawnGlowParticle);
     }
 };

@@ -1,0 +1,283 @@
+// The three save files: shelf units with their sections' contents, the progress
+// (level, points, tutorial task) and the boxes. Loaded once at start-up in the order
+// shelves, progress, boxes; each is rewritten whole, by atomic replace, whenever
+// something it records changes.
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "game/core/GameManager.h"
+#include "game/interaction/InteractableObjects.h"
+#include "game/interaction/ShelfManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
+
+using namespace platform;
+
+namespace {
+
+// A file that exists but cannot be read as its record is kept beside as NAME.bad,
+// so the player's data survives for a look and the next write starts clean.
+void KeepDamagedFile(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::rename(path, path + ".bad", ec);
+    if (ec)
+        Log::Error("could not keep the damaged file " + path + " as " + path + ".bad: " + ec.message());
+    else
+        Log::Warning("kept the damaged file " + path + " as " + path + ".bad");
+}
+
+void WriteSave(const std::string& path, const nlohmann::ordered_json& j) {
+    if (path.empty()) return;  // before start-up built the paths there is nowhere to write
+    WriteFileAtomically(path, SaveJson::Write(j));
+}
+
+Vec3 Euler(const Transform& t) {
+    return EulerFromQuat(t.rotation());
+}
+
+}  // namespace
+
+bool GameManager::IsValidShelfData(const std::optional<ShelfData>& data) {
+    return data.has_value() && data->shelfId >= 0;
+}
+
+bool GameManager::IsValidBoxData(const std::optional<BoxData>& data) {
+    return data.has_value() && !data->productName.empty() && data->productCount > 0;
+}
+
+ShelfManager* GameManager::CreateShelfUnit(const ShelfManager& prefab, const Vec3& position,
+                                           const Quat& rotation) {
+    SceneObject* unit = Instantiate(prefab.gameObject(), position, rotation);
+    ShelfManager* sm = unit->GetComponent<ShelfManager>();
+    if (sm) shelfes.push_back(sm);
+    return sm;
+}
+
+InteractableObjects* GameManager::CreateDeliveredBox(SceneObject& productTemplate, const std::string& name,
+                                                     int count) {
+    if (!boxPrefab) {
+        Log::Error("GameManager: no box template (boxPrefab); no box for " + name);
+        return nullptr;
+    }
+    // At the template's own offset from the delivery point.
+    SceneObject* obj = Instantiate(*boxPrefab, generateProcutPose.Get());
+    InteractableObjects* box = obj->GetComponent<InteractableObjects>();
+    if (!box) {
+        Log::Error("GameManager: the box template " + boxPrefab->name + " has no InteractableObjects");
+        return nullptr;
+    }
+    box->_mainProduct = &productTemplate;
+    box->containProductType =
+        productList ? productList->GetProductType(productTemplate.name) : ProductType::Grossary;
+    Deliveredboxes.push_back(box);
+    box->productName = name;
+    box->productCount = count;
+    return box;
+}
+
+void GameManager::LoadShelfData() {
+    if (!FileExists(savePath)) return;  // a first start: the first unit is bought at a shelf spot
+    std::string text;
+    ShelfDataList list;
+    try {
+        if (!ReadFile(savePath, text)) throw std::runtime_error("cannot read " + savePath);
+        list = SaveJson::ParseShelves(text);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Error loading shelf data: ") + e.what());
+        KeepDamagedFile(savePath);
+        return;
+    }
+    if (list.shelfData.empty()) {
+        Log::Warning("Shelf data is empty or corrupted, loading default shelves.");
+        return;
+    }
+    try {
+        for (size_t r = 0; r < list.shelfData.size(); ++r) {
+            const auto& rec = list.shelfData[r];
+            if (!IsValidShelfData(rec)) {
+                Log::Warning("Invalid shelf data found. Skipping this shelf.");
+                continue;
+            }
+            if (size_t(rec->shelfId) >= shelfPrefabs.size()) {
+                Log::Warning("Invalid shelfId: " + std::to_string(rec->shelfId) + ". Skipping this shelf.");
+                continue;
+            }
+            ShelfManager* prefab = shelfPrefabs[size_t(rec->shelfId)].Get();
+            if (!prefab)
+                throw std::runtime_error("no shelf template for shelfId " + std::to_string(rec->shelfId));
+            ShelfManager* unit = CreateShelfUnit(*prefab, rec->position, QuatFromEuler(rec->rotation));
+            if (!unit)
+                throw std::runtime_error("the shelf template " + prefab->gameObject().name +
+                                         " has no ShelfManager");
+            for (size_t i = 0; i < unit->shelfList.size(); ++i) {
+                if (i >= rec->interactableObjects.size())
+                    throw std::out_of_range("shelfData[" + std::to_string(r) + "] lists " +
+                                            std::to_string(rec->interactableObjects.size()) +
+                                            " interactableObjects for a unit of " +
+                                            std::to_string(unit->shelfList.size()) + " shelf sections");
+                InteractableObjects* section =
+                    unit->shelfList[i] ? unit->shelfList[i]->GetComponent<InteractableObjects>() : nullptr;
+                if (!section) continue;
+                // Before the section's own start-up step, which rebuilds the products from these.
+                section->productName = rec->interactableObjects[i].productName;
+                section->productCount = rec->interactableObjects[i].productCount;
+            }
+        }
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Error loading shelf data: ") + e.what());
+    }
+}
+
+void GameManager::LoadGameData() {
+    bool loaded = false;
+    if (FileExists(savedatapath)) {
+        try {
+            std::string text;
+            if (!ReadFile(savedatapath, text)) throw std::runtime_error("cannot read the file");
+            GameData g = SaveJson::ParseGame(text);
+            if (g.shopLevel < 1) {
+                Log::Warning("GameManager: " + savedatapath + " gives shop level " +
+                             std::to_string(g.shopLevel) + "; using 1");
+                g.shopLevel = 1;
+            }
+            if (!(g.currentShopPoints >= 0)) {
+                Log::Warning("GameManager: " + savedatapath + " gives negative shop points; using 0");
+                g.currentShopPoints = 0;
+            }
+            shopLevel = g.shopLevel;
+            currentShopPoints = g.currentShopPoints;
+            tutorialtasknumber = g.tutorialtasknumber;
+            loaded = true;
+        } catch (const std::exception& e) {
+            // Start afresh rather than stop the start-up; the damaged file stays beside.
+            Log::Error("Error loading game data from " + savedatapath + ": " + e.what() +
+                       "; starting at level 1 with 0 points");
+            KeepDamagedFile(savedatapath);
+            tutorialtasknumber = 0;
+        }
+    }
+    if (!loaded) {
+        shopLevel = 1;
+        currentShopPoints = 0;
+        SaveGameData();
+    }
+    IncreaseShopPoints(0);
+}
+
+void GameManager::LoadBoxesData() {
+    if (!FileExists(saveBoxdataPath)) {
+        InstantiateInitialBoxes();
+        return;
+    }
+    BoxesDataList list;
+    try {
+        std::string text;
+        if (!ReadFile(saveBoxdataPath, text)) throw std::runtime_error("cannot read " + saveBoxdataPath);
+        list = SaveJson::ParseBoxes(text);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Error loading box data: ") + e.what());
+        KeepDamagedFile(saveBoxdataPath);
+        InstantiateInitialBoxes();
+        return;
+    }
+    if (list.boxData.empty()) {
+        // The player had no boxes: none are made.
+        Log::Warning("Shelf data is empty");
+        return;
+    }
+    try {
+        for (const auto& rec : list.boxData) {
+            if (!IsValidBoxData(rec)) {
+                Log::Warning("Invalid box data found. Skipping this box.");
+                continue;
+            }
+            SceneObject* tmpl = GetProductTemplate(rec->productName);
+            if (!tmpl) throw std::runtime_error("no product template named \"" + rec->productName + "\"");
+            // Every loaded box starts at the delivery point; the saved place is not used.
+            CreateDeliveredBox(*tmpl, rec->productName, rec->productCount);
+        }
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Error loading box data: ") + e.what());
+        InstantiateInitialBoxes();
+    }
+}
+
+void GameManager::InstantiateInitialShelves() {
+    for (const InitialShelfData& entry : InitialShelfs) {
+        size_t index = size_t(entry.rackType);
+        ShelfManager* prefab = index < shelfPrefabs.size() ? shelfPrefabs[index].Get() : nullptr;
+        if (!prefab) {
+            Log::Warning("GameManager: no shelf template for initial shelf of rack type " +
+                         std::to_string(index));
+            continue;
+        }
+        Transform* at = entry.initialShelfTransforms.Get();
+        CreateShelfUnit(*prefab, at ? at->position() : Vec3(0), at ? at->rotation() : Quat(1, 0, 0, 0));
+    }
+    SaveShelfData();
+}
+
+void GameManager::InstantiateInitialBoxes() {
+    for (const std::string& name : initialboxitems) {
+        SceneObject* tmpl = GetProductTemplate(name);
+        if (!tmpl) {
+            // Authoring slip: the other starting boxes still come.
+            Log::Warning("GameManager: no product template named \"" + name +
+                         "\" for a starting box; skipped");
+            continue;
+        }
+        CreateDeliveredBox(*tmpl, name, 9);
+    }
+    SaveBoxData();
+}
+
+void GameManager::SaveShelfData() {
+    ShelfDataList list;
+    list.shelfData.reserve(shelfes.size());
+    for (const auto& ref : shelfes) {
+        ShelfManager* unit = ref.Get();
+        if (!unit) continue;
+        ShelfData s;
+        Transform& t = unit->transform();
+        s.position = t.position();
+        s.rotation = Euler(t);
+        s.shelfId = int(unit->rackType);
+        s.interactableObjects.reserve(unit->shelfList.size());
+        for (const auto& sec : unit->shelfList) {
+            InteractableData d;
+            if (InteractableObjects* c = sec ? sec->GetComponent<InteractableObjects>() : nullptr) {
+                d.productName = c->productName;
+                d.productCount = c->productCount;
+            }
+            s.interactableObjects.push_back(std::move(d));
+        }
+        list.shelfData.emplace_back(std::move(s));
+    }
+    WriteSave(savePath, SaveJson::ToJson(list));
+}
+
+void GameManager::SaveBoxData() {
+    BoxesDataList list;
+    list.boxData.reserve(Deliveredboxes.size());
+    for (const auto& ref : Deliveredboxes) {
+        InteractableObjects* box = ref.Get();
+        if (!box) continue;
+        BoxData b;
+        b.position = box->transform().position();
+        b.rotation = Euler(box->transform());
+        b.productName = box->productName;
+        b.productCount = box->productCount;
+        list.boxData.emplace_back(std::move(b));
+    }
+    WriteSave(saveBoxdataPath, SaveJson::ToJson(list));
+}
+
+void GameManager::SaveGameData() {
+    GameData g;
+    g.shopLevel = shopLevel;
+    g.currentShopPoints = currentShopPoints;
+    g.tutorialtasknumber = tutorialtasknumber;
+    WriteSave(savedatapath, SaveJson::ToJson(g));
+}

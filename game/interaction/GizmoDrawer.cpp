@@ -1,0 +1,3 @@
+#include "game/interaction/GizmoDrawer.h"
+
+MINIMART_COMPONENT(GizmoDrawer)

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/Log.h"
+#include "support/StockingStore.h"
+
+using namespace platform;
+using nlohmann::json;
+
+namespace {
+
+class SaveFilesTest : public ::testing::Test, public testsupport::StockingStore {
+protected:
+    static json Box(const std::string& name, int count, Vec3 at = {1, 0, 1}) {
+        return {{"position", {{"x", at.x}, {"y", at.y}, {"z", at.z}}},
+                {"rotation", {{"x", 0}, {"y", 0}, {"z", 0}}},
+                {"productName", name},
+                {"productCount", count}};
+    }
+    static json Unit(int id, json sections, Vec3 at = {2, 0, 3}, float yaw = 0) {
+        return {{"position", {{"x", at.x}, {"y", at.y}, {"z", at.z}}},
+                {"rotation", {{"x", 0}, {"y", yaw}, {"z", 0}}},
+                {"shelfId", id},
+                {"interactableObjects", sections}};
+    }
+    static json Sec(const std::string& name, int count) {
+        return {{"productName", name}, {"productCount", count}};
+    }
+    void WriteJson(const std::string& path, const json& j) { WriteText(path, j.dump(2)); }
+};
+
+}  // namespace
+
+TEST_F(SaveFilesTest, FirstStartMakesNineProductBoxesAndTheProgressFile) {
+    LogCapture log;
+    Start();
+    Frames(1);
+    EXPECT_TRUE(gm->shelfes.empty());
+    EXPECT_FALSE(std::filesystem::exists(ShelvesFile()));
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (auto* b : boxes) {
+        EXPECT_EQ(b->transform().parent(), gm->generateProcutPose.Get());
+        EXPECT_EQ(b->productCount, 9);
+        EXPECT_EQ(b->productPlacedBox.size(), 9u);
+    }
+    EXPECT_EQ(boxes[0]->productPlacedBox[0]->name, "Cola");
+    EXPECT_EQ(boxes[1]->containProductType, ProductType::Grossary);
+
+    json saved = ReadJson(BoxesFile());
+    ASSERT_EQ(saved["boxData"].size(), 2u);
+    EXPECT_EQ(saved["boxData"][1]["productName"], "Chips");
+    EXPECT_EQ(saved["boxData"][1]["productCount"], 9);
+    std::string text;
+    ASSERT_TRUE(ReadFile(GameFile(), text));
+    EXPECT_EQ(
+        text,
+        "{\n    \"shopLevel\": 1,\n    \"currentShopPoints\": 0.0,\n    \"tutorialtasknumber\": 0\n}\n");
+    EXPECT_EQ(levelText->text, "Shop Level 1");
+    EXPECT_TRUE(log.Contains(LogLevel::Debug, ShelvesFile()));
+}
+
+TEST_F(SaveFilesTest, ShelfRecordsThatCannotBeBuiltAreSkippedWithTheirWarnings) {
+    WriteJson(ShelvesFile(), {{"shelfData",
+                               {Unit(9, {Sec("Cola", 2), Sec("", 0)}), nullptr, Unit(-1, json::array()),
+                                Unit(1, {Sec("Cola", 3), Sec("Chips", 1)}, {4, 0, 5})}}});
+    LogCapture log;
+    Start();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Invalid shelfId: 9. Skipping this shelf."));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 3u);  // id 9, the null record and the negative id
+    ASSERT_EQ(gm->shelfes.size(), 1u);
+    EXPECT_EQ(gm->shelfes[0]->rackType, RackType::GrossrayLarge);
+    EXPECT_EQ(gm->shelfes[0]->transform().position(), Vec3(4, 0, 5));
+    EXPECT_EQ(Section(0, 0)->productPlacedShelf.size(), 3u);
+    EXPECT_EQ(Section(0, 1)->productPlacedShelf[0]->name, "Chips");
+    EXPECT_EQ(Section(0, 0)->priceTag->text, "2.50$");
+}
+
+TEST_F(SaveFilesTest, EmptyOrDamagedShelvesFilesLoadNoUnits) {
+    struct Case {
+        const char* text;
+        LogLevel level;
+        const char* message;
+        bool keptAside;
+    } cases[] = {
+        {R"({"shelfData": []})", LogLevel::Warning,
+         "Shelf data is empty or corrupted, loading default shelves.", false},
+        {"null", LogLevel::Warning, "Shelf data is empty or corrupted, loading default shelves.", false},
+        {R"({"shelfData": [{"shelfId": 0, "interact)", LogLevel::Error, "Error loading shelf data: ", true},
+        {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Error, "Error loading shelf data: ", true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(ShelvesFile() + ".bad");
+        WriteText(ShelvesFile(), c.text);
+        LogCapture log;
+        Start();
+        EXPECT_TRUE(log.Contains(c.level, c.message)) << c.text;
+        EXPECT_TRUE(gm->shelfes.empty()) << c.text;
+        EXPECT_EQ(std::filesystem::exists(ShelvesFile() + ".bad"), c.keptAside) << c.text;
+    }
+}
+
+TEST_F(SaveFilesTest, ARecordShortOfSectionsStopsTheLoadAndKeepsTheUnitsBefore) {
+    WriteJson(ShelvesFile(),
+              {{"shelfData",
+                {Unit(0, {Sec("Cola", 1), Sec("Cola", 1)}), Unit(0, {Sec("Chips", 2)}, {5, 0, 5}),
+                 Unit(0, {Sec("Cola", 1), Sec("Cola", 1)}, {8, 0, 8})}}});
+    LogCapture log;
+    Start();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Error loading shelf data: shelfData[1] lists 1"));
+    // The short unit was made before its sections were read; the third is never loaded.
+    ASSERT_EQ(gm->shelfes.size(), 2u);
+    EXPECT_EQ(Section(1, 0)->productPlacedShelf.size(), 2u);
+}
+
+TEST_F(SaveFilesTest, UnitsComeBackWithTheirRotationAndContents) {
+    struct Case {
+        float yaw, savedY;
+    } cases[] = {{90, 90}, {-90, 270}, {0, 0}, {180, 180}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(ShelvesFile());
+        Start();
+        ShelfManager* unit = PlaceUnit(3, {2.5f, 0, -1.25f}, c.yaw);
+        Frames(1);
+        InteractableObjects* sec = Section(0, 1);
+        sec->productName = "Chips";
+        for (int i = 0; i < 3; ++i) sec->PlaceTheProductOnTheShelf(Instantiate(*gm->product[1]));
+        (void)unit;
+        json file = ReadJson(ShelvesFile());
+        ASSERT_EQ(file["shelfData"].size(), 1u);
+        json rec = file["shelfData"][0];
+        EXPECT_NEAR(rec["rotation"]["y"].get<float>(), c.savedY, 1e-3f) << c.yaw;
+        EXPECT_EQ(rec["shelfId"], 3);
+        EXPECT_EQ(rec["interactableObjects"][0], Sec("", 0));
+        EXPECT_EQ(rec["interactableObjects"][1], Sec("Chips", 3));
+
+        Restart();
+        ASSERT_EQ(gm->shelfes.size(), 1u);
+        Transform& t = gm->shelfes[0]->transform();
+        EXPECT_NEAR(t.eulerAngles().y, c.savedY, 1e-3f);
+        EXPECT_NEAR(glm::distance(t.position(), Vec3(2.5f, 0, -1.25f)), 0, 1e-5f);
+        EXPECT_EQ(Section(0, 1)->productPlacedShelf.size(), 3u);
+        EXPECT_EQ(Section(0, 0)->productPlacedShelf.size(), 0u);
+        EXPECT_EQ(Section(0, 0)->priceTag->text, " - $");
+    }
+}
+
+TEST_F(SaveFilesTest, AMovedBoxComesBackAtTheDeliveryPoint) {
+    Start();
+    InteractableObjects* box = Boxes()[1];
+    box->transform().SetParent(nullptr, true);
+    box->transform().SetPosition({7, 0, -3});
+    box->productPlacedBox.pop_back();
+    box->SaveProducts();
+    EXPECT_EQ(ReadJson(BoxesFile())["boxData"][1]["position"]["x"], 7.0);
+
+    Restart();
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1]->productName, "Chips");
+    EXPECT_EQ(boxes[1]->productCount, 8);
+    EXPECT_EQ(boxes[1]->productPlacedBox.size(), 8u);
+    EXPECT_EQ(boxes[1]->transform().parent(), gm->generateProcutPose.Get());
+    EXPECT_EQ(boxes[1]->transform().position(), boxes[0]->transform().position());
+}
+
+TEST_F(SaveFilesTest, BoxRecordsFromTheFile) {
+    struct Case {
+        const char* what;
+        json file;
+        std::vector<std::pair<std::string, int>> boxes;  // after the load
+        LogLevel level;
+        std::string message;
+        size_t recordsAfter;  // in the boxes file after start-up
+    } cases[] = {
+        {"an emptied box is skipped",
+         {{"boxData", {Box("Cola", 0), Box("Chips", 4)}}},
+         {{"Chips", 4}},
+         LogLevel::Warning,
+         "Invalid box data found. Skipping this box.",
+         2},
+        {"an empty list means no boxes at all",
+         {{"boxData", json::array()}},
+         {},
+         LogLevel::Warning,
+         "Shelf data is empty",
+         0},
+        {"an unknown product stops the load and the starting boxes join",
+         {{"boxData", {Box("Apple", 5), Box("Durian", 3), Box("Cola", 2)}}},
+         {{"Apple", 5}, {"Cola", 9}, {"Chips", 9}},
+         LogLevel::Error,
+         "Error loading box data: no product template named \"Durian\"",
+         3},
+        {"a damaged file gives the starting boxes",
+         {{"boxData", {{{"productName", 5}}}}},
+         {{"Cola", 9}, {"Chips", 9}},
+         LogLevel::Error,
+         "Error loading box data: ",
+         2},
+    };
+    for (const Case& c : cases) {
+        WriteJson(BoxesFile(), c.file);
+        LogCapture log;
+        Start();
+        Frames(1);
+        auto boxes = Boxes();
+        ASSERT_EQ(boxes.size(), c.boxes.size()) << c.what;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i]->productName, c.boxes[i].first) << c.what;
+            EXPECT_EQ(boxes[i]->productCount, c.boxes[i].second) << c.what;
+        }
+        EXPECT_TRUE(log.Contains(c.level, c.message)) << c.what;
+        json after = ReadJson(BoxesFile());
+        EXPECT_EQ(after["boxData"].size(), c.recordsAfter) << c.what;
+    }
+}
+
+TEST_F(SaveFilesTest, AStartingBoxWithoutATemplateIsSkipped) {
+    options.initialBoxes = {"Cola", "Durian", "Apple"};
+    LogCapture log;
+    Start();
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1]->productName, "Apple");
+    EXPECT_EQ(boxes[1]->containProductType, ProductType::Fruit);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Durian\""));
+    EXPECT_EQ(ReadJson(BoxesFile())["boxData"].size(), 2u);
+}
+
+TEST_F(SaveFilesTest, ADamagedProgressFileStartsAtLevelOneAndTheRestStillLoads) {
+    WriteText(GameFile(), "{\"shopLevel\": 4, \"currentShop");
+    WriteJson(BoxesFile(), {{"boxData", {Box("Apple", 2)}}});
+    WriteJson(ShelvesFile(), {{"shelfData", {Unit(0, {Sec("Cola", 1), Sec("", 0)})}}});
+    LogCapture log;
+    Start();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, GameFile()));
+    EXPECT_TRUE(std::filesystem::exists(GameFile() + ".bad"));
+    EXPECT_EQ(gm->shopLevel, 1);
+    EXPECT_EQ(gm->currentShopPoints, 0);
+    EXPECT_EQ(gm->tutorialtasknumber, 0);
+    EXPECT_EQ(gm->shelfes.size(), 1u);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0]->productName, "Apple");
+    json progress = ReadJson(GameFile());
+    EXPECT_EQ(progress["shopLevel"], 1);
+    EXPECT_EQ(progress["tutorialtasknumber"], 0);
+}
+
+TEST_F(SaveFilesTest, AStoredLevelOneWith450PointsRisesOneLevelAtStartUp) {
+    WriteText(GameFile(), R"({"shopLevel": 1, "currentShopPoints": 450, "tutorialtasknumber": 5})");
+    Start();
+    EXPECT_EQ(gm->shopLevel, 2);
+    EXPECT_FLOAT_EQ(gm->currentShopPoints, 350);
+    EXPECT_FLOAT_EQ(levelSlider->value(), 1.75f);
+    EXPECT_TRUE(levelUp->activeSelf());
+    EXPECT_EQ(gm->tutorialtasknumber, 5);
+    gm->IncreaseShopPoints(20);
+    EXPECT_EQ(gm->shopLevel, 3);
+    EXPECT_FLOAT_EQ(gm->currentShopPoints, 170);
+    json progress = ReadJson(GameFile());
+    EXPECT_EQ(progress["shopLevel"], 3);
+    EXPECT_EQ(progress["currentShopPoints"], 170.0);
+    EXPECT_EQ(progress["tutorialtasknumber"], 5);
+}
+
+// A write that dies half-way (here: the file size limit kills the writer in the middle
+// of the temporary file) leaves the previous boxes file whole and loadable.
+TEST_F(SaveFilesTest, AWriteKilledHalfWayLeavesThePreviousFile) {
+    Start();
+    for (int i = 0; i < 30; ++i) gm->InstantiateInitialBoxes();
+    std::string before;
+    ASSERT_TRUE(ReadFile(BoxesFile(), before));
+    // Longer names make the next file longer than the limit the writer gets.
+    for (auto* b : Boxes()) b->productName += "-with-a-much-longer-name";
+
+    for (bool killed : {true, false}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Killed by SIGXFSZ at the limit, or (ignored) the write fails as on a full disk.
+            if (!killed) ::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{rlim_t(before.size() + 100), rlim_t(before.size() + 100)};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            gm->SaveBoxData();
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (killed) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+        }
+        std::string after;
+        ASSERT_TRUE(ReadFile(BoxesFile(), after));
+        EXPECT_EQ(after, before);
+    }
+    Restart();
+    ASSERT_EQ(Boxes().size(), 62u);
+    EXPECT_EQ(Boxes()[61]->productName, "Chips");
+}
