@@ -18,10 +18,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Fields.h"
 #include "platform/core/SceneObject.h"
-
-namespace platform {
-class WeatherClock;
-}
+#include "platform/weather/WeatherClock.h"
 
 class GameManager : public platform::Behaviour<GameManager> {
 public:

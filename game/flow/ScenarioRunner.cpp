@@ -163,6 +163,18 @@ bool Runner::Step(const json& s, std::string& error) {
             auto dump = BuildDump(engine_);
             return Matches(dump, s["expect"], "", error);
         }
+        if (s.contains("expectEntry")) {
+            // The dump's entry with that path (an interactable, shelf unit, box, customer or HUD object).
+            std::string path = s["expectEntry"].get<std::string>();
+            json want = s;
+            want.erase("expectEntry");
+            auto dump = BuildDump(engine_);
+            for (const char* list : {"interactables", "shelves", "boxes", "customers", "hud"})
+                for (const auto& entry : dump[list])
+                    if (entry.value("path", "") == path) return Matches(entry, want, path, error);
+            error = "the dump has no entry " + path;
+            return false;
+        }
         if (s.contains("expectObject")) {
             std::string path = s["expectObject"].get<std::string>();
             SceneObject* o = FindObject(engine_, path);

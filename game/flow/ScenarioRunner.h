@@ -14,6 +14,7 @@
 //   {"dump": NAME}                          DIR/dumps/NAME.json
 //   {"expect": {KEY: VALUE, ...}}           parts of the dump ("money", "storeState", ...)
 //   {"expectObject": PATH, "active": bool, "text": "..."}
+//   {"expectEntry": PATH, KEY: VALUE, ...}  the dump's entry of that path ("open", "productCount", ...)
 //   {"setMoney": amount}                    the stored balance (test set-up)
 // PATH is a path of names from the scene root; "Name[i]" picks the i-th child of that name.
 

@@ -16,6 +16,7 @@ Scene::~Scene() {
 SceneObject* Scene::CreateObject(std::string n, Transform* parent) {
     auto o = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(n)));
     SceneObject* raw = o.get();
+    raw->sceneIndex_ = objects_.size();
     objects_.push_back(std::move(o));
     roots_.push_back(&raw->transform());
     if (parent) raw->transform().SetParent(parent, false);
@@ -35,22 +36,23 @@ void Scene::AddRoot(Transform* t) {
 void Scene::RemoveRoot(Transform* t) { std::erase(roots_, t); }
 
 std::unique_ptr<SceneObject> Scene::Take(SceneObject* o) {
-    for (auto it = objects_.begin(); it != objects_.end(); ++it) {
-        if (it->get() == o) {
-            auto out = std::move(*it);
-            // Order of ownership does not matter; roots_ keeps the visible order.
-            *it = std::move(objects_.back());
-            objects_.pop_back();
-            RemoveRoot(&o->transform());
-            return out;
-        }
+    size_t i = o->sceneIndex_;
+    if (i >= objects_.size() || objects_[i].get() != o) return nullptr;
+    auto out = std::move(objects_[i]);
+    // Order of ownership does not matter; roots_ keeps the visible order.
+    if (i + 1 != objects_.size()) {
+        objects_[i] = std::move(objects_.back());
+        objects_[i]->sceneIndex_ = i;
     }
-    return nullptr;
+    objects_.pop_back();
+    RemoveRoot(&o->transform());
+    return out;
 }
 
 void Scene::Put(std::unique_ptr<SceneObject> o) {
     if (!o) return;
     o->scene_ = this;
+    o->sceneIndex_ = objects_.size();
     objects_.push_back(std::move(o));
 }
 

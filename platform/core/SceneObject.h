@@ -91,6 +91,7 @@ private:
     void RefreshActiveInHierarchy(bool parentActive);
 
     Scene* scene_ = nullptr;
+    size_t sceneIndex_ = 0;  // slot in the owning scene's object list
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     Transform* transform_ = nullptr;  // components_[0]

@@ -151,9 +151,16 @@ TEST_F(StoreFixture, PauseCrawlsAndResumeRestores) {
     double before = engine->time().time;
     Frames(50);
     EXPECT_NEAR(engine->time().time - before, 0.001, 1e-6);
+    AdService::Of(*engine)->GiveConsent();
     Do(R"({"tap": "Resume"})");
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(Shown("HUD/PausePanel"));
+    // Resuming shows an interstitial, which the player may close after a moment.
+    EXPECT_EQ(AdService::Of(*engine)->card(), AdCard::Interstitial);
+    EXPECT_FALSE(Shown("AdsOverlay/AdCard/AdClose"));
+    Do(R"({"wait": 1.1})");
+    Do(R"({"tap": "AdClose"})");
+    EXPECT_EQ(AdService::Of(*engine)->card(), AdCard::None);
 }
 
 TEST_F(StoreFixture, TimedHintsCloseAtTheEndOfTheFirst) {

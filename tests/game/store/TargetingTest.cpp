@@ -173,3 +173,51 @@ TEST_F(StoreFixture, FocusWithoutATargetDoesNothing) {
     EXPECT_FALSE(Player()->isFocused());
     EXPECT_FALSE(Shown("HUD/LeaveButton"));
 }
+
+TEST_F(StoreFixture, HoldingTheInteractButtonOnASectionStocks) {
+    Player()->pickedObject = Obj("Store/Box[0]");
+    Do(R"({"approach": "Store/FruitShelf/Section[0]", "distance": 1.0})");
+    Do(R"({"press": "InteractButton"})");
+    EXPECT_TRUE(Player()->placeProducts);
+    Do(R"({"wait": 0.5})");
+    Do(R"({"release": "InteractButton"})");
+    EXPECT_FALSE(Player()->placeProducts);
+    // The tap's own dispatch does nothing for a section with something in hand.
+    EXPECT_EQ(Player()->pickedObject.Get(), Obj("Store/Box[0]"));
+    // With empty hands the press starts nothing.
+    Player()->pickedObject = nullptr;
+    Frames(1);
+    Do(R"({"press": "InteractButton"})");
+    EXPECT_FALSE(Player()->placeProducts);
+    Do(R"({"release": "InteractButton"})");
+}
+
+TEST_F(StoreFixture, TapsOnObjectsGoThroughTheirColliders) {
+    Do(R"({"approach": "Store/Door", "distance": 1.5})");
+    Do(R"({"tapObject": "Store/Door"})");
+    std::string error;
+    EXPECT_FALSE(runner->Step(nlohmann::json::parse(R"({"tapObject": "Store/Box[0]/Apple[0]"})"), error));
+    EXPECT_NE(error.find("has no collider"), std::string::npos) << error;
+    // From behind the board the desk is hidden by it.
+    Do(R"({"goto": [0, 0, 13]})");
+    EXPECT_FALSE(runner->Step(nlohmann::json::parse(R"({"tapObject": "Store/Desk"})"), error));
+    EXPECT_NE(error.find("hits Store/Board first"), std::string::npos) << error;
+}
+
+TEST_F(StoreFixture, ATargetWithoutInteractableStaysUntilTheSameNameComesBack) {
+    UI()->HideButtonInterract();
+    Do(R"({"approach": "Store/Crate", "distance": 1.2})");
+    EXPECT_EQ(Player()->newtarget.Get(), Obj("Store/Crate"));
+    EXPECT_TRUE(Shown("HUD/InteractButton"));  // shown with empty hands, though a tap does nothing
+    Do(R"({"look": [180, 0]})");
+    EXPECT_EQ(Player()->newtarget.Get(), Obj("Store/Crate"));  // a miss does not clear it
+    EXPECT_TRUE(Shown("HUD/InteractButton"));
+    // The next target is highlighted, but the controls are no longer updated: the
+    // crate stays the old target because it has nothing to let go.
+    UI()->HideButtonInterract();
+    Do(R"({"approach": "Store/Box[0]", "distance": 1.2})");
+    EXPECT_EQ(Player()->newtarget.Get(), Obj("Store/Box[0]"));
+    EXPECT_EQ(Player()->oldtarget.Get(), Obj("Store/Crate"));
+    EXPECT_TRUE(Shown("HUD/BoxInfoPanel"));
+    EXPECT_FALSE(Shown("HUD/InteractButton"));
+}

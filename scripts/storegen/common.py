@@ -1,0 +1,174 @@
+"""Small builders for scene objects, components and model parts.
+
+Everything here returns plain dicts in the scene-file format; the other modules
+compose them and gen-store-content writes them out.
+"""
+
+import json
+import os
+
+
+def r(v, nd=3):
+    """Rounds numbers so the written files stay readable."""
+    if isinstance(v, float):
+        x = round(v, nd)
+        return int(x) if x == int(x) else x
+    if isinstance(v, (list, tuple)):
+        return [r(x, nd) for x in v]
+    if isinstance(v, dict):
+        return {k: r(x, nd) for k, x in v.items()}
+    return v
+
+
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, layer=None, tag=None, active=None):
+    o = {"name": name}
+    if tag is not None:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    if pos is not None and any(abs(x) > 1e-9 for x in pos):
+        o["position"] = r(list(pos))
+    if rot is not None and any(abs(x) > 1e-9 for x in rot):
+        o["rotation"] = r(list(rot))
+    if scale is not None and any(abs(x - 1) > 1e-9 for x in scale):
+        o["scale"] = r(list(scale))
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(type_, enabled=None, **fields):
+    c = {"type": type_}
+    if enabled is not None:
+        c["enabled"] = enabled
+    if fields:
+        c["fields"] = r(fields)
+    return c
+
+
+def rgba(c, a=1.0):
+    if len(c) == 4:
+        return list(c)
+    return [c[0], c[1], c[2], a]
+
+
+def mesh(m, color=(1, 1, 1), **kw):
+    return comp("MeshRenderer", mesh=m, color=rgba(color), **kw)
+
+
+def box_collider(size, center=(0, 0, 0), **kw):
+    f = {"size": list(size)}
+    if any(abs(x) > 1e-9 for x in center):
+        f["center"] = list(center)
+    f.update(kw)
+    return comp("BoxCollider", **f)
+
+
+def tref(name):
+    """A reference to a template (prefab) by name."""
+    return {"template": name}
+
+
+# --- model parts -------------------------------------------------------------
+
+def part(shape, pos, scale, color, rot=None, radius=None):
+    p = {"shape": shape, "position": r(list(pos)), "scale": r(list(scale)), "color": r(rgba(color))}
+    if rot is not None and any(abs(x) > 1e-9 for x in rot):
+        p["rotation"] = r(list(rot))
+    if radius is not None:
+        p["radius"] = r(radius)
+    return p
+
+
+def cube(cx, cy, cz, sx, sy, sz, color, rot=None):
+    return part("Box", (cx, cy, cz), (sx, sy, sz), color, rot)
+
+
+def rbox(cx, cy, cz, sx, sy, sz, color, radius=0.02, rot=None):
+    return part("RoundedBox", (cx, cy, cz), (sx, sy, sz), color, rot, radius)
+
+
+def cyl(cx, cy, cz, d, h, color, rot=None):
+    return part("Cylinder", (cx, cy, cz), (d, h, d), color, rot)
+
+
+def sphere(cx, cy, cz, sx, sy, sz, color, rot=None):
+    return part("Sphere", (cx, cy, cz), (sx, sy, sz), color, rot)
+
+
+def cone(cx, cy, cz, d, h, color, rot=None):
+    return part("Cone", (cx, cy, cz), (d, h, d), color, rot)
+
+
+# 5x7 block letters for signs made of little boxes (the engine has no 3D text).
+GLYPHS = {
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "C": ["01111", "10000", "10000", "10000", "10000", "10000", "01111"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "I": ["11111", "00100", "00100", "00100", "00100", "00100", "11111"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
+    "H": ["10001", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "G": ["01111", "10000", "10000", "10111", "10001", "10001", "01111"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+    "+": ["00000", "00100", "00100", "11111", "00100", "00100", "00000"],
+    "$": ["00100", "01111", "10100", "01110", "00101", "11110", "00100"],
+    "0": ["01110", "10011", "10101", "10101", "10101", "11001", "01110"],
+    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    "4": ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
+    "5": ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
+    " ": ["00000"] * 7,
+}
+
+
+def text_parts(text, center, pixel, color, depth=0.02, right=(1, 0, 0), face_z=0.0):
+    """Block letters centred on `center`, laid out along `right` (+x or -x) in the
+    x/y plane at z = center.z + face_z. Each lit pixel is one small box; runs of lit
+    pixels in a row merge into one box to keep the part count low."""
+    parts = []
+    adv = 6 * pixel
+    width = len(text) * adv - pixel
+    sx = right[0]
+    start = -width / 2
+    for i, ch in enumerate(text.upper()):
+        g = GLYPHS.get(ch, GLYPHS[" "])
+        for row, bits in enumerate(g):
+            y = center[1] + (3 - row) * pixel
+            col = 0
+            while col < 5:
+                if bits[col] == "1":
+                    run = col
+                    while run < 5 and bits[run] == "1":
+                        run += 1
+                    x0 = start + i * adv + col * pixel
+                    x1 = start + i * adv + run * pixel
+                    xm = (x0 + x1) / 2
+                    parts.append(cube(center[0] + sx * xm, y, center[2] + face_z, (x1 - x0), pixel, depth, color))
+                    col = run
+                else:
+                    col += 1
+    return parts
+
+
+def write_json(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1, ensure_ascii=False)
+        f.write("\n")

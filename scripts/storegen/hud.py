@@ -1,0 +1,444 @@
+"""The HUD canvas: laid out on a 1920 x 1080 reference that scales to the screen
+(half by width, half by height), so a phone in landscape and a desktop window
+both keep the corners for the controls and the middle for the view."""
+
+from .common import obj, comp
+from .products import PRODUCTS
+
+PANEL = [0.08, 0.1, 0.14, 0.82]
+WHITE = [1, 1, 1, 1]
+GOLD = [1, 0.86, 0.3, 1]
+BLUE = [0.15, 0.55, 0.95, 0.95]
+GREEN = [0.2, 0.72, 0.35, 0.95]
+ORANGE = [0.95, 0.5, 0.15, 0.95]
+RED = [0.85, 0.2, 0.2, 0.95]
+
+
+def rt(amin, amax, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return comp("RectTransform", anchorMin=list(amin), anchorMax=list(amax), anchoredPosition=list(pos),
+                sizeDelta=list(size), pivot=list(pivot))
+
+
+def at(anchor, pos, size, pivot=None):
+    return rt(anchor, anchor, pos, size, pivot if pivot is not None else anchor)
+
+
+FILL = rt((0, 0), (1, 1))
+
+
+def panel(name, rect, color=PANEL, radius=26, children=None, active=None, extra=None, border=None):
+    f = {"color": color, "cornerRadius": radius}
+    if border:
+        f["borderWidth"], f["borderColor"] = border
+    comps = [rect, comp("Image", **f)] + (extra or [])
+    return obj(name, comps=comps, children=children, active=active)
+
+
+def group(name, rect, children=None, active=None, extra=None):
+    return obj(name, comps=[rect] + (extra or []), children=children, active=active)
+
+
+def text(name, rect, s, size=32, color=WHITE, align="MiddleCenter", bold=False, wrap=False):
+    f = {"text": s, "fontSize": size, "color": color, "alignment": align}
+    if bold:
+        f["bold"] = True
+    if wrap:
+        f["wrap"] = True
+    return obj(name, comps=[rect, comp("Text", **f)])
+
+
+def image(name, rect, sprite="", color=WHITE, preserve=True):
+    f = {"color": color, "preserveAspect": preserve}
+    if sprite:
+        f["sprite"] = sprite
+    return obj(name, comps=[rect, comp("Image", **f)])
+
+
+def call(target, component, method, argument=None):
+    c = {"target": target, "component": component, "method": method}
+    if argument is not None:
+        c["argument"] = str(argument)
+    return c
+
+
+def ui(method, argument=None):
+    return call("HUD", "UIManager", method, argument)
+
+
+def button(name, rect, color, label, on_click=None, action=None, radius=24, label_size=34, active=None,
+           on_press=None, on_release=None, children=None, interactable=None):
+    f = {}
+    if action:
+        f["action"] = action
+    if on_click:
+        f["onClick"] = on_click
+    if on_press:
+        f["onPress"] = on_press
+    if on_release:
+        f["onRelease"] = on_release
+    if interactable is not None:
+        f["interactable"] = interactable
+    kids = []
+    if label:
+        kids.append(text("Label", FILL, label, label_size, WHITE, bold=True))
+    return obj(name, active=active, comps=[rect, comp("Image", color=color, cornerRadius=radius),
+                                           comp("Button", **f)], children=kids + (children or []))
+
+
+def round_button(name, anchor, pos, d, color, label, **kw):
+    return button(name, at(anchor, pos, (d, d), (0.5, 0.5)), color, label, radius=d / 2, **kw)
+
+
+# --- parts of the HUD ----------------------------------------------------------
+
+def top_left():
+    money = panel("MoneyPanel", at((0, 1), (36, -30), (380, 96)), children=[
+        image("CoinIcon", at((0, 0.5), (56, 0), (64, 64), (0.5, 0.5)), "Coin"),
+        text("MoneyText", rt((0, 0), (1, 1), (50, 0), (-120, 0)), "300.00$", 50, GOLD, "MiddleLeft", bold=True),
+        obj("CoinBurst", comps=[at((0, 0.5), (56, 0), (10, 10), (0.5, 0.5)),
+                                comp("UIParticleBurst", sprite="Coin", count=12, lifetime=1.2, speed=520,
+                                     gravity=-900, spread=80, direction=-15, startSize=46, endSize=30)]),
+    ])
+    return money
+
+
+def screen_savor():
+    level = panel("LevelPanel", at((0, 1), (36, -138), (380, 92)), children=[
+        text("LevelText", rt((0, 1), (1, 1), (0, -26), (-30, 40)), "Shop Level 1", 30, WHITE),
+        obj("LevelBar", comps=[rt((0, 0), (1, 0), (0, 24), (-48, 22)),
+                               comp("Slider", minValue=0, maxValue=1, value=0, interactable=False, handleSize=0,
+                                    fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1])]),
+    ])
+    queue = obj("WaitingQueue", comps=[at((0, 1), (36, -250), (250, 420), (0, 1)),
+                                       comp("LayoutGroup", direction="Vertical", spacing=10, padding=[0, 0, 0, 0],
+                                            childAlignment="UpperLeft")])
+    pause = round_button("PauseButton", (1, 1), (-80, -78), 96, [0.08, 0.1, 0.14, 0.82], "II",
+                         on_click=[ui("PauseClick")], action="Pause", label_size=38)
+    shop = button("ShopButton", at((1, 1), (-36, -330), (230, 96), (1, 1)), GREEN, "Shop",
+                  on_click=[ui("OpenPurcahsePanel")], action="Purchase", radius=30, label_size=38,
+                  children=[image("CartIcon", at((0, 0.5), (40, 0), (44, 44), (0.5, 0.5)), "Star",
+                                  [1, 1, 1, 0.9])])
+    crosshair = image("Crosshair", at((0.5, 0.5), (0, 0), (14, 14)), "Circle", [1, 1, 1, 0.9])
+    return group("ScreenSavor", FILL, children=[level, queue, pause, shop, crosshair])
+
+
+def clock_panel():
+    return panel("ClockPanel", at((1, 1), (-150, -30), (330, 96), (1, 1)), children=[
+        text("WeatherTime", rt((0, 0), (0.5, 1), (0, 0), (0, 0)), "9:00", 44, WHITE, "MiddleRight", bold=True),
+        text("WeatherTemperature", rt((0.5, 0), (0.78, 1), (12, 0), (0, 0)), "21°", 34, [0.8, 0.9, 1, 1],
+             "MiddleLeft"),
+        obj("WeatherIcon", comps=[at((1, 0.5), (-44, 0), (60, 60), (0.5, 0.5)),
+                                  comp("RawImage", texture="Sparkle", color=[1, 0.85, 0.3, 1])]),
+        text("StoreClock", rt((0, 0), (1, 0), (0, -22), (0, 30)), "", 24, [1, 1, 1, 0.8], "MiddleCenter"),
+    ])
+
+
+def controls():
+    kids = []
+    kids.append(obj("Joystick", comps=[at((0, 0), (250, 250), (300, 300), (0.5, 0.5)),
+                                       comp("Joystick", backgroundColor=[1, 1, 1, 0.22],
+                                            handleColor=[1, 1, 1, 0.75])]))
+    pi = "Player"
+    kids.append(round_button("InteractButton", (1, 0), (-200, 240), 240, BLUE, "Interact",
+                             on_click=[call(pi, "PlayerInteract", "IntercatWithObject")],
+                             on_press=[call(pi, "PlayerInteract", "OnPressdownIntractbtn")],
+                             on_release=[call(pi, "PlayerInteract", "OnUnPressIntractbtn")],
+                             action="Interact", active=False))
+    kids.append(round_button("ThrowButton", (1, 0), (-440, 160), 170, ORANGE, "Throw",
+                             on_click=[call(pi, "PlayerInteract", "ThrowPickedObject")], action="Throw",
+                             active=False, label_size=32))
+    kids.append(button("LeaveDeskButton", at((1, 0), (-40, 40), (260, 100), (1, 0)), RED, "Leave Desk",
+                       on_click=[call(pi, "PlayerInteract", "UnFocusCam")], action="LeaveDesk", active=False,
+                       radius=30))
+    kids.append(button("PriceButton", at((1, 0), (-140, 420), (220, 84), (0.5, 0.5)), [0.55, 0.35, 0.9, 0.95],
+                       "Set Price", on_click=[ui("ShowPricePanel")], active=False, radius=28, label_size=30))
+    kids.append(button("OpenShopButton", at((0, 0), (40, 40), (300, 100), (0, 0)), GREEN, "Open / Close",
+                       on_click=[call("Store/Board", "InteractableObjects", "BoardInteract")], active=False,
+                       radius=30, label_size=32))
+    return kids
+
+
+def hint_panel():
+    return panel("HintPanel", at((0.5, 1), (0, -140), (760, 120), (0.5, 1)), [0.1, 0.12, 0.18, 0.86],
+                 radius=28, active=False, children=[
+                     text("HintText", rt((0, 0), (1, 1), (0, 0), (-60, -20)), "", 32, WHITE, wrap=True)])
+
+
+def box_info_panel():
+    return panel("BoxInfoPanel", at((0.5, 0.5), (300, 40), (300, 130), (0, 0.5)), [0.97, 0.96, 0.93, 0.95],
+                 radius=24, active=False, border=(4, [0.95, 0.6, 0.2, 1]), children=[
+                     image("ProductIcon", at((0, 0.5), (62, 0), (96, 96), (0.5, 0.5))),
+                     text("ProductName", rt((0, 0.5), (1, 1), (60, -4), (-130, 0)), "", 34,
+                          [0.12, 0.12, 0.15, 1], "MiddleLeft", bold=True),
+                     text("ProductCount", rt((0, 0), (1, 0.5), (60, 4), (-130, 0)), "Count:0", 30,
+                          [0.3, 0.3, 0.35, 1], "MiddleLeft"),
+                 ])
+
+
+def shelf_buy_panel():
+    return panel("ShelfBuyPanel", at((0.5, 0.5), (300, 0), (360, 420), (0, 0.5)), [0.97, 0.96, 0.93, 0.96],
+                 radius=30, active=False, border=(4, [0.2, 0.6, 0.95, 1]), children=[
+                     text("Title", rt((0, 1), (1, 1), (0, -36), (0, 50)), "New Shelf", 34,
+                          [0.12, 0.12, 0.15, 1], bold=True),
+                     image("ShelfIcon", at((0.5, 1), (0, -150), (170, 170), (0.5, 0.5))),
+                     text("RequiredLevel", rt((0, 0), (1, 0), (0, 170), (-30, 44)), "Unlocked", 30,
+                          [0.2, 0.45, 0.85, 1], bold=True),
+                     image("CashIcon", at((0.5, 0), (-60, 124), (40, 40), (0.5, 0.5)), "Coin"),
+                     text("RequiredCash", rt((0.5, 0), (0.5, 0), (50, 124), (140, 44)), "250", 36,
+                          [0.85, 0.55, 0.05, 1], "MiddleLeft", bold=True),
+                     button("BuyShelfButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), GREEN, "Buy",
+                            on_click=[ui("ClickBuyShelfBtn")], radius=26),
+                     button("WatchAdButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), ORANGE, "Watch AD",
+                            on_click=[ui("ClickWatchAdBtn")], radius=26, active=False),
+                 ])
+
+
+def buy_shelf_burst():
+    # Outside the buy panel: it plays as the panel closes after a purchase.
+    return obj("BuyShelfBurst", comps=[at((0.5, 0.5), (0, 0), (10, 10)),
+                                       comp("UIParticleBurst", sprite="Star", count=18, lifetime=1.0, speed=650,
+                                            gravity=-600, spread=180, direction=90, startSize=44, endSize=10)])
+
+
+def level_up():
+    return panel("ShopLevelUp", at((0.5, 0.5), (0, 0), (620, 380)), [0.97, 0.96, 0.93, 0.97], radius=36,
+                 active=False, border=(6, [1, 0.75, 0.1, 1]), children=[
+                     image("Star", at((0.5, 1), (0, -20), (140, 140), (0.5, 0.5)), "Star", [1, 0.8, 0.15, 1]),
+                     text("Title", rt((0, 1), (1, 1), (0, -130), (0, 70)), "Level Up!", 60,
+                          [0.12, 0.12, 0.15, 1], bold=True),
+                     text("Reward", rt((0, 0.5), (1, 0.5), (0, -30), (-60, 60)), "", 34, [0.3, 0.3, 0.35, 1]),
+                     button("CollectButton", at((0.5, 0), (0, 60), (260, 84), (0.5, 0.5)), GREEN, "Collect",
+                            radius=28),
+                 ])
+
+
+def price_panel():
+    rows = []
+    for i, (label, field, col) in enumerate((("Cost", "Cost", WHITE), ("Market Price", "MarketPrice", WHITE),
+                                             ("Your Price", "Price", GOLD), ("Profit", "Profit", [0.5, 1, 0.6, 1]))):
+        y = -120 - i * 56
+        rows.append(text(f"{field}Label", rt((0, 1), (0.5, 1), (40, y), (0, 50), (0, 0.5)), label, 32,
+                         [0.8, 0.84, 0.9, 1], "MiddleLeft"))
+        rows.append(text(f"{field}Value", rt((0.5, 1), (1, 1), (-40, y), (0, 50), (1, 0.5)), "0.00", 36, col,
+                         "MiddleRight", bold=True))
+    return panel("PricePanel", at((0.5, 0.5), (0, 0), (640, 560)), [0.08, 0.1, 0.14, 0.96], active=False,
+                 radius=34, children=[
+        text("Title", rt((0, 1), (1, 1), (0, -44), (0, 60)), "Set Price", 42, WHITE, bold=True),
+        image("ProductIcon", at((1, 1), (-70, -50), (90, 90), (0.5, 0.5))),
+        obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)),
+                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False,
+                                       fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1],
+                                       onValueChanged=[ui("UpdatePricePanelValue")])]),
+        button("ConfirmButton", at((0.5, 0), (120, 60), (220, 80), (0.5, 0.5)), GREEN, "Confirm",
+               on_click=[ui("ConfermEnterPrice")], radius=26),
+        button("CloseButton", at((0.5, 0), (-120, 60), (220, 80), (0.5, 0.5)), RED, "Close",
+               on_click=[ui("HidePricePanel")], radius=26),
+    ] + rows)
+
+
+UNLOCK = {"Cereal": 1, "Chips": 1, "Pasta": 1, "Soup": 2, "Cookies": 2, "Rice": 3, "Ketchup": 3,
+          "Apple": 2, "Banana": 2, "Orange": 2, "Tomato": 3, "Carrot": 3, "Lemon": 3, "Watermelon": 4,
+          "Water": 2, "Cola": 2, "Juice": 3, "Milk": 3, "Soda": 3, "Energy": 4, "IcedTea": 4}
+
+
+def buy_entry(name, path):
+    return panel("BuyEntry", rt((0, 1), (0, 1), (0, 0), (260, 300), (0, 1)), [0.97, 0.96, 0.93, 1], radius=22,
+                 extra=[comp("BuyButton", product={"template": name}, _price=f"{path}/Price",
+                             button=f"{path}/BuyButton", icon=f"{path}/Icon", unlockedAtLevel=UNLOCK[name],
+                             unlockStatusText=f"{path}/Lock/Text", itemParticle=f"{path}/Burst")],
+                 children=[
+                     image("Icon", at((0.5, 1), (0, -84), (130, 130), (0.5, 0.5)), f"{name} icon"),
+                     text("Name", rt((0, 1), (1, 1), (0, -170), (0, 40)), name, 30, [0.12, 0.12, 0.15, 1],
+                          bold=True),
+                     text("Price", rt((0, 1), (1, 1), (0, -206), (0, 36)), "0$", 30, [0.85, 0.5, 0.05, 1],
+                          bold=True),
+                     button("BuyButton", at((0.5, 0), (0, 40), (200, 64), (0.5, 0.5)), GREEN, "Order", radius=22,
+                            label_size=30),
+                     panel("Lock", FILL, [0.1, 0.1, 0.12, 0.72], radius=22, active=False, children=[
+                         text("Text", FILL, "Unlock At Lvl 1", 30, WHITE, bold=True)]),
+                     obj("Burst", comps=[at((0.5, 0.5), (0, 0), (10, 10)),
+                                         comp("UIParticleBurst", sprite="Coin", count=10, lifetime=0.9, speed=500,
+                                              gravity=-900, spread=120, direction=90, startSize=36,
+                                              endSize=20)]),
+                 ])
+
+
+def purchase_panel():
+    pages = [("Groceries", 0), ("Money", None), ("Fruits", 1), ("Drinks", 2)]
+    base = "HUD/PurchasePanel"
+    tabs, page_objs, cats = [], [], []
+    for i, (title, kind) in enumerate(pages):
+        tabs.append(button("Tab", rt((0, 1), (0, 1), (40 + i * 250, -110), (230, 70), (0, 1)),
+                           [0.2, 0.24, 0.3, 1], title, on_click=[call(base, "ShopManager", "SelectCatagory", i)],
+                           radius=22, label_size=30))
+        ppath = f"{base}/Pages/Page[{i}]"
+        if kind is None:
+            kids = [text("Info", rt((0, 1), (1, 1), (0, -60), (-80, 120)),
+                         "Short of money? Watch an advertisement for 50 $ at the cash kiosk in the back room, "
+                         "or watch one here.", 34, WHITE, wrap=True),
+                    button("WatchAdButton", at((0.5, 1), (0, -220), (320, 90), (0.5, 0.5)), ORANGE, "Watch AD",
+                           on_click=[ui("ClickWatchAdBtn")], radius=30)]
+            page = group("Page", rt((0, 0), (1, 1), (0, -100), (-60, -260)), children=kids, active=False)
+        else:
+            names = [p[0] for p in PRODUCTS if p[1] == kind]
+            kids = [buy_entry(n, f"{ppath}/Grid/BuyEntry[{j}]") for j, n in enumerate(names)]
+            page = group("Page", rt((0, 0), (1, 1), (0, -100), (-60, -260)), active=(i == 0), children=[
+                group("Grid", FILL, children=kids, extra=[comp("LayoutGroup", direction="Grid", spacing=20,
+                                                               cellSize=[260, 300], childAlignment="UpperCenter",
+                                                               padding=[10, 10, 10, 10])])])
+        page_objs.append(page)
+        cats.append({"btnImage": f"{base}/Tabs/Tab[{i}]", "btnImageSelected": "White",
+                     "btnImageUnselected": "White", "panel": ppath})
+    return panel("PurchasePanel", rt((0.5, 0.5), (0.5, 0.5), (0, -40), (1240, 800)), [0.08, 0.1, 0.14, 0.97],
+                 radius=40, active=False, extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats)],
+                 children=[
+                     text("Title", rt((0, 1), (1, 1), (0, -50), (0, 60)), "Order Products", 44, WHITE, bold=True),
+                     group("Tabs", FILL, children=tabs),
+                     group("Pages", FILL, children=page_objs),
+                     round_button("CloseButton", (1, 1), (-50, -50), 76, RED, "X",
+                                  on_click=[ui("ClosePurchasePanel")], label_size=36),
+                 ])
+
+
+def checkout_panels():
+    amount = [0.12, 0.12, 0.15, 1]
+    change = panel("CashierChange", at((0, 0.5), (40, 0), (560, 640), (0, 0.5)), [0.97, 0.96, 0.93, 0.96],
+                   radius=32, active=False, children=[
+                       text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Cash", 40, amount, bold=True),
+                       text("ReceivedLabel", rt((0, 1), (0.5, 1), (30, -100), (0, 44), (0, 0.5)), "Received", 30,
+                            [0.35, 0.35, 0.4, 1], "MiddleLeft"),
+                       text("Received", rt((0.5, 1), (1, 1), (-30, -100), (0, 44), (1, 0.5)), "0.00$", 34, amount,
+                            "MiddleRight", bold=True),
+                       text("TotalLabel", rt((0, 1), (0.5, 1), (30, -150), (0, 44), (0, 0.5)), "Total", 30,
+                            [0.35, 0.35, 0.4, 1], "MiddleLeft"),
+                       text("Total", rt((0.5, 1), (1, 1), (-30, -150), (0, 44), (1, 0.5)), "0.00$", 34, amount,
+                            "MiddleRight", bold=True),
+                       text("ChangeLabel", rt((0, 1), (0.5, 1), (30, -200), (0, 44), (0, 0.5)), "Change", 30,
+                            [0.35, 0.35, 0.4, 1], "MiddleLeft"),
+                       text("Change", rt((0.5, 1), (1, 1), (-30, -200), (0, 44), (1, 0.5)), "0.00$", 34, amount,
+                            "MiddleRight", bold=True),
+                       text("GiveLabel", rt((0, 1), (0.5, 1), (30, -250), (0, 44), (0, 0.5)), "Giving", 30,
+                            [0.35, 0.35, 0.4, 1], "MiddleLeft"),
+                       text("Give", rt((0.5, 1), (1, 1), (-30, -250), (0, 44), (1, 0.5)), "0.00$", 34,
+                            [0.2, 0.6, 0.3, 1], "MiddleRight", bold=True),
+                       group("MoneyButtons", rt((0, 0), (1, 0), (0, 200), (-40, 240)),
+                             extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[120, 64],
+                                         childAlignment="MiddleCenter", padding=[6, 6, 6, 6])]),
+                       group("ConfirmSlot", rt((0, 0), (1, 0), (0, 50), (-40, 80))),
+                   ])
+    card = panel("CashierCard", at((0, 0.5), (40, 0), (520, 680), (0, 0.5)), [0.97, 0.96, 0.93, 0.96],
+                 radius=32, active=False, children=[
+                     text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Card", 40, amount, bold=True),
+                     text("TotalLabel", rt((0, 1), (0.5, 1), (30, -100), (0, 44), (0, 0.5)), "Total", 30,
+                          [0.35, 0.35, 0.4, 1], "MiddleLeft"),
+                     text("Total", rt((0.5, 1), (1, 1), (-30, -100), (0, 44), (1, 0.5)), "0.00$", 34, amount,
+                          "MiddleRight", bold=True),
+                     panel("Display", rt((0, 1), (1, 1), (0, -170), (-60, 70)), [0.15, 0.2, 0.18, 1], radius=14,
+                           children=[text("Typed", rt((0, 0), (1, 1), (-20, 0), (-20, 0)), "", 44,
+                                          [0.5, 1, 0.6, 1], "MiddleRight", bold=True)]),
+                     group("Keypad", rt((0, 0), (1, 0), (0, 250), (-40, 360)),
+                           extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[130, 72],
+                                       childAlignment="MiddleCenter", padding=[6, 6, 6, 6])]),
+                     group("ConfirmSlot", rt((0, 0), (1, 0), (0, 40), (-40, 80))),
+                 ])
+    method = group("PaymentMethod", at((0.5, 1), (0, -260), (240, 80), (0.5, 1)), children=[
+        panel("Card", FILL, [0.15, 0.35, 0.8, 0.92], radius=24, active=False,
+              children=[text("Label", FILL, "Card", 34, WHITE, bold=True)]),
+        panel("Cash", FILL, [0.2, 0.62, 0.3, 0.92], radius=24, active=False,
+              children=[text("Label", FILL, "Cash", 34, WHITE, bold=True)]),
+    ])
+    return [change, card, method]
+
+
+def pause_panel():
+    return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, children=[
+        panel("Box", at((0.5, 0.5), (0, 0), (520, 560)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
+            text("Title", rt((0, 1), (1, 1), (0, -70), (0, 80)), "Paused", 58, WHITE, bold=True),
+            button("ResumeButton", at((0.5, 0.5), (0, 60), (320, 96)), GREEN, "Resume",
+                   on_click=[ui("ResumeClick")], radius=32, label_size=40),
+            button("SoundButton", at((0.5, 0.5), (0, -60), (320, 96)), BLUE, "Sound",
+                   on_click=[call("HUD/SoundOptions", "SoundOptionsPanel", "Open")], radius=32, label_size=40),
+            button("HomeButton", at((0.5, 0.5), (0, -180), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
+                   on_click=[ui("HomeClick")], radius=32, label_size=40),
+        ])])
+
+
+def sound_options():
+    rows = []
+    for i, (label, name) in enumerate((("Music", "MusicSlider"), ("Effects", "SfxSlider"),
+                                       ("Interface", "UiSlider"))):
+        y = -140 - i * 100
+        rows.append(text(f"{name}Label", rt((0, 1), (0, 1), (50, y), (220, 60), (0, 0.5)), label, 34, WHITE,
+                         "MiddleLeft"))
+        rows.append(obj(name, comps=[rt((0, 1), (1, 1), (130, y), (-340, 44), (0.5, 0.5)),
+                                     comp("Slider", minValue=0, maxValue=1, value=1, fillColor=[0.35, 0.8, 1, 1],
+                                          backgroundColor=[0.25, 0.27, 0.32, 1])]))
+    base = "HUD/SoundOptions"
+    return panel("SoundOptions", at((0.5, 0.5), (0, 0), (720, 520)), [0.1, 0.12, 0.18, 0.98], radius=36,
+                 active=False, extra=[comp("SoundOptionsPanel", musicSlider=f"{base}/MusicSlider",
+                                           sfxSlider=f"{base}/SfxSlider", uiSlider=f"{base}/UiSlider")],
+                 children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 70)), "Sound", 52, WHITE, bold=True)]
+                 + rows + [button("CloseButton", at((0.5, 0), (0, 70), (260, 88), (0.5, 0.5)), RED, "Close",
+                                  on_click=[call(base, "SoundOptionsPanel", "Close")], radius=30, label_size=38)])
+
+
+def hud():
+    b = "HUD"
+    kids = [screen_savor(), top_left(), clock_panel()] + controls() + [
+        hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
+        price_panel(), purchase_panel(), pause_panel(), sound_options()]
+    fields = {
+        "_interractButton": f"{b}/InteractButton",
+        "_throwButton": f"{b}/ThrowButton",
+        "_leaveButton": f"{b}/LeaveDeskButton",
+        "_joyStick": f"{b}/Joystick",
+        "cameraLook": "Player",
+        "_cashierChange": f"{b}/CashierChange",
+        "_cashierCard": f"{b}/CashierCard",
+        "canvasTextMoney": f"{b}/MoneyPanel/MoneyText",
+        "clock": f"{b}/ClockPanel/StoreClock",
+        "shoplevel_text": f"{b}/ScreenSavor/LevelPanel/LevelText",
+        "shopLevelSlider": f"{b}/ScreenSavor/LevelPanel/LevelBar",
+        "shopLevelUpUI": f"{b}/ShopLevelUp",
+        "textReceivedMoeny": f"{b}/CashierChange/Received",
+        "textTotalMoeny": f"{b}/CashierChange/Total",
+        "textChangeMoeny": f"{b}/CashierChange/Change",
+        "textGiveMoeny": f"{b}/CashierChange/Give",
+        "textCardTotal": f"{b}/CashierCard/Display/Typed",
+        "textTotalCashierCard": f"{b}/CashierCard/Total",
+        "cashierCard": f"{b}/PaymentMethod/Card",
+        "cashierCash": f"{b}/PaymentMethod/Cash",
+        "pricePanel": f"{b}/PricePanel",
+        "priceButton": f"{b}/PriceButton",
+        "icon": f"{b}/PricePanel/ProductIcon",
+        "textCost": f"{b}/PricePanel/CostValue",
+        "textPrice": f"{b}/PricePanel/PriceValue",
+        "textMarketPrice": f"{b}/PricePanel/MarketPriceValue",
+        "textProfit": f"{b}/PricePanel/ProfitValue",
+        "sliderPrice": f"{b}/PricePanel/PriceSlider",
+        "ProductLIst": {"template": "ProductLIst"},
+        "WeatherTime": f"{b}/ClockPanel/WeatherTime",
+        "WeatherTemperature": f"{b}/ClockPanel/WeatherTemperature",
+        "WeatherIcon": f"{b}/ClockPanel/WeatherIcon",
+        "pausePanel": f"{b}/PausePanel",
+        "purcahsePanel": f"{b}/PurchasePanel",
+        "screenSavor": f"{b}/ScreenSavor",
+        "openShopBtn": f"{b}/OpenShopButton",
+        "hintPanel": f"{b}/HintPanel",
+        "hinttext": f"{b}/HintPanel/HintText",
+        "boxInfoPanel": f"{b}/BoxInfoPanel",
+        "productnametext": f"{b}/BoxInfoPanel/ProductName",
+        "productCountText": f"{b}/BoxInfoPanel/ProductCount",
+        "producticon": f"{b}/BoxInfoPanel/ProductIcon",
+        "addCoinParticle": f"{b}/MoneyPanel/CoinBurst",
+        "ShelfBuypanel": f"{b}/ShelfBuyPanel",
+        "requiredShopLevelText": f"{b}/ShelfBuyPanel/RequiredLevel",
+        "requiredCashText": f"{b}/ShelfBuyPanel/RequiredCash",
+        "shelfBuyIcon": f"{b}/ShelfBuyPanel/ShelfIcon",
+        "buyShelfButton": f"{b}/ShelfBuyPanel/BuyShelfButton",
+        "buyshelfParticle": f"{b}/BuyShelfBurst",
+        "CashIon": "Coin",
+        "watchAdBtn": f"{b}/ShelfBuyPanel/WatchAdButton",
+    }
+    return obj("HUD", comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
+                             comp("UIManager", **fields)], children=kids)

@@ -1,0 +1,237 @@
+"""The products: one low-poly model each (origin at the bottom centre, front +z),
+their kind and prices. Sizes are real-world-ish and small enough that a row of a
+shelf section and a 3 x 3 box take them."""
+
+from .common import cube, rbox, cyl, sphere, cone
+
+GROSSARY, FRUIT, DRINK = 0, 1, 2
+
+WHITE = (0.96, 0.96, 0.94)
+SILVER = (0.78, 0.8, 0.83)
+BLACK = (0.12, 0.12, 0.13)
+
+
+def both_faces(parts_fn, depth):
+    """A label on the front and the back, so a product reads from either side."""
+    return parts_fn(depth / 2 + 0.002) + parts_fn(-depth / 2 - 0.002)
+
+
+def cereal():
+    w, h, d = 0.15, 0.22, 0.06
+    p = [cube(0, h / 2, 0, w, h, d, (0.98, 0.78, 0.12))]
+    p += both_faces(lambda z: [cube(0, h - 0.025, z, w, 0.04, 0.004, (0.85, 0.15, 0.12)),
+                               cyl(0, 0.09, z, 0.09, 0.004, WHITE, rot=(90, 0, 0)),
+                               cyl(0, 0.085, z * 1.03, 0.06, 0.004, (0.7, 0.45, 0.2), rot=(90, 0, 0))], d)
+    return p, (w, h, d)
+
+
+def pasta():
+    w, h, d = 0.08, 0.21, 0.05
+    p = [cube(0, h / 2, 0, w, h, d, (0.15, 0.3, 0.75))]
+    p += both_faces(lambda z: [cube(0, 0.1, z, 0.05, 0.12, 0.004, (0.98, 0.86, 0.45)),
+                               cube(0, 0.185, z, w, 0.02, 0.004, WHITE)], d)
+    return p, (w, h, d)
+
+
+def rice():
+    w, h, d = 0.13, 0.17, 0.08
+    p = [rbox(0, h / 2, 0, w, h, d, (0.95, 0.94, 0.9), radius=0.025)]
+    p += both_faces(lambda z: [cube(0, 0.08, z, w * 0.9, 0.05, 0.004, (0.2, 0.6, 0.3)),
+                               cube(0, 0.14, z, w * 0.5, 0.02, 0.004, (0.85, 0.2, 0.15))], d)
+    return p, (w, h, d)
+
+
+def cookies():
+    dd, h = 0.15, 0.07
+    p = [cyl(0, h / 2, 0, dd, h, (0.18, 0.35, 0.8)),
+         cyl(0, h + 0.006, 0, dd * 1.02, 0.012, (0.9, 0.75, 0.3)),
+         cyl(0, h + 0.014, 0, 0.06, 0.006, (0.5, 0.3, 0.15)),
+         cyl(0, 0.035, 0, dd * 1.01, 0.02, WHITE)]
+    return p, (dd, h + 0.02, dd)
+
+
+def chips():
+    w, h, d = 0.14, 0.2, 0.06
+    p = [rbox(0, h / 2, 0, w, h * 0.9, d, (0.9, 0.12, 0.1), radius=0.028),
+         cube(0, h - 0.01, 0, w, 0.02, d * 0.4, SILVER),
+         cube(0, 0.01, 0, w, 0.02, d * 0.4, SILVER)]
+    p += both_faces(lambda z: [sphere(0, 0.1, z, 0.09, 0.07, 0.006, (1.0, 0.85, 0.2))], d)
+    return p, (w, h, d)
+
+
+def soup():
+    dd, h = 0.075, 0.105
+    p = [cyl(0, h * 0.72, 0, dd, h * 0.56, (0.85, 0.1, 0.1)),
+         cyl(0, h * 0.22, 0, dd, h * 0.44, WHITE),
+         cyl(0, h + 0.003, 0, dd * 0.96, 0.006, SILVER),
+         cyl(0, 0.003, 0, dd * 0.96, 0.006, SILVER),
+         cyl(0, h * 0.44, 0, dd * 1.02, 0.01, (0.9, 0.75, 0.2))]
+    return p, (dd, h, dd)
+
+
+def ketchup():
+    dd, h = 0.065, 0.16
+    p = [rbox(0, 0.065, 0, dd, 0.13, dd * 0.8, (0.8, 0.08, 0.06), radius=0.02),
+         cyl(0, 0.14, 0, 0.04, 0.03, WHITE),
+         cone(0, 0.162, 0, 0.03, 0.02, WHITE)]
+    p += both_faces(lambda z: [cube(0, 0.07, z, dd * 0.8, 0.04, 0.004, WHITE),
+                               sphere(0, 0.07, z * 1.04, 0.025, 0.025, 0.004, (0.2, 0.6, 0.2))], dd * 0.8)
+    return p, (dd, h + 0.01, dd)
+
+
+def apple():
+    p = [sphere(0, 0.042, 0, 0.085, 0.08, 0.085, (0.82, 0.1, 0.1)),
+         cyl(0, 0.088, 0, 0.008, 0.02, (0.4, 0.25, 0.1)),
+         sphere(0.012, 0.09, 0, 0.025, 0.006, 0.012, (0.25, 0.65, 0.2), rot=(0, 0, 20))]
+    return p, (0.085, 0.1, 0.085)
+
+
+def banana():
+    y = (1.0, 0.86, 0.15)
+    p = []
+    for i, dz in enumerate((-0.022, 0, 0.022)):
+        p.append(part_capsule(0, 0.03 + 0.006 * i, dz, y, rot=(0, 0, 80)))
+    p += [cube(-0.09, 0.05, 0, 0.02, 0.02, 0.05, (0.45, 0.35, 0.12))]
+    return p, (0.2, 0.07, 0.08)
+
+
+def part_capsule(x, yv, z, color, rot):
+    from .common import part
+    return part("Capsule", (x, yv, z), (0.035, 0.085, 0.035), color, rot)
+
+
+def orange():
+    p = [sphere(0, 0.043, 0, 0.086, 0.084, 0.086, (1.0, 0.55, 0.08)),
+         cyl(0, 0.086, 0, 0.014, 0.006, (0.3, 0.5, 0.15))]
+    return p, (0.086, 0.09, 0.086)
+
+
+def lemon():
+    c = (1.0, 0.92, 0.2)
+    p = [sphere(0, 0.032, 0, 0.085, 0.064, 0.064, c),
+         sphere(0.045, 0.032, 0, 0.02, 0.018, 0.018, c),
+         sphere(-0.045, 0.032, 0, 0.02, 0.018, 0.018, c)]
+    return p, (0.1, 0.065, 0.065)
+
+
+def tomato():
+    p = [sphere(0, 0.036, 0, 0.085, 0.07, 0.085, (0.92, 0.16, 0.1)),
+         cone(0, 0.074, 0, 0.04, 0.01, (0.2, 0.55, 0.15)),
+         cyl(0, 0.08, 0, 0.006, 0.014, (0.2, 0.45, 0.12))]
+    return p, (0.085, 0.085, 0.085)
+
+
+def carrot():
+    p = [cone(0, 0.025, 0, 0.045, 0.17, (1.0, 0.5, 0.05), rot=(0, 0, 90))]
+    for a in (-25, 0, 25):
+        p.append(cyl(0.1, 0.035, 0, 0.008, 0.07, (0.25, 0.65, 0.2), rot=(a, 0, -70)))
+    return p, (0.2, 0.05, 0.05)
+
+
+def watermelon():
+    light, dark = (0.35, 0.7, 0.25), (0.12, 0.38, 0.12)
+    p = [sphere(0, 0.085, 0, 0.22, 0.17, 0.17, light)]
+    for a in (0, 45, 90, 135):
+        p.append(sphere(0, 0.085, 0, 0.222, 0.172, 0.03, dark, rot=(a, 0, 0)))
+    return p, (0.22, 0.17, 0.17)
+
+
+def water():
+    dd, h = 0.065, 0.22
+    p = [cyl(0, 0.09, 0, dd, 0.18, (0.55, 0.78, 0.95)),
+         cone(0, 0.19, 0, dd, 0.025, (0.55, 0.78, 0.95)),
+         cyl(0, 0.21, 0, 0.026, 0.02, (0.1, 0.35, 0.85)),
+         cyl(0, 0.1, 0, dd * 1.03, 0.06, (0.1, 0.45, 0.9)),
+         cyl(0, 0.1, 0, dd * 1.04, 0.02, WHITE)]
+    return p, (dd, h, dd)
+
+
+def cola():
+    dd, h = 0.066, 0.122
+    p = [cyl(0, h / 2, 0, dd, h, (0.78, 0.05, 0.08)),
+         cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER),
+         cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER),
+         cyl(0, 0.07, 0, dd * 1.02, 0.012, WHITE)]
+    return p, (dd, h + 0.01, dd)
+
+
+def juice():
+    w, h, d = 0.075, 0.17, 0.075
+    p = [cube(0, h / 2, 0, w, h, d, (1.0, 0.6, 0.1)),
+         cube(0, h + 0.015, 0, w * 0.72, w * 0.72, d, (1.0, 0.6, 0.1), rot=(0, 0, 45)),
+         cyl(0.02, h + 0.03, 0, 0.018, 0.015, (0.2, 0.55, 0.2))]
+    p += both_faces(lambda z: [cyl(0, 0.09, z, 0.05, 0.004, (1.0, 0.85, 0.3), rot=(90, 0, 0)),
+                               cube(0, 0.03, z, w, 0.02, 0.004, (0.2, 0.55, 0.2))], d)
+    return p, (w, h + 0.04, d)
+
+
+def milk():
+    w, h, d = 0.075, 0.19, 0.075
+    p = [cube(0, h / 2, 0, w, h, d, WHITE),
+         cube(0, h + 0.015, 0, w * 0.72, w * 0.72, d, WHITE, rot=(0, 0, 45)),
+         cyl(-0.018, h + 0.03, 0, 0.02, 0.015, (0.15, 0.35, 0.85))]
+    p += both_faces(lambda z: [cube(0, 0.06, z, w, 0.05, 0.004, (0.2, 0.45, 0.9)),
+                               sphere(0, 0.13, z, 0.04, 0.03, 0.004, (0.2, 0.45, 0.9))], d)
+    return p, (w, h + 0.04, d)
+
+
+def soda():
+    dd = 0.07
+    green = (0.2, 0.65, 0.3)
+    p = [cyl(0, 0.08, 0, dd, 0.16, green),
+         cone(0, 0.18, 0, dd, 0.04, green),
+         cyl(0, 0.21, 0, 0.026, 0.03, green),
+         cyl(0, 0.228, 0, 0.03, 0.01, (0.95, 0.8, 0.15)),
+         cyl(0, 0.09, 0, dd * 1.03, 0.06, (0.98, 0.9, 0.3)),
+         cyl(0, 0.09, 0, dd * 1.04, 0.012, (0.1, 0.4, 0.15))]
+    return p, (dd, 0.235, dd)
+
+
+def energy():
+    dd, h = 0.055, 0.155
+    p = [cyl(0, h / 2, 0, dd, h, (0.08, 0.1, 0.3)),
+         cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER),
+         cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER)]
+    p += both_faces(lambda z: [cube(0, 0.09, z, 0.012, 0.05, 0.004, (0.6, 1.0, 0.15), rot=(0, 0, 25)),
+                               cube(0, 0.06, z, 0.012, 0.04, 0.004, (0.6, 1.0, 0.15), rot=(0, 0, 25))], dd * 0.9)
+    return p, (dd, h + 0.01, dd)
+
+
+def icedtea():
+    dd = 0.068
+    tea = (0.62, 0.35, 0.12)
+    p = [cyl(0, 0.085, 0, dd, 0.17, tea),
+         cone(0, 0.185, 0, dd, 0.03, tea),
+         cyl(0, 0.205, 0, 0.03, 0.02, (0.95, 0.85, 0.2)),
+         cyl(0, 0.09, 0, dd * 1.03, 0.07, (0.98, 0.95, 0.7)),
+         cyl(0.0, 0.09, 0, dd * 1.04, 0.012, (0.9, 0.7, 0.1))]
+    return p, (dd, 0.215, dd)
+
+
+# name, kind, cost, market price, default selling price, model
+PRODUCTS = [
+    ("Cereal", GROSSARY, 2.0, 3.4, 3.0, cereal),
+    ("Pasta", GROSSARY, 1.2, 2.1, 1.9, pasta),
+    ("Rice", GROSSARY, 1.8, 2.9, 2.6, rice),
+    ("Cookies", GROSSARY, 1.5, 2.6, 2.3, cookies),
+    ("Chips", GROSSARY, 1.0, 1.9, 1.7, chips),
+    ("Soup", GROSSARY, 0.9, 1.6, 1.4, soup),
+    ("Ketchup", GROSSARY, 1.3, 2.2, 2.0, ketchup),
+    ("Apple", FRUIT, 0.4, 0.8, 0.7, apple),
+    ("Banana", FRUIT, 0.5, 0.9, 0.8, banana),
+    ("Orange", FRUIT, 0.45, 0.85, 0.75, orange),
+    ("Lemon", FRUIT, 0.3, 0.6, 0.55, lemon),
+    ("Tomato", FRUIT, 0.35, 0.7, 0.6, tomato),
+    ("Carrot", FRUIT, 0.25, 0.5, 0.45, carrot),
+    ("Watermelon", FRUIT, 2.5, 4.2, 3.8, watermelon),
+    ("Water", DRINK, 0.5, 1.0, 0.9, water),
+    ("Cola", DRINK, 0.7, 1.4, 1.2, cola),
+    ("Juice", DRINK, 1.1, 2.0, 1.8, juice),
+    ("Milk", DRINK, 0.9, 1.6, 1.5, milk),
+    ("Soda", DRINK, 0.8, 1.5, 1.3, soda),
+    ("Energy", DRINK, 1.2, 2.4, 2.1, energy),
+    ("IcedTea", DRINK, 1.0, 1.8, 1.6, icedtea),
+]
+
+# Which products a new player is given, one box each (they fit the first shelf unit).
+STARTING_BOXES = ["Cereal", "Chips"]

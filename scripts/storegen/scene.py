@@ -1,0 +1,387 @@
+"""The store scene NewGamePlay: the authored world, the player and the controllers."""
+
+from .common import obj, comp, mesh, box_collider, tref, r
+from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, PROPS, BUILDINGS, TRAFFIC,
+                    PEDESTRIANS, SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
+from .shelves import TARGET_LAYER
+from .products import PRODUCTS, STARTING_BOXES
+
+RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
+
+# Shelf spots, one per RackType (spawnerID = RackType value): price, level, where the
+# unit stands (x, z, yaw; yaw turns the unit's front +z away from its wall).
+SHELF_SPOTS = [
+    # id, rack, price, level, x, z, yaw
+    (0, "GrossraySmall", 200, 1, -3.0, 15.6, 180),
+    (1, "GrossrayLarge", 600, 3, 3.0, 15.55, 180),
+    (2, "Fruit", 350, 2, -11.4, 5.0, 90),
+    (3, "Vegetable", 450, 3, -11.45, 10.0, 90),
+    (4, "FridgeSmall", 400, 2, 11.55, 9.0, -90),
+    (5, "FridgeLarge", 900, 4, 11.52, 13.0, -90),
+]
+
+FOOTPRINT = {"GrossraySmall": (1.6, 0.5), "GrossrayLarge": (2.4, 0.55), "Fruit": (1.8, 0.95),
+             "Vegetable": (2.0, 0.9), "FridgeSmall": (1.0, 0.7), "FridgeLarge": (2.0, 0.75)}
+
+ENTRANCE = (2.2, 3.8)  # x range of the main door opening in the front wall
+BACKDOOR_X = (-8.6, -7.5)  # x range of the back room door in the partition
+
+
+def environment():
+    return [
+        obj("Environment", comps=[comp(
+            "Environment", ambientSkyColor=[0.62, 0.68, 0.8, 1], ambientEquatorColor=[0.55, 0.55, 0.55, 1],
+            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.85, fog=True, fogMode=1,
+            fogColor=[0.74, 0.8, 0.88, 1], fogStartDistance=40, fogEndDistance=160,
+            skybox={"name": "Day", "zenithColor": [0.18, 0.42, 0.85, 1], "horizonColor": [0.72, 0.84, 0.95, 1],
+                    "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
+                    "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0})]),
+        obj("Sun", pos=(0, 20, 0), rot=(52, -30, 0), comps=[comp(
+            "Light", color=[1, 0.96, 0.88, 1], intensity=0.9, shadows=True, shadowStrength=0.7,
+            shadowDistance=40)]),
+    ]
+
+
+def building():
+    ch = []
+    W = 12.0
+    # Floors: shop tiles, back room concrete.
+    ch.append(obj("ShopFloor", pos=(0, -0.05, 8), comps=[
+        comp("MeshRenderer", mesh="Box", color=[0.68, 0.67, 0.64, 1], texture="Tiles", textureScale=[16, 11],
+             smoothness=0.35),
+        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)], scale=(2 * W, 0.1, 16)))
+    ch.append(obj("BackRoomFloor", pos=(0, -0.05, 19), comps=[
+        comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1], texture="Noise", textureScale=[6, 2]),
+        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)], scale=(2 * W, 0.1, 6)))
+    # Side walls and the outer back wall: shelf units stand against these (layer 8).
+    ch.append(solid("WallLeft", (-W - T / 2, WALL_H / 2, 11), (T, WALL_H, 22 + 2 * T), WALL_COLOR,
+                    layer=SIDE_WALLS, nav=False))
+    ch.append(solid("WallRight", (W + T / 2, WALL_H / 2, 11), (T, WALL_H, 22 + 2 * T), WALL_COLOR,
+                    layer=SIDE_WALLS, nav=False))
+    ch.append(solid("WallBack", (0, WALL_H / 2, 22 + T / 2), (2 * W + 2 * T, WALL_H, T), (0.8, 0.8, 0.78),
+                    layer=SIDE_WALLS, nav=False))
+    # Skirting in the trim colour along the shop walls.
+    ch.append(deco("SkirtLeft", (-W + 0.01, 0.1, 8), (0.02, 0.2, 16), TRIM, shadows=False))
+    ch.append(deco("SkirtRight", (W - 0.01, 0.1, 8), (0.02, 0.2, 16), TRIM, shadows=False))
+    ch.append(deco("BandLeft", (-W + 0.01, 2.6, 8), (0.02, 0.3, 16), TRIM, shadows=False))
+    ch.append(deco("BandRight", (W - 0.01, 2.6, 8), (0.02, 0.3, 16), TRIM, shadows=False))
+    ch.append(deco("BandBack", (0, 2.6, 16 - T / 2 - 0.01), (2 * W, 0.3, 0.02), TRIM, shadows=False))
+    # Partition between shop and back room, with the door gap (layer 10).
+    x0, x1 = BACKDOOR_X
+    ch.append(solid("Partition", ((-W + x0) / 2, WALL_H / 2, 16), (x0 + W, WALL_H, T), WALL_COLOR,
+                    layer=BACK_WALLS, nav=False))
+    ch.append(solid("Partition", ((x1 + W) / 2, WALL_H / 2, 16), (W - x1, WALL_H, T), WALL_COLOR,
+                    layer=BACK_WALLS, nav=False))
+    ch.append(solid("Partition", ((x0 + x1) / 2, (2.15 + WALL_H) / 2, 16), (x1 - x0, WALL_H - 2.15, T),
+                    WALL_COLOR, layer=BACK_WALLS))
+    ch.append(deco("StaffOnly", ((x0 + x1) / 2, 2.45, 16 - T / 2 - 0.01), (0.9, 0.22, 0.02), (0.2, 0.3, 0.6),
+                   shadows=False))
+    # Glass front: a low wall, mullions and a top beam; the panes themselves are
+    # invisible colliders so the street shows through.
+    e0, e1 = ENTRANCE
+    front = []
+    for (a, b) in ((-W, e0), (e1, W)):
+        front.append(solid("FrontBase", ((a + b) / 2, 0.25, 0), (b - a, 0.5, T), (0.3, 0.32, 0.35), nav=False))
+        front.append(invisible_wall("Glass", ((a + b) / 2, 1.75, 0), (b - a, 2.5, 0.05)))
+        front.append(deco("Sill", ((a + b) / 2, 0.52, -0.02), (b - a, 0.05, T + 0.08), (0.75, 0.77, 0.8)))
+    front.append(solid("FrontBeam", (0, 3.3, 0), (2 * W, 0.6, T), (0.3, 0.32, 0.35)))
+    front.append(solid("DoorLintel", ((e0 + e1) / 2, 2.7, 0), (e1 - e0, 0.6, T), (0.3, 0.32, 0.35)))
+    xs = [-W + 0.05, -9, -6, -3, 0, e0 - 0.05, e1 + 0.05, 6, 9, W - 0.05]
+    for x in xs:
+        front.append(solid("Mullion", (x, 1.75, 0), (0.1, 2.5, 0.16), (0.65, 0.68, 0.7)))
+    for (a, b) in ((-W, e0), (e1, W)):
+        front.append(deco("Transom", ((a + b) / 2, 2.35, 0), (b - a, 0.06, 0.1), (0.65, 0.68, 0.7)))
+    # Glass shows as faint sky-coloured streaks across each pane.
+    bays = [(-W, -9), (-9, -6), (-6, -3), (-3, 0), (0, e0), (e1, 6), (6, 9), (9, W)]
+    for (a, b) in bays:
+        for k, (dx, h) in enumerate(((0.3, 1.2), (0.55, 0.7))):
+            x = a + (b - a) * dx
+            front.append(deco("Reflection", (x, 1.6 + 0.1 * k, -0.015), (0.06 + 0.05 * k, h, 0.004),
+                              (0.85, 0.92, 1.0), shadows=False, emission=[0.35, 0.4, 0.45, 1], rot=(0, 0, 35)))
+    # Window stickers: a sale banner and opening hours, seen from the street.
+    front.append(deco("SaleBanner", (-6.0, 2.05, -0.03), (2.4, 0.45, 0.01), (0.95, 0.8, 0.15), shadows=False))
+    front.append(deco("SaleBannerStripe", (-6.0, 2.05, -0.04), (2.2, 0.12, 0.01), (0.85, 0.15, 0.1),
+                      shadows=False))
+    front.append(deco("FreshBanner", (7.5, 2.05, -0.03), (2.4, 0.45, 0.01), (0.3, 0.7, 0.3), shadows=False))
+    # Main door: the animation controller turns "Door" about its hinge at the
+    # opening's right side, into the store.
+    front.append(obj("MainDoor", pos=(e1, 0, 0.02), comps=[comp("Animator", controller="MainDoor")],
+                     children=[obj("Door", children=[obj("Leaf", comps=[mesh("MainDoorLeaf")])])]))
+    front.append(obj("Sign", pos=(-1.0, 3.25, -0.2), comps=[mesh("StoreSign")]))
+    front.append(deco("Awning", ((e0 + e1) / 2, 2.55, -0.55), (2.4, 0.06, 1.1), (0.8, 0.12, 0.1)))
+    front.append(deco("EntryMat", ((e0 + e1) / 2, 0.005, 1.0), (1.6, 0.01, 1.4), (0.25, 0.2, 0.18),
+                      shadows=False))
+    ch.append(obj("Front", children=front))
+    # Ceiling and roof. The roof does not throw a shadow: the shop is lit as if by its lamps.
+    ch.append(obj("Ceiling", pos=(0, WALL_H + 0.05, 11), scale=(2 * W + 0.4, 0.1, 22.4), comps=[
+        comp("MeshRenderer", mesh="Box", color=[0.97, 0.97, 0.96, 1], emission=[0.5, 0.5, 0.48, 1],
+             castShadows=False)]))
+    ch.append(obj("Roof", pos=(0, WALL_H + 0.2, 11), scale=(2 * W + 0.8, 0.2, 22.8), comps=[
+        comp("MeshRenderer", mesh="Box", color=[0.35, 0.35, 0.38, 1], castShadows=False)]))
+    lights = []
+    for z in (3, 7, 11, 14.5):
+        for x in (-9, -4.5, 0, 4.5, 9):
+            lights.append(obj("CeilingLight", pos=(x, WALL_H - 0.03, z), comps=[
+                comp("MeshRenderer", mesh="CeilingLight", color=[1, 1, 1, 1], emission=[0.6, 0.6, 0.55, 1],
+                     castShadows=False)]))
+    for x in (-8, -2, 4, 9):
+        lights.append(obj("CeilingLight", pos=(x, WALL_H - 0.03, 19), comps=[
+            comp("MeshRenderer", mesh="CeilingLight", color=[1, 1, 1, 1], emission=[0.5, 0.5, 0.45, 1],
+                 castShadows=False)]))
+    ch.append(obj("Lights", children=lights))
+    # Decoration inside: baskets at the door, aisle signs hanging from the ceiling.
+    ch.append(obj("Baskets", pos=(1.2, 0, 1.0), children=[
+        model_obj("Basket", "Basket", (0, 0.24 * i, 0)) for i in range(4)]))
+    ch.append(model_obj("PromoStand", "PromoStack", (-0.8, 0, 3.6), rot=(0, 15, 0),
+                        collider=((1.2, 1.0, 1.0), (0, 0.5, 0)), nav=False))
+    ch.append(model_obj("ChestFreezer", "ChestFreezer", (1.5, 0, 9.0), collider=((1.8, 0.85, 0.8), (0, 0.42, 0)),
+                        nav=False))
+    for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
+        ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
+    ch.append(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)))
+    ch.append(model_obj("Poster", "PosterOffer", (-4.5, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
+    ch.append(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)))
+    for i, (x, z, col) in enumerate(((-3, 13.8, (0.95, 0.5, 0.1)), (-9.8, 7.5, (0.85, 0.15, 0.12)),
+                                     (9.8, 11, (0.1, 0.55, 0.95)))):
+        ch.append(deco("AisleSign", (x, 3.0, z), (1.4, 0.35, 0.05), col, shadows=False,
+                       rot=(0, 0 if i == 0 else 90, 0)))
+    return ch
+
+
+def back_room():
+    ch = [obj("DeliveryPoint", pos=(-5.0, 0.02, 19.0))]
+    ch.append(deco("DeliveryMark", (-5.0, 0.003, 19.0), (2.2, 0.006, 2.2), (0.95, 0.8, 0.1), shadows=False))
+    ch.append(deco("DeliveryMarkInner", (-5.0, 0.005, 19.0), (1.9, 0.006, 1.9), (0.6, 0.6, 0.6), shadows=False))
+    ch.append(deco("RollerDoor", (-5.0, 1.5, 21.98), (3.0, 3.0, 0.04), (0.7, 0.72, 0.75)))
+    for i in range(8):
+        ch.append(deco("RollerRib", (-5.0, 0.2 + 0.36 * i, 21.95), (3.0, 0.04, 0.02), (0.55, 0.57, 0.6),
+                       shadows=False))
+    ch.append(model_obj("Pallet", "Pallet", (-1.5, 0, 20.6), collider=((1.2, 0.15, 1.0), (0, 0.075, 0)),
+                        nav=False))
+    ch.append(model_obj("StorageRack", "StorageRack", (6.0, 0, 21.4), collider=((2.5, 2.4, 0.7), (0, 1.2, 0)),
+                        nav=False))
+    ch.append(model_obj("StorageRack", "StorageRack", (9.5, 0, 21.4), collider=((2.5, 2.4, 0.7), (0, 1.2, 0)),
+                        nav=False))
+    # Trash bin: a box that falls in is taken away (TrashBin handles the contact).
+    ch.append(obj("TrashBin", pos=(-10.8, 0, 20.8), comps=[
+        mesh("TrashBin"), comp("TrashBin"),
+        box_collider((0.6, 0.5, 0.6), center=(0, 0.7, 0), isTrigger=True),
+        comp("NavigationStatic", walkable=False)], children=[
+        obj("Rim", comps=[box_collider((0.8, 0.4, 0.8), center=(0, 0.2, 0))])]))
+    # Free-cash spot: a kiosk that offers 50 $ for watching an advertisement.
+    ch.append(obj("FreeCash", pos=(-10.9, 0, 17.5), rot=(0, 90, 0), layer=TARGET_LAYER, comps=[
+        comp("InteractableObjects", type=8, outline="Store/BackRoom/FreeCash/Kiosk"), comp("GetCashTrigger"),
+        box_collider((0.7, 1.9, 0.45), center=(0, 0.95, 0))], children=[
+        obj("Kiosk", comps=[mesh("FreeCashKiosk"),
+                            comp("Outline", enabled=False, color=[0.4, 1, 0.5, 1], width=5)])]))
+    # Hinged door of the back room: turns -120 degrees about its hinge on the first tap.
+    x0, _ = BACKDOOR_X
+    ch.append(obj("BackDoor", pos=(x0 + 0.02, 0, 16.0), layer=TARGET_LAYER, comps=[
+        comp("InteractableObjects", type=6, outline="Store/BackRoom/BackDoor/Leaf"), comp("Door"),
+        box_collider((1.06, 2.1, 0.08), center=(0.55, 1.05, 0))], children=[
+        obj("Leaf", comps=[mesh("BackDoorLeaf"),
+                           comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])]))
+    return ch
+
+
+def desk():
+    """The cashier desk near the entrance. The counter runs along z; the customers
+    queue on its street-facing -x side and the player works from the +x side, which
+    is where the desk's forward axis points (the desk is turned a quarter round)."""
+
+    def at(x, y, z):
+        # Positions are written in the counter's own terms (x: cashier side +,
+        # z: along the counter) and turned into the desk's axes.
+        return (-z, y, x)
+
+    def yaw(a):
+        return a - 90
+
+    ch = [obj("Counter", rot=(0, yaw(0), 0), comps=[
+        mesh("CashierDesk"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])]
+    spots = [obj("CounterSpot", pos=at(-0.08, 0.97, z), rot=(0, yaw(0), 0)) for z in (0.95, 0.6, 0.25, -0.1, -0.4)]
+    ch.append(obj("CounterSpots", children=spots))
+    queue = [obj("QueuePlace", pos=at(-0.85, 0, 0.2 + 0.85 * i), rot=(0, yaw(90), 0)) for i in range(7)]
+    ch.append(obj("QueuePlaces", children=queue))
+    ch.append(obj("CamPose", pos=at(1.5, 1.78, 0.3), rot=(24, yaw(-90), 0)))
+    ch.append(obj("CheckOut", pos=at(0.2, 1.2, -1.05)))
+    ch.append(obj("CashPlace", pos=at(0.15, 0.97, -0.45)))
+    ch.append(obj("Card", pos=at(-0.1, 0.965, -0.75), rot=(0, yaw(20), 0), comps=[mesh("PaymentCard")]))
+    ch.append(invisible_wall("Block", (0, 0.5, 0), (2.9, 1.0, 0.8), nav=False))
+    fields = {
+        "type": 2,
+        "productsPlaceHolderDesk": [f"Store/Desk/CounterSpots/CounterSpot[{i}]" for i in range(len(spots))],
+        "customerPlaceHolderDesk": [f"Store/Desk/QueuePlaces/QueuePlace[{i}]" for i in range(len(queue))],
+        "camPoseCashier": "Store/Desk/CamPose",
+        "checkOutPose": "Store/Desk/CheckOut",
+        "cashPlacePose": "Store/Desk/CashPlace",
+        "cardOnCashier": "Store/Desk/Card",
+        "outline": "Store/Desk/Counter",
+    }
+    return obj("Desk", pos=(7.6, 0, 2.6), rot=(0, 90, 0), layer=TARGET_LAYER, comps=[
+        comp("InteractableObjects", **fields),
+        comp("CashierTable", camPose="Store/Desk/CamPose"),
+        box_collider((2.9, 1.0, 0.8), center=(0, 0.5, 0))], children=ch)
+
+
+def shelf_spots():
+    spots = []
+    for (sid, rack, price, level, x, z, yaw) in SHELF_SPOTS:
+        w, d = FOOTPRINT[rack]
+        spots.append(obj("ShelfSpot", pos=(x, 0, z), rot=(0, yaw, 0), layer=TARGET_LAYER, comps=[
+            comp("InteractableObjects", type=7, spawnerID=sid, shelf=tref(rack), shelfPrice=price,
+                 requiedLevel=level, shelficonSprite=f"{rack} icon",
+                 posToSpawn=f"Store/ShelfSpots/ShelfSpot[{sid}]/SpawnPos", outline=f"Store/ShelfSpots/ShelfSpot[{sid}]/Marker"),
+            comp("ShelfBuyer"),
+            box_collider((w, 1.2, d), center=(0, 0.6, 0))], children=[
+            obj("SpawnPos"),
+            obj("Marker", children=[
+                obj("Frame", pos=(0, 0.004, d / 2), scale=(w, 0.008, 0.05), comps=[
+                    mesh("Box", (0.2, 0.8, 1.0), emission=[0.1, 0.4, 0.6, 1], castShadows=False)]),
+                obj("Frame", pos=(0, 0.004, -d / 2), scale=(w, 0.008, 0.05), comps=[
+                    mesh("Box", (0.2, 0.8, 1.0), emission=[0.1, 0.4, 0.6, 1], castShadows=False)]),
+                obj("Frame", pos=(w / 2, 0.004, 0), scale=(0.05, 0.008, d), comps=[
+                    mesh("Box", (0.2, 0.8, 1.0), emission=[0.1, 0.4, 0.6, 1], castShadows=False)]),
+                obj("Frame", pos=(-w / 2, 0.004, 0), scale=(0.05, 0.008, d), comps=[
+                    mesh("Box", (0.2, 0.8, 1.0), emission=[0.1, 0.4, 0.6, 1], castShadows=False)]),
+                obj("Plus", pos=(0, 0.9, 0), scale=(0.4, 0.1, 0.1), comps=[
+                    mesh("RoundedBox", (0.2, 0.8, 1.0), emission=[0.15, 0.5, 0.7, 1], castShadows=False)]),
+                obj("Plus", pos=(0, 0.9, 0), scale=(0.1, 0.4, 0.1), comps=[
+                    mesh("RoundedBox", (0.2, 0.8, 1.0), emission=[0.15, 0.5, 0.7, 1], castShadows=False)]),
+                obj("Post", pos=(0, 0.35, 0), scale=(0.05, 0.7, 0.05), comps=[
+                    mesh("Cylinder", (0.85, 0.87, 0.9), castShadows=False)]),
+            ], comps=[comp("Outline", enabled=False, color=[0.3, 0.9, 1.0, 1], width=5)])]))
+    return obj("ShelfSpots", children=spots)
+
+
+def street():
+    ch = []
+    # Ground: pavement in front of the store, the road, the far pavement, and the town around.
+    ch.append(obj("Ground", pos=(0, -0.06, 0), layer=GROUND, scale=(30, 1, 30), comps=[
+        mesh("Plane", (0.5, 0.58, 0.42), texture="Noise", textureScale=[60, 60]),
+        box_collider((10, 0.1, 10), center=(0, -0.05, 0))]))
+    ch.append(obj("Pavement", pos=(0, -0.05, -2.6), layer=GROUND, scale=(60, 0.1, 5.2), comps=[
+        comp("MeshRenderer", mesh="Box", color=[0.62, 0.61, 0.58, 1], texture="Tiles", textureScale=[60, 5]),
+        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+    ch.append(obj("Curb", pos=(0, 0.0, -5.25), layer=GROUND, scale=(60, 0.12, 0.3), comps=[
+        comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1])]))
+    ch.append(obj("Road", pos=(0, -0.08, -9.4), layer=GROUND, scale=(120, 0.1, 8.0), comps=[
+        comp("MeshRenderer", mesh="Box", color=[0.22, 0.22, 0.24, 1], texture="Noise", textureScale=[40, 4]),
+        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+    for i in range(-7, 8):
+        ch.append(obj("LaneMark", pos=(i * 8.0, -0.025, -9.4), layer=GROUND, scale=(3.0, 0.01, 0.18), comps=[
+            comp("MeshRenderer", mesh="Box", color=[0.95, 0.95, 0.9, 1], castShadows=False)]))
+    for i in range(7):
+        ch.append(obj("Crossing", pos=(-8.0, -0.025, -6.3 - i * 1.0 + 0.3), layer=GROUND, scale=(3.0, 0.01, 0.5),
+                      comps=[comp("MeshRenderer", mesh="Box", color=[0.95, 0.95, 0.9, 1], castShadows=False)]))
+    ch.append(obj("FarPavement", pos=(0, -0.05, -15.2), layer=GROUND, scale=(120, 0.1, 3.6), comps=[
+        comp("MeshRenderer", mesh="Box", color=[0.6, 0.59, 0.56, 1], texture="Tiles", textureScale=[100, 3]),
+        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+    # Houses across the road and beside the store.
+    for i, x in enumerate(range(-36, 37, 9)):
+        ch.append(model_obj("House", f"House{i % 5}", (x, 0, -21.5), layer=BUILDINGS,
+                            collider=((8, 6, 8), (0, 3, 0))))
+    for i, x in enumerate((-17.0, -26.0, 17.0, 26.0)):
+        ch.append(model_obj("House", f"House{(i + 2) % 5}", (x, 0, 4.5), rot=(0, 180, 0), layer=BUILDINGS,
+                            collider=((8, 6, 8), (0, 3, 0))))
+    ch.append(obj("Sidewall", pos=(0, 1.5, 26), layer=BUILDINGS, scale=(60, 3, 0.4),
+                  comps=[mesh("Box", (0.65, 0.55, 0.45))]))
+    # Street furniture.
+    for x in (-10, -2, 6, 14):
+        ch.append(model_obj("StreetLamp", "StreetLamp", (x, 0, -4.7), rot=(0, 180, 0), layer=PROPS,
+                            collider=((0.2, 4.4, 0.2), (0, 2.2, 0)), nav=False))
+    for x in (-14, 10):
+        ch.append(model_obj("StreetTree", "StreetTree", (x, 0, -3.8), layer=PROPS,
+                            collider=((0.4, 2.4, 0.4), (0, 1.2, 0)), nav=False))
+    for x in (-20, -4, 12, 24):
+        ch.append(model_obj("StreetTree", "StreetTree", (x, 0, -15.5), layer=PROPS))
+    ch.append(model_obj("Bench", "Bench", (-6.5, 0, -4.3), rot=(0, 180, 0), layer=PROPS,
+                        collider=((1.6, 0.9, 0.5), (0, 0.45, 0)), nav=False))
+    ch.append(model_obj("Hydrant", "Hydrant", (8.5, 0, -4.8), layer=PROPS))
+    ch.append(model_obj("StreetBin", "StreetBin", (-0.5, 0, -4.7), layer=PROPS,
+                        collider=((0.5, 0.9, 0.5), (0, 0.45, 0)), nav=False))
+    # Parked and passing cars.
+    for (name, x, z, yaw) in (("CarRed", -12, -6.6, 0), ("CarBlue", 13, -6.6, 0), ("CarWhite", 2, -11.8, 180),
+                              ("CarYellow", -22, -11.8, 180)):
+        ch.append(model_obj("Car", name, (x, 0, z), rot=(0, yaw, 0), layer=TRAFFIC,
+                            collider=((4.0, 1.4, 1.8), (0, 0.7, 0))))
+    # People on the far pavement.
+    for i, (x, yaw) in enumerate(((-5.0, 160), (4.5, 200), (15.0, 180))):
+        ch.append(model_obj("Pedestrian", f"Pedestrian{i}", (x, 0, -15.0), rot=(0, yaw, 0), layer=PEDESTRIANS))
+    # Where customers come from and go to.
+    ch += [obj("SpawnPoint", pos=(-18.0, 0, -2.8)), obj("SpawnPoint", pos=(18.0, 0, -2.8)),
+           obj("SpawnPoint", pos=(-8.0, 0, -14.8)), obj("ExitPoint", pos=(20.0, 0, -3.2))]
+    return obj("Street", children=ch)
+
+
+def board():
+    # The OPEN/CLOSED board beside the entrance; it turns to (0, 180, 0) when open.
+    return obj("Board", pos=(5.6, 0, -0.9), layer=TARGET_LAYER, comps=[
+        comp("InteractableObjects", type=3, animatorDoor="Store/Front/MainDoor", outline="Store/Board/Sign"),
+        box_collider((1.0, 1.7, 0.3), center=(0, 0.85, 0))], children=[
+        obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])])
+
+
+def player():
+    cam = obj("MainCamera", tag="MainCamera", comps=[
+        comp("Camera", fieldOfView=62, nearClipPlane=0.05, farClipPlane=400,
+             layerCullDistances=[0] * 9 + [60, 0, 0, 120, 300, 80, 200] + [0] * 16),
+        comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
+        comp("AudioListener")], children=[
+        obj("BoxHoldPoint", pos=(0.0, -0.55, 0.95)),
+        obj("ShelfHoldPoint", pos=(0.0, -1.65, 2.6)),
+    ])
+    holder = obj("CamHolder", pos=(0, 1.65, 0), children=[cam])
+    return obj("Player", tag="Player", pos=(2.4, 0, -4.8), comps=[
+        comp("FirstPersonController", moveSpeed=3.2, joystick="HUD/Joystick", cameraLook="Player",
+             radius=0.3, height=1.8),
+        comp("CameraLook", pivot="Player/CamHolder", minPitch=-75, maxPitch=75, dragSensitivity=0.14),
+        comp("PlayerInteract", targetLayer=1 << TARGET_LAYER, BlockerLayer=1 << SIDE_WALLS | 1 << BACK_WALLS,
+             cam="Player/CamHolder/MainCamera", camHolder="Player/CamHolder",
+             placeHolder="Player/CamHolder/MainCamera/BoxHoldPoint",
+             shelfPlaceHolder="Player/CamHolder/MainCamera/ShelfHoldPoint",
+             rayDistance=2.6, throwForce=10, searchForCoverDist=15,
+             coverMask=(1 << SIDE_WALLS) | (1 << BACK_WALLS))], children=[holder])
+
+
+def game_manager(existing_fields):
+    f = dict(existing_fields)
+    f.update({
+        "shelfPrefabs": [tref(n) for n in RACKS],
+        "InitialShelfs": [],
+        "initialboxitems": list(STARTING_BOXES),
+        "product": [tref(p[0]) for p in PRODUCTS],
+        "cashierInteractableScript": "Store/Desk",
+        "killNPC": "Street/ExitPoint",
+        "productList": tref("ProductLIst"),
+        "customerSpawnPose": ["Street/SpawnPoint[0]", "Street/SpawnPoint[1]", "Street/SpawnPoint[2]"],
+        "generateProcutPose": "Store/BackRoom/DeliveryPoint",
+        "boxPrefab": tref("Box"),
+        "rectWaitingProduct": "HUD/ScreenSavor/WaitingQueue",
+        "waitingProductForInstantiat": tref("WaitingItem"),
+        "shopManager": "HUD/PurchasePanel",
+        "shopLevelData": tref("ShopLevelData"),
+        "getCashTrigger": "Store/BackRoom/FreeCash",
+    })
+    return f
+
+
+def scene_objects(old, hud):
+    """The whole scene; `old` is the current file, whose sound, weather and customer
+    parts are kept as they are."""
+    keep = {o.get("name"): o for o in old.get("objects", [])}
+    gm_old = {}
+    for c in keep.get("GameManager", {}).get("components", []):
+        if c.get("type") == "GameManager":
+            gm_old = c.get("fields", {})
+    gm = obj("GameManager", comps=[comp("GameManager", **game_manager(gm_old))])
+    store = obj("Store", children=building() + [
+        obj("BackRoom", children=back_room()), desk(), shelf_spots(), board()])
+    objs = environment() + [gm]
+    for name in ("SoundManager", "DanceMusic", "Weather"):
+        if name in keep:
+            objs.append(keep[name])
+    objs += [hud, store, street(), player()]
+    if "Customers" in keep:
+        objs.append(keep["Customers"])
+    return objs

@@ -1,0 +1,206 @@
+"""The six shelf units (in RackType order), their frame models and templates.
+
+A unit's origin is on the floor at the middle of its footprint; its front (where
+customers stand) faces +z and its back goes against a wall, `wallOffset` in front
+of it. Sections lie under "Model" (the unit's real model, hidden while carried)."""
+
+from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, r
+
+TARGET_LAYER = 6  # every interactable collider lives here (PlayerInteract.targetLayer)
+
+GROSSARY, FRUIT, DRINK = 0, 1, 2
+
+
+class Section:
+    def __init__(self, y, z, width, depth, clear, cols, rows, tier_color=None):
+        self.y, self.z, self.width, self.depth, self.clear = y, z, width, depth, clear
+        self.cols, self.rows = cols, rows
+        self.tier_color = tier_color
+
+    def slots(self):
+        out = []
+        dx = self.width / self.cols
+        dz = self.depth / self.rows
+        # Front row first so the first products a player puts in stand at the lip.
+        for row in range(self.rows):
+            for c in range(self.cols):
+                x = -self.width / 2 + dx * (c + 0.5)
+                z = self.depth / 2 - dz * (row + 0.5)
+                out.append((x, 0.0, z))
+        return out
+
+
+def metal(v=0.32):
+    return (v, v + 0.02, v + 0.05)
+
+
+def gondola_frame(w, d, h, shelf_ys, back_color, lip_color, top_color):
+    p = [cube(-w / 2 + 0.03, h / 2, 0, 0.06, h, d, metal()),
+         cube(w / 2 - 0.03, h / 2, 0, 0.06, h, d, metal()),
+         cube(0, h / 2, -d / 2 + 0.015, w, h, 0.03, back_color),
+         cube(0, 0.05, 0, w, 0.1, d, metal(0.25)),
+         cube(0, h - 0.02, 0, w, 0.04, d, metal())]
+    for y in shelf_ys:
+        p.append(cube(0, y - 0.015, 0, w - 0.12, 0.03, d - 0.03, (0.85, 0.86, 0.88)))
+        p.append(cube(0, y - 0.02, d / 2 - 0.01, w - 0.12, 0.06, 0.02, lip_color))
+    # Header band with a coloured stripe.
+    p.append(cube(0, h + 0.12, -d / 2 + 0.1, w, 0.24, 0.04, top_color))
+    p.append(cube(0, h + 0.12, -d / 2 + 0.125, w * 0.8, 0.06, 0.01, (0.98, 0.98, 0.95)))
+    return p
+
+
+def crate_frame(w, d, h, tiers, wood, awning):
+    p = [cube(-w / 2 + 0.04, h / 2, -d / 2 + 0.05, 0.08, h, 0.08, wood),
+         cube(w / 2 - 0.04, h / 2, -d / 2 + 0.05, 0.08, h, 0.08, wood),
+         cube(-w / 2 + 0.04, 0.2, d / 2 - 0.05, 0.08, 0.4, 0.08, wood),
+         cube(w / 2 - 0.04, 0.2, d / 2 - 0.05, 0.08, 0.4, 0.08, wood)]
+    for (y, z, cd, cw) in tiers:
+        # A slanted-looking crate: base, front and back boards, and a support below.
+        p.append(cube(0, y - 0.02, z, cw, 0.04, cd, (0.82, 0.62, 0.4)))
+        p.append(cube(0, y + 0.0, z + cd / 2 - 0.01, cw, 0.07, 0.02, wood))
+        p.append(cube(0, y + 0.06, z - cd / 2 + 0.01, cw, 0.16, 0.02, wood))
+        p.append(cube(0, (y - 0.04) / 2, z, cw * 0.9, max(0.02, y - 0.04), 0.04, (0.5, 0.35, 0.2)))
+    # Striped awning on top.
+    n = 8
+    for i in range(n):
+        col = awning if i % 2 == 0 else (0.97, 0.97, 0.95)
+        p.append(cube(-w / 2 + w / n * (i + 0.5), h + 0.05, -d / 2 + 0.25, w / n, 0.04, 0.5, col,
+                      rot=(-15, 0, 0)))
+    return p
+
+
+def chiller_frame(w, d, h, shelf_ys, body, accent):
+    p = [cube(-w / 2 + 0.04, h / 2, 0, 0.08, h, d, body),
+         cube(w / 2 - 0.04, h / 2, 0, 0.08, h, d, body),
+         cube(0, h / 2, -d / 2 + 0.03, w, h, 0.06, (0.2, 0.24, 0.3)),
+         cube(0, 0.07, 0, w, 0.14, d, body),
+         cube(0, h - 0.1, 0, w, 0.2, d, body),
+         cube(0, h - 0.1, d / 2 + 0.005, w * 0.9, 0.08, 0.01, accent),
+         # cold light strip under the top
+         cube(0, h - 0.215, d / 2 - 0.08, w - 0.2, 0.02, 0.03, (0.75, 0.9, 1.0))]
+    for y in shelf_ys:
+        p.append(cube(0, y - 0.012, 0, w - 0.16, 0.025, d - 0.1, (0.6, 0.65, 0.7)))
+        p.append(cube(0, y - 0.01, d / 2 - 0.06, w - 0.16, 0.05, 0.015, accent))
+    return p
+
+
+def unit_specs():
+    """name, rackType, product kind, width, depth, height, frame parts, sections, wallOffset"""
+    specs = []
+    # GrossraySmall: a short gondola with three levels.
+    w, d, h = 1.6, 0.5, 1.7
+    ys = [0.14, 0.64, 1.14]
+    specs.append(("GrossraySmall", 0, GROSSARY, w, d, h,
+                  gondola_frame(w, d, h, ys, (0.93, 0.9, 0.82), (0.95, 0.5, 0.1), (0.95, 0.5, 0.1)),
+                  [Section(y, 0.0, w - 0.16, d - 0.1, 0.44, 6, 2) for y in ys], d / 2))
+    # GrossrayLarge: a tall, wide gondola with four levels.
+    w, d, h = 2.4, 0.55, 2.2
+    ys = [0.14, 0.64, 1.14, 1.64]
+    specs.append(("GrossrayLarge", 1, GROSSARY, w, d, h,
+                  gondola_frame(w, d, h, ys, (0.82, 0.88, 0.95), (0.15, 0.45, 0.85), (0.15, 0.45, 0.85)),
+                  [Section(y, 0.0, w - 0.16, d - 0.1, 0.44, 8, 2) for y in ys], d / 2))
+    # Fruit: three stepped wooden crates under a red awning.
+    w, d, h = 1.8, 0.95, 1.35
+    tiers = [(0.42, 0.3, 0.3, w - 0.2), (0.68, 0.0, 0.3, w - 0.2), (0.94, -0.3, 0.3, w - 0.2)]
+    specs.append(("Fruit", 2, FRUIT, w, d, h,
+                  crate_frame(w, d, h, tiers, (0.68, 0.46, 0.25), (0.85, 0.15, 0.12)),
+                  [Section(y, z, cw - 0.06, cd - 0.04, 0.22, 6, 2) for (y, z, cd, cw) in tiers], 0.5))
+    # Vegetable: two tiers of two crates each under a green awning.
+    w, d, h = 2.0, 0.9, 1.2
+    tiers = [(0.45, 0.2, 0.4, w / 2 - 0.12), (0.78, -0.2, 0.4, w / 2 - 0.12)]
+    frame = crate_frame(w, d, h, [(y, z, cd, w - 0.16) for (y, z, cd, _) in tiers],
+                        (0.6, 0.42, 0.22), (0.2, 0.6, 0.25))
+    frame += [cube(0, y + 0.05, z, 0.03, 0.14, cd, (0.45, 0.3, 0.15)) for (y, z, cd, _) in tiers]
+    secs = []
+    for (y, z, cd, cw) in tiers:
+        for side in (-1, 1):
+            s = Section(y, z, cw - 0.04, cd - 0.04, 0.22, 4, 2)
+            s.x = side * (w / 4 - 0.02)
+            secs.append(s)
+    specs.append(("Vegetable", 3, FRUIT, w, d, h, frame, secs, 0.47))
+    # FridgeSmall: a narrow open chiller.
+    w, d, h = 1.0, 0.7, 2.0
+    ys = [0.2, 0.6, 1.0, 1.4]
+    specs.append(("FridgeSmall", 4, DRINK, w, d, h,
+                  chiller_frame(w, d, h, ys, (0.94, 0.95, 0.97), (0.1, 0.55, 0.95)),
+                  [Section(y, 0.02, w - 0.2, d - 0.2, 0.36, 4, 2) for y in ys], d / 2))
+    # FridgeLarge: a double open chiller.
+    w, d, h = 2.0, 0.75, 2.1
+    ys = [0.2, 0.6, 1.0, 1.4]
+    specs.append(("FridgeLarge", 5, DRINK, w, d, h,
+                  chiller_frame(w, d, h, ys, (0.94, 0.95, 0.97), (0.05, 0.7, 0.75)),
+                  [Section(y, 0.02, w - 0.2, d - 0.2, 0.36, 8, 2) for y in ys], d / 2))
+    return specs
+
+
+def section_object(s, path):
+    """One shelf section with its slots, highlight and price label. `path` is the
+    section's path from the template root (references in templates start there)."""
+    n = len(s.slots())
+    slot_children = [obj("Slot", pos=p) for p in s.slots()]
+    glow = (1.0, 0.8, 0.1, 1)
+    highlight = obj("Highlight", active=False, children=[
+        obj("Bar", pos=(0, 0.005, s.depth / 2 + 0.012), scale=(s.width, 0.02, 0.012),
+            comps=[mesh("Box", glow, emission=[0.9, 0.65, 0.05, 1], castShadows=False)]),
+        obj("Bar", pos=(0, s.clear, s.depth / 2 + 0.012), scale=(s.width, 0.02, 0.012),
+            comps=[mesh("Box", glow, emission=[0.9, 0.65, 0.05, 1], castShadows=False)]),
+    ])
+    label = obj("Label", pos=(0, -0.02, s.depth / 2 + 0.09), children=[
+        obj("Card", scale=(0.16, 0.055, 0.008),
+            comps=[mesh("Box", (0.98, 0.98, 0.96), castShadows=False)]),
+        obj("Price", comps=[
+            comp("RectTransform", sizeDelta=[0.1, 0.05], pivot=[0.5, 0.5]),
+            comp("Text", text=" - $", fontSize=0.03, color=[0.1, 0.1, 0.12, 1], alignment="MiddleRight",
+                 bold=True)]),
+        obj("Icon", comps=[
+            comp("RectTransform", anchoredPosition=[-0.055, 0], sizeDelta=[0.045, 0.045]),
+            comp("Image", color=[1, 1, 1, 1], preserveAspect=True)]),
+    ])
+    fields = {
+        "type": 1,
+        "productsPlaceHolderShelf": [f"{path}/Slots/Slot[{i}]" for i in range(n)],
+        "highLight": f"{path}/Highlight",
+        "priceTag": f"{path}/Label/Price",
+        "icon": f"{path}/Label/Icon",
+    }
+    x = getattr(s, "x", 0.0)
+    return obj("Section", pos=(x, s.y, s.z), layer=TARGET_LAYER, comps=[
+        comp("InteractableObjects", **fields),
+        box_collider((s.width, s.clear, s.depth), center=(0, s.clear / 2, 0)),
+    ], children=[obj("Slots", children=slot_children), highlight, label])
+
+
+def unit_template(spec):
+    name, rack, kind, w, d, h, frame, sections, wall_offset = spec
+    secs = []
+    for i, s in enumerate(sections):
+        secs.append(section_object(s, f"Model/Section[{i}]"))
+    stand = [obj("StandPoint", pos=(x, 0, d / 2 + 0.55)) for x in ((-w / 4, w / 4) if w > 1.2 else (0,))]
+    model = obj("Model", comps=[
+        mesh(f"Rack{name}", (1, 1, 1)),
+        box_collider((w, h, d), center=(0, h / 2, 0)),
+    ], children=secs)
+    ghost = obj("PlaceHolder", active=False, children=[
+        obj("Ghost", pos=(0, h / 2, 0), scale=(w, h, d),
+            comps=[mesh("Box", (0.3, 1.0, 0.45, 0.5), emission=[0.1, 0.45, 0.15, 1], castShadows=False)]),
+        obj("Base", pos=(0, 0.01, 0), scale=(w + 0.2, 0.02, d + 0.2),
+            comps=[mesh("Box", (0.3, 1.0, 0.45, 1), emission=[0.2, 0.8, 0.3, 1], castShadows=False)]),
+    ])
+    glow = obj("Glow", pos=(0, 0.2, d / 2), comps=[comp(
+        "ParticleSystem", playOnAwake=False, looping=False, duration=1.2, startLifetime=1.4,
+        startSpeed=1.2, startSize=0.12, endSize=0.02, startColor=[1, 0.9, 0.4, 1], endColor=[1, 0.6, 0.2, 0],
+        gravityModifier=-0.2, maxParticles=80, shape="Box", shapeBox=[w, 0.1, d], additive=True,
+        emission={"enabled": True, "rateOverTime": 60}, randomSeed=rack + 1)])
+    guide = obj("GuideTarget", pos=(0, 0, d / 2 + 0.9), comps=[comp("Collectable")])
+    root = obj(name, tag="Shelf", comps=[comp(
+        "ShelfManager", rackType=rack, containProductType=kind, wallOffset=wall_offset,
+        shelfList=[f"Model/Section[{i}]" for i in range(len(sections))],
+        shelfPositions=[f"StandPoint[{i}]" for i in range(len(stand))],
+        placeHolderObj="PlaceHolder", orignalObject="Model", placeholderrendrer="PlaceHolder/Ghost",
+        ShelfSpawnGlowParticle="Glow", collectable="GuideTarget")],
+        children=[model, ghost, glow, guide] + stand)
+    return root, {"parts": frame}
+
+
+def section_capacity(spec):
+    return [len(s.slots()) for s in spec[7]]
