@@ -346,6 +346,7 @@ def player():
              cam="Player/CamHolder/MainCamera", camHolder="Player/CamHolder",
              placeHolder="Player/CamHolder/MainCamera/BoxHoldPoint",
              shelfPlaceHolder="Player/CamHolder/MainCamera/ShelfHoldPoint",
+             takeBackButton="HUD/TakeBackButton",
              rayDistance=2.6, throwForce=10, searchForCoverDist=15,
              coverMask=(1 << SIDE_WALLS) | (1 << BACK_WALLS))], children=[holder])
 

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "game/ads/AdsManager.h"
+#include "platform/ads/AdService.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/Settings.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+class AdServiceTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    AdService& ads = *AdService::Of(engine);
+    void Seconds(float s) {
+        for (int i = 0; i < int(s / 0.02f + 0.5f); ++i) engine.Step(0.02f);
+    }
+};
+
+TEST_F(AdServiceTest, ConsentIsAskedOnceAndRefusalShowsNothingAfter) {
+    int rewards = 0;
+    EXPECT_FALSE(ads.ShowRewarded([&] { ++rewards; }));
+    EXPECT_EQ(ads.card(), AdCard::Consent);
+    ads.RefuseConsent();
+    EXPECT_EQ(ads.card(), AdCard::None);
+    AdsManager::ShowRewarded([&] { ++rewards; });
+    AdsManager::ShowInterstitial();
+    AdsManager::ShowTopBanner();
+    EXPECT_EQ(ads.card(), AdCard::None);  // not asked again
+    EXPECT_TRUE(ads.banners().empty());
+    Seconds(6);
+    EXPECT_EQ(rewards, 0);
+}
+
+TEST_F(AdServiceTest, RewardOnlyAtTheEndAndOnlyOnce) {
+    ads.GiveConsent();
+    int rewards = 0;
+    ASSERT_TRUE(ads.ShowRewarded([&] { ++rewards; }));
+    EXPECT_FALSE(ads.ShowInterstitial());  // one card at a time
+    Seconds(4.9f);
+    EXPECT_EQ(rewards, 0);
+    Seconds(0.2f);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(ads.card(), AdCard::None);
+    Seconds(6);
+    EXPECT_EQ(rewards, 1);
+    // Real time counts, so a paused game still finishes the card.
+    engine.time().timeScale = 0.001f;
+    ASSERT_TRUE(ads.ShowRewarded([&] { ++rewards; }));
+    Seconds(5.1f);
+    EXPECT_EQ(rewards, 2);
+}
+
+TEST_F(AdServiceTest, InterstitialClosesAfterItsDelayAndBannersStack) {
+    ads.GiveConsent();
+    ASSERT_TRUE(ads.ShowInterstitial());
+    ads.CloseCard();
+    EXPECT_EQ(ads.card(), AdCard::Interstitial);  // not yet
+    Seconds(1.1f);
+    ads.CloseCard();
+    EXPECT_EQ(ads.card(), AdCard::None);
+    AdsManager::ShowTopBanner();
+    AdsManager::ShowAdaptiveTopBanner(900);
+    AdsManager::ShowBottomLeftRectangleBanner();
+    AdsManager::ShowTopBanner();
+    EXPECT_EQ(ads.banners().size(), 3u);
+    AdsManager::HideAllBanners();
+    EXPECT_TRUE(ads.banners().empty());
+    ads.SetEnabled(false);
+    EXPECT_FALSE(ads.ShowInterstitial());
+    EXPECT_EQ(engine.settings().GetInt(AdService::kEnabledKey, 1), 0);
+}
