@@ -28,9 +28,11 @@ void KeepDamagedFile(const std::string& path) {
         Log::Warning("kept the damaged file " + path + " as " + path + ".bad");
 }
 
+// Stocking rewrites two files up to ten times a second on the game loop, so a write
+// does not wait for the disk; it still replaces the old file whole or not at all.
 void WriteSave(const std::string& path, const nlohmann::ordered_json& j) {
     if (path.empty()) return;  // before start-up built the paths there is nowhere to write
-    WriteFileAtomically(path, SaveJson::Write(j));
+    WriteFileAtomically(path, SaveJson::Write(j), FileSync::OnRename);
 }
 
 Vec3 Euler(const Transform& t) {

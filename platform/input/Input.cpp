@@ -15,7 +15,7 @@ constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_Q, Action::Throw},       {SDL_SCANCODE_G, Action::Throw},
     {SDL_SCANCODE_TAB, Action::LeaveDesk}, {SDL_SCANCODE_BACKSPACE, Action::LeaveDesk},
     {SDL_SCANCODE_ESCAPE, Action::Pause},  {SDL_SCANCODE_P, Action::Purchase},
-    {SDL_SCANCODE_B, Action::Purchase},
+    {SDL_SCANCODE_B, Action::Purchase},    {SDL_SCANCODE_R, Action::TakeBack},
 };
 struct PadBinding {
     int button;
@@ -24,9 +24,9 @@ struct PadBinding {
 constexpr PadBinding kPad[] = {
     {SDL_CONTROLLER_BUTTON_A, Action::Interact},    {SDL_CONTROLLER_BUTTON_B, Action::Throw},
     {SDL_CONTROLLER_BUTTON_Y, Action::LeaveDesk},   {SDL_CONTROLLER_BUTTON_START, Action::Pause},
-    {SDL_CONTROLLER_BUTTON_BACK, Action::Purchase},
+    {SDL_CONTROLLER_BUTTON_BACK, Action::Purchase}, {SDL_CONTROLLER_BUTTON_X, Action::TakeBack},
 };
-constexpr const char* kActionNames[] = {"Interact", "Throw", "LeaveDesk", "Pause", "Purchase"};
+constexpr const char* kActionNames[] = {"Interact", "Throw", "LeaveDesk", "Pause", "Purchase", "TakeBack"};
 
 float Stick(const std::map<int, float>& axes, int axis, float deadZone) {
     auto it = axes.find(axis);

@@ -13,6 +13,7 @@
 //   LeaveDesk  Tab, Backspace    / Y
 //   Pause      Escape            / Start
 //   Purchase   P, B              / Back
+//   TakeBack   R                 / X      (a product from the section back into the held box)
 // Move: W A S D or the arrow keys / left stick. Look: drag on the right half of the
 // screen, the mouse while the right button is held (relative mode), or the right stick.
 
@@ -30,7 +31,7 @@
 
 namespace platform {
 
-enum class Action { Interact, Throw, LeaveDesk, Pause, Purchase, Count };
+enum class Action { Interact, Throw, LeaveDesk, Pause, Purchase, TakeBack, Count };
 const char* ActionName(Action a);
 bool ActionFromName(const std::string& name, Action& out);
 

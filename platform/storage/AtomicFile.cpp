@@ -14,7 +14,7 @@
 
 namespace platform {
 
-bool WriteFileAtomically(const std::string& path, const std::string& contents) {
+bool WriteFileAtomically(const std::string& path, const std::string& contents, FileSync sync) {
     std::filesystem::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
@@ -38,7 +38,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents) {
         p += n;
         left -= size_t(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((sync == FileSync::Durable && ::fsync(fd) != 0) || ::close(fd) != 0) {
         Log::Error("cannot write " + path + ": " + std::strerror(errno));
         ::unlink(tmp.c_str());
         return false;

@@ -7,8 +7,21 @@
 
 namespace platform {
 
+// How far a replacing write waits for the disk.
+enum class FileSync {
+    // The new text is on the disk before it replaces the old file (fsync, then rename).
+    Durable,
+    // Written whole to the system, then renamed, without waiting for the disk: a
+    // crash of the game or a full disk still leaves the old file whole, and file
+    // systems order a replace-by-rename after its data (ext4, btrfs). For files
+    // rewritten many times a second on the game loop, where an fsync costs 0.5 ms
+    // and up to tens of milliseconds on a busy disk.
+    OnRename,
+};
+
 // Returns false (and logs why) when the file could not be written; the old file stays.
-bool WriteFileAtomically(const std::string& path, const std::string& contents);
+bool WriteFileAtomically(const std::string& path, const std::string& contents,
+                         FileSync sync = FileSync::Durable);
 bool ReadFile(const std::string& path, std::string& out);
 bool FileExists(const std::string& path);
 bool EnsureDirectory(const std::string& path);

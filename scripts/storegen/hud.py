@@ -147,6 +147,9 @@ def controls():
     kids.append(round_button("ThrowButton", (1, 0), (-440, 160), 170, ORANGE, "Throw",
                              on_click=[call(pi, "PlayerInteract", "ThrowPickedObject")], action="Throw",
                              active=False, label_size=32))
+    kids.append(round_button("TakeBackButton", (1, 0), (-430, 400), 150, [0.2, 0.6, 0.55, 0.95], "Take Back",
+                             on_click=[call(pi, "PlayerInteract", "TakeBackPlacedProducts")], action="TakeBack",
+                             active=False, label_size=26))
     kids.append(button("LeaveDeskButton", at((1, 0), (-40, 40), (260, 100), (1, 0)), RED, "Leave Desk",
                        on_click=[call(pi, "PlayerInteract", "UnFocusCam")], action="LeaveDesk", active=False,
                        radius=30))

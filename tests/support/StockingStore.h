@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TempDir.h"
 #include "game/core/GameManager.h"
 #include "game/core/ProductLIst.h"
 #include "game/interaction/InteractableObjects.h"
@@ -27,7 +28,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/weather/WeatherClock.h"
-#include "support/TempDir.h"
 
 namespace testsupport {
 
@@ -37,6 +37,7 @@ struct StoreOptions {
     std::vector<std::string> initialBoxes{"Cola", "Chips"};
     int boxSlots = 9;
     int sectionSlots = 4;
+    int sections = 2;
     bool withSound = false;
 };
 
@@ -70,6 +71,11 @@ public:
     // Builds the store and runs its first frame (the start-up sequence). `beforeStart`
     // runs after the objects exist and before that frame.
     void Start(const std::function<void()>& beforeStart = {}) {
+        Build(beforeStart);
+        engine->Step(0.02f);
+    }
+    // The same without the first frame.
+    void Build(const std::function<void()>& beforeStart = {}) {
         gm = nullptr;
         player = nullptr;
         ui = nullptr;
@@ -78,7 +84,6 @@ public:
         DefineTemplates();
         BuildScene();
         if (beforeStart) beforeStart();
-        engine->Step(0.02f);
     }
     void Restart(const std::function<void()>& beforeStart = {}) { Start(beforeStart); }
 
@@ -197,7 +202,7 @@ private:
 
         for (int rack = 0; rack < 6; ++rack) {
             Json sections = Json::array(), sectionRefs = Json::array();
-            for (int s = 0; s < 2; ++s) {
+            for (int s = 0; s < options.sections; ++s) {
                 std::string path = "Model/Section[" + std::to_string(s) + "]";
                 Json secSlots = Json::array(), secRefs = Json::array();
                 for (int i = 0; i < options.sectionSlots; ++i) {

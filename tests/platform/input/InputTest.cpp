@@ -87,6 +87,8 @@ TEST_F(InputTest, KeysAndGamepadRaiseTheSameActions) {
         {Pad(SDL_CONTROLLER_BUTTON_START, true), Pad(SDL_CONTROLLER_BUTTON_START, false), Action::Pause},
         {Key(SDL_SCANCODE_P, true), Key(SDL_SCANCODE_P, false), Action::Purchase},
         {Pad(SDL_CONTROLLER_BUTTON_BACK, true), Pad(SDL_CONTROLLER_BUTTON_BACK, false), Action::Purchase},
+        {Key(SDL_SCANCODE_R, true), Key(SDL_SCANCODE_R, false), Action::TakeBack},
+        {Pad(SDL_CONTROLLER_BUTTON_X, true), Pad(SDL_CONTROLLER_BUTTON_X, false), Action::TakeBack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ActionName(c.action));
