@@ -100,7 +100,7 @@ GLRenderer::~GLRenderer() {
     };
     for (auto& [_, t] : targets_) dropTarget(t);
     dropTarget(screen_);
-    for (Program* p : {&lit_, &depth_, &sky_, &unlit_, &outline_, &ui_}) glDeleteProgram(p->id);
+    for (Program* p : {&lit_, &depth_, &sky_, &unlit_, &outline_, &ui_, &worldUi_}) glDeleteProgram(p->id);
     GLuint vaos[] = {emptyVao_, streamVao_, uiVao_};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {streamVbo_, streamIbo_, uiVbo_, uiIbo_};
@@ -154,7 +154,8 @@ bool GLRenderer::Init(std::string& error) {
         !Compile(sky_, shaders::kSkyVS, shaders::kSkyFS, error) ||
         !Compile(unlit_, shaders::kUnlitVS, shaders::kUnlitFS, error) ||
         !Compile(outline_, shaders::kOutlineVS, shaders::kOutlineFS, error) ||
-        !Compile(ui_, shaders::kUiVS, shaders::kUiFS, error))
+        !Compile(ui_, shaders::kUiVS, shaders::kUiFS, error) ||
+        !Compile(worldUi_, shaders::kWorldUiVS, shaders::kWorldUiFS, error))
         return false;
     glUseProgram(lit_.id);
     glUniform1i(lit_.U("uTex"), 0);
@@ -163,6 +164,8 @@ bool GLRenderer::Init(std::string& error) {
     glUniform1i(unlit_.U("uTex"), 0);
     glUseProgram(ui_.id);
     glUniform1i(ui_.U("uTex"), 0);
+    glUseProgram(worldUi_.id);
+    glUniform1i(worldUi_.U("uTex"), 0);
 
     glGenVertexArrays(1, &emptyVao_);
 
@@ -702,6 +705,75 @@ void GLRenderer::DrawUI(const UIDrawList& list, int width, int height) {
     glEnable(GL_CULL_FACE);
 }
 
+void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
+    const UIWorldDrawList* world = system_.uiWorldDrawList;
+    if (!world || world->canvases.empty() || world->list.indices.empty()) return;
+    struct Entry {
+        const UIWorldCanvas* canvas;
+        float distance;
+    };
+    std::vector<Entry> visible;
+    Frustum fr(v.viewProj);
+    for (const UIWorldCanvas& c : world->canvases) {
+        if (c.layer < 0 || c.layer > 31 || !(uint32_t(cam.cullingMask) & (1u << c.layer))) continue;
+        float d = glm::length(c.centre - v.position);
+        if (d - c.radius > cam.CullDistance(c.layer) || !fr.Sphere(c.centre, c.radius)) continue;
+        visible.push_back({&c, d});
+    }
+    if (visible.empty()) return;
+    // Panels blend over what lies behind them: farthest first.
+    std::sort(visible.begin(), visible.end(),
+              [](const Entry& a, const Entry& b) { return a.distance > b.distance; });
+    const UIDrawList& list = world->list;
+    glUseProgram(worldUi_.id);
+    glUniformMatrix4fv(worldUi_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    SetLightUniforms(worldUi_, v, true);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    // Seen from behind a panel shows nothing rather than mirrored text.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    // A panel laid flat on a model's face stays in front of it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    auto& stats = system_.mutableStats();
+    uint32_t bound = ~0u;
+    for (const Entry& e : visible) {
+        const UIWorldCanvas& c = *e.canvas;
+        glUniformMatrix4fv(worldUi_.U("uModel"), 1, GL_FALSE, glm::value_ptr(c.model));
+        for (uint32_t i = c.firstBatch; i < c.firstBatch + c.batchCount && i < list.batches.size(); ++i) {
+            const UIBatch& b = list.batches[i];
+            if (!b.indexCount) continue;
+            uint32_t tex = TextureId(b.texture);
+            if (tex != bound) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                bound = tex;
+                stats.stateChanges++;
+            }
+            glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                           (void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
+            stats.drawCalls++;
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glFrontFace(GL_CW);
+    glBindVertexArray(0);
+}
+
 void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) {
     ViewSetup v;
     v.width = width, v.height = height;
@@ -770,6 +842,7 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
     DrawOpaque(v, items, lightVP, shadows, light ? light->shadowStrength : 0, dir, lc);
     if (sky) DrawSky(v);
+    DrawWorldUI(v, cam);
     DrawLines(v);
     DrawParticles(v);
     DrawOutlines(v);
@@ -870,9 +943,10 @@ std::shared_ptr<Texture> GLRenderer::RenderIcon(const SceneObject& object, int s
         }
         glm::vec3 centre = (mn + mx) * 0.5f;
         float radius = std::max(glm::length(mx - mn) * 0.5f, 0.01f);
-        // From the front (the model's -Z side), a little above and to the right.
+        // From the side the model faces (its +Z side, where a shelf unit's customers
+        // stand and a product's label is), a little above and to one side.
         glm::quat rot = object.transform().rotation();
-        glm::vec3 dir = rot * glm::normalize(glm::vec3(0.45f, 0.4f, -1.0f));
+        glm::vec3 dir = rot * glm::normalize(glm::vec3(0.45f, 0.4f, 1.0f));
         float fov = glm::radians(30.0f);
         float dist = radius / std::sin(fov * 0.5f);
         ViewSetup v;
@@ -893,14 +967,15 @@ std::shared_ptr<Texture> GLRenderer::RenderIcon(const SceneObject& object, int s
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CW);
-        // An icon's own light: key light from the upper left, soft even ambient, no fog.
+        // An icon's own light: key light from above, over the camera's shoulder (so the
+        // face the icon shows is lit), soft even ambient, no fog.
         EnvironmentState saved = system_.environment;
         system_.environment.fog = false;
         system_.environment.ambientSkyColor = glm::vec4(0.65f, 0.67f, 0.72f, 1);
         system_.environment.ambientEquatorColor = glm::vec4(0.5f, 0.5f, 0.52f, 1);
         system_.environment.ambientGroundColor = glm::vec4(0.35f, 0.33f, 0.32f, 1);
         system_.environment.ambientIntensity = 1;
-        glm::vec3 key = glm::normalize(rot * glm::vec3(0.5f, -0.8f, 0.6f));
+        glm::vec3 key = glm::normalize(rot * glm::vec3(-0.3f, -0.8f, -0.6f));
         DrawOpaque(v, items, glm::mat4(1), false, 0, key, glm::vec3(0.75f));
         system_.environment = saved;
     }

@@ -91,11 +91,12 @@ private:
     void DrawLines(const ViewSetup& v);
     void DrawOutlines(const ViewSetup& v);
     void DrawUI(const UIDrawList& list, int width, int height);
+    void DrawWorldUI(const ViewSetup& v, const Camera& cam);
     void SetLightUniforms(Program& p, const ViewSetup& v, bool fog);
     void Purge();
 
     RenderSystem& system_;
-    Program lit_, depth_, sky_, unlit_, outline_, ui_;
+    Program lit_, depth_, sky_, unlit_, outline_, ui_, worldUi_;
     uint32_t emptyVao_ = 0;
     uint32_t streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
     uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;

@@ -23,6 +23,7 @@ class LineRenderer;
 class GLRenderer;
 class Texture;
 struct UIDrawList;
+struct UIWorldDrawList;
 
 struct RenderStats {
     int drawCalls = 0;
@@ -54,7 +55,8 @@ public:
     bool HasGL() const { return gl_ != nullptr; }
 
     // Renders `object` and its children into a square texture with a clear
-    // background, framed from the front and a little above: the product icons.
+    // background, framed from the side it faces (+Z) a little above and to the side:
+    // the product and shelf-unit icons.
     // Headless: a blank texture of that size.
     std::shared_ptr<Texture> RenderIcon(const SceneObject& object, int size = 128);
     // Reads back the last frame (RGBA8, bottom row first). False without a backend.
@@ -66,7 +68,8 @@ public:
 
     const RenderStats& stats() const { return stats_; }
     RenderStats& mutableStats() { return stats_; }
-    UIDrawList* uiDrawList = nullptr;  // set by the UI system, drawn last
+    UIDrawList* uiDrawList = nullptr;                  // set by the UI system, drawn last
+    const UIWorldDrawList* uiWorldDrawList = nullptr;  // world canvases, drawn by each camera
 
     // Registries filled by the components while active.
     std::vector<Camera*> cameras;

@@ -257,4 +257,59 @@ void main() {
 }
 )";
 
+// World canvases: the UI's quads placed in the scene by a model matrix, depth-tested
+// and fogged. Edges are smoothed by screen-space derivatives since their size on the
+// screen changes with distance.
+inline constexpr const char* kWorldUiVS = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vShape;
+out vec3 vWorld;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vLocal = aLocal;
+    vShape = aShape;
+    vec4 w = uModel * vec4(aPos, 0.0, 1.0);
+    vWorld = w.xyz;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kWorldUiFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vShape;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform vec3 uCamPos;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUV);
+    vec4 c;
+    if (vShape.w > 1.5) {
+        vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        float aa = max(fwidth(d), 0.0001);
+        c = t * vColor * vec4(1.0, 1.0, 1.0, clamp(0.5 - d / aa, 0.0, 1.0));
+    } else if (vShape.w > 0.5) {
+        float w = clamp(fwidth(t.a) * 0.7, 0.004, 0.5);
+        c = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, t.a));
+    } else {
+        c = t * vColor;
+    }
+    if (c.a < 0.004) discard;
+    fragColor = vec4(ApplyFog(c.rgb, length(vWorld - uCamPos)), c.a);
+}
+)";
+
 }  // namespace platform::shaders

@@ -1,10 +1,13 @@
 #include "platform/render/Texture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -34,6 +37,149 @@ float Hash(int x, int y, int seed) {
 glm::u8vec4 ToBytes(glm::vec4 c) {
     c = glm::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f;
     return glm::u8vec4(c);
+}
+
+// --- weather icons ---------------------------------------------------------------
+// Drawn from signed distances (in icon units, 0..1, y up) so edges are smooth at any
+// size; every shape gets a dark rim so it reads on light and dark panels alike.
+
+float SdCircle(glm::vec2 p, glm::vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
+float SdCapsule(glm::vec2 p, glm::vec2 a, glm::vec2 b, float r) {
+    glm::vec2 pa = p - a, ba = b - a;
+    float h = glm::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+    return glm::length(pa - ba * h) - r;
+}
+// A closed polygon (any winding).
+float SdPolygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
+    float d = glm::dot(p - v[0], p - v[0]);
+    float sign = 1;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        glm::vec2 e = v[j] - v[i], w = p - v[i];
+        glm::vec2 b = w - e * glm::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+        d = std::min(d, glm::dot(b, b));
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
+    }
+    return sign * std::sqrt(d);
+}
+
+struct IconShape {
+    std::function<float(glm::vec2)> sd;
+    glm::vec4 top, bottom;  // a vertical gradient over the icon
+};
+
+float SdCloud(glm::vec2 p, glm::vec2 o, float s) {
+    glm::vec2 q = (p - o) / s;
+    float d =
+        std::min({SdCircle(q, {-0.17f, 0.0f}, 0.15f), SdCircle(q, {0.02f, 0.08f}, 0.2f),
+                  SdCircle(q, {0.2f, -0.01f}, 0.14f), SdCapsule(q, {-0.17f, -0.06f}, {0.2f, -0.06f}, 0.09f)});
+    return d * s;
+}
+
+std::vector<IconShape> WeatherShapes(const std::string& name) {
+    using V = glm::vec2;
+    const glm::vec4 cloudTop(1, 1, 1, 1), cloudBottom(0.78f, 0.82f, 0.88f, 1);
+    const glm::vec4 greyTop(0.72f, 0.75f, 0.8f, 1), greyBottom(0.5f, 0.53f, 0.58f, 1);
+    const glm::vec4 sunTop(1.0f, 0.86f, 0.25f, 1), sunBottom(1.0f, 0.62f, 0.1f, 1);
+    const glm::vec4 blue(0.3f, 0.62f, 1.0f, 1);
+    std::vector<IconShape> out;
+    auto sun = [&](V c, float r) {
+        out.push_back({[c, r](V p) {
+                           float d = SdCircle(p, c, r);
+                           for (int i = 0; i < 8; ++i) {
+                               float a = float(i) * 0.785398f;
+                               V dir(std::cos(a), std::sin(a));
+                               d = std::min(d,
+                                            SdCapsule(p, c + dir * r * 1.45f, c + dir * r * 2.0f, r * 0.17f));
+                           }
+                           return d;
+                       },
+                       sunTop, sunBottom});
+    };
+    auto cloud = [&](V o, float s, glm::vec4 top, glm::vec4 bottom) {
+        out.push_back({[o, s](V p) { return SdCloud(p, o, s); }, top, bottom});
+    };
+    if (name == "Sunny") {
+        sun({0.5f, 0.5f}, 0.19f);
+    } else if (name == "Cloudy") {
+        sun({0.36f, 0.64f}, 0.13f);
+        cloud({0.55f, 0.42f}, 1.25f, cloudTop, cloudBottom);
+    } else if (name == "Rain" || name == "Storm" || name == "Snow") {
+        bool storm = name == "Storm";
+        cloud({0.5f, 0.62f}, 1.25f, storm ? greyTop : cloudTop, storm ? greyBottom : cloudBottom);
+        if (name == "Rain") {
+            for (float x : {0.32f, 0.5f, 0.68f})
+                out.push_back({[x](V p) {
+                                   return SdCapsule(p, {x + 0.03f, 0.4f}, {x - 0.04f, 0.2f}, 0.035f);
+                               },
+                               blue, blue * glm::vec4(0.8f, 0.85f, 1, 1)});
+        } else if (storm) {
+            std::vector<V> bolt{{0.54f, 0.5f},  {0.38f, 0.27f}, {0.49f, 0.27f}, {0.42f, 0.06f},
+                                {0.64f, 0.33f}, {0.53f, 0.33f}, {0.61f, 0.5f}};
+            out.push_back({[bolt](V p) { return SdPolygon(p, bolt) - 0.008f; }, sunTop, sunBottom});
+        } else {
+            for (V c : {V(0.32f, 0.32f), V(0.5f, 0.2f), V(0.68f, 0.32f)})
+                out.push_back({[c](V p) {
+                                   float d = 1e9f;
+                                   for (int i = 0; i < 3; ++i) {
+                                       float a = float(i) * 1.0472f + 0.2f;
+                                       V dir(std::cos(a) * 0.065f, std::sin(a) * 0.065f);
+                                       d = std::min(d, SdCapsule(p, c - dir, c + dir, 0.018f));
+                                   }
+                                   return d;
+                               },
+                               glm::vec4(0.85f, 0.95f, 1, 1), glm::vec4(0.65f, 0.85f, 1, 1)});
+        }
+    } else if (name == "Night") {
+        out.push_back(
+            {[](V p) {
+                 return std::max(SdCircle(p, {0.46f, 0.5f}, 0.28f), -SdCircle(p, {0.6f, 0.6f}, 0.24f));
+             },
+             glm::vec4(1.0f, 0.96f, 0.75f, 1), glm::vec4(0.95f, 0.85f, 0.5f, 1)});
+        for (auto [c, r] : {std::pair{V(0.72f, 0.3f), 0.05f}, std::pair{V(0.8f, 0.72f), 0.035f}})
+            out.push_back({[c, r](V p) {
+                               V q = glm::abs(p - c);
+                               // A four-pointed star: two thin diamonds.
+                               return std::min(q.x * 0.25f + q.y, q.x + q.y * 0.25f) - r * 0.35f;
+                           },
+                           glm::vec4(1, 1, 0.85f, 1), glm::vec4(1, 0.95f, 0.7f, 1)});
+    } else if (name == "Fog") {
+        cloud({0.5f, 0.64f}, 1.05f, cloudTop, cloudBottom);
+        for (auto [y, x0, x1] : {std::tuple{0.36f, 0.2f, 0.8f}, std::tuple{0.24f, 0.28f, 0.86f},
+                                 std::tuple{0.12f, 0.14f, 0.66f}})
+            out.push_back({[y, x0, x1](V p) {
+                               return SdCapsule(p, {x0, y}, {x1, y}, 0.035f);
+                           },
+                           greyTop, greyBottom});
+    }
+    return out;
+}
+
+std::shared_ptr<Texture> DrawWeatherIcon(const std::string& name) {
+    std::vector<IconShape> shapes = WeatherShapes(name);
+    if (shapes.empty()) return nullptr;
+    const int n = 128;
+    const float px = 1.0f / float(n), rim = 0.028f;
+    auto t = std::make_shared<Texture>(n, n);
+    t->name = name;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            glm::vec2 p = (glm::vec2(x, y) + 0.5f) / float(n);
+            glm::vec4 c(0);  // premultiplied
+            auto over = [&c](glm::vec3 rgb, float a) { c = glm::vec4(rgb * a, a) + c * (1 - a); };
+            for (const IconShape& s : shapes) {
+                float d = s.sd(p);
+                if (d > rim + px) continue;
+                over(glm::vec3(0.12f, 0.14f, 0.2f), 0.85f * glm::clamp((rim - d) / px + 0.5f, 0.0f, 1.0f));
+                glm::vec4 fill = glm::mix(s.bottom, s.top, p.y);
+                over(glm::vec3(fill), fill.a * glm::clamp(-d / px + 0.5f, 0.0f, 1.0f));
+            }
+            glm::vec4 straight = c.a > 0 ? glm::vec4(glm::vec3(c) / c.a, c.a) : glm::vec4(0);
+            t->SetPixel(x, y, ToBytes(straight));
+        }
+    return t;
 }
 
 // The procedural textures: shapes for UI sprites, patterns for surfaces.
@@ -119,6 +265,7 @@ std::shared_ptr<Texture> Generate(const std::string& name) {
                 return glm::vec4(n, n, n, 1);
             },
             true);
+    if (auto icon = DrawWeatherIcon(name)) return icon;
     if (name == "Wood")
         return make(
             128,
@@ -149,19 +296,22 @@ std::string ContentDir() {
 
 std::shared_ptr<Texture> FindOrLoad(Library& lib, const std::string& name) {
     if (auto it = lib.textures.find(name); it != lib.textures.end()) return it->second;
-    std::shared_ptr<Texture> t = Generate(name);
-    if (!t) {
-        std::string error = "no such built-in texture or file";
-        std::string path = ContentDir() + "/textures/" + name + ".png";
-        if (name.find("..") == std::string::npos && FileExists(path))
-            t = TextureLibrary::LoadPng(path, error);
-        if (!t) {
-            if (lib.reported.insert(name).second)
-                Log::Error("texture \"" + name + "\": " + error + " (" + path + ")");
-            return nullptr;
-        }
-        t->name = name;
+    // A picture in content/textures wins over a drawn one of the same name.
+    std::string error = "no such built-in texture or file";
+    std::string path = ContentDir() + "/textures/" + name + ".png";
+    std::shared_ptr<Texture> t;
+    if (name.find("..") == std::string::npos && FileExists(path)) {
+        t = TextureLibrary::LoadPng(path, error);
+        if (!t && lib.reported.insert(name).second)
+            Log::Error("texture \"" + name + "\": " + error + " (" + path + "), the built-in one is used");
     }
+    if (!t) t = Generate(name);
+    if (!t) {
+        if (lib.reported.insert(name).second)
+            Log::Error("texture \"" + name + "\": " + error + " (" + path + ")");
+        return nullptr;
+    }
+    t->name = name;
     lib.textures[name] = t;
     return t;
 }

@@ -3,9 +3,10 @@
 // renderer uploads them; render targets exist only on the GPU.
 //
 // Names used by scene files (Image.sprite, MeshRenderer.texture, RawImage.texture):
-//   built in: "White", "Circle", "SoftCircle", "Coin", "Star", "Sparkle", "Checker", "Tiles",
-//             "Noise", "Wood";
-//   otherwise content/textures/NAME.png; or anything registered at run time (product icons).
+//   content/textures/NAME.png when there is one; else built in: "White", "Circle",
+//             "SoftCircle", "Coin", "Star", "Sparkle", "Checker", "Tiles", "Noise", "Wood",
+//             and the weather icons "Sunny", "Cloudy", "Rain", "Storm", "Snow", "Night", "Fog";
+//   or anything registered at run time (product icons).
 
 #include <cstdint>
 #include <memory>

@@ -38,6 +38,9 @@ void Canvas::Fields(FieldVisitor& v) {
     v("referenceResolution", referenceResolution);
     v("matchWidthOrHeight", matchWidthOrHeight);
     v("sortingOrder", sortingOrder);
+    v("renderMode", renderMode);
+    v("worldSize", worldSize);
+    v("pixelsPerMetre", pixelsPerMetre);
 }
 
 bool RectTransform::Contains(const Vec2& p) const {

@@ -9,13 +9,15 @@ void UIDrawList::Clear() {
     indices.clear();
     batches.clear();
     items.clear();
+    breakBatch_ = false;
 }
 
 void UIDrawList::AddQuad(const Texture* tex, glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1,
                          glm::vec4 color, UIShade shade, glm::vec2 centre, glm::vec2 halfSize, float r) {
     if (color.a <= 0.0f) return;
-    if (batches.empty() || batches.back().texture != tex)
+    if (batches.empty() || batches.back().texture != tex || breakBatch_)
         batches.push_back({tex, static_cast<uint32_t>(indices.size()), 0});
+    breakBatch_ = false;
     glm::u8vec4 c(glm::clamp(color, 0.0f, 1.0f) * 255.0f + 0.5f);
     glm::vec4 shape(halfSize, r, float(static_cast<int>(shade)));
     uint32_t base = static_cast<uint32_t>(vertices.size());

@@ -58,9 +58,35 @@ struct UIDrawList {
     void AddRoundedPart(glm::vec2 p0, glm::vec2 p1, glm::vec2 q0, glm::vec2 q1, glm::vec4 color, float radius,
                         const Texture* tex = nullptr, glm::vec2 uv0 = glm::vec2(0),
                         glm::vec2 uv1 = glm::vec2(1));
+    // The next quad starts a batch of its own (a world canvas begins there).
+    void BreakBatch() { breakBatch_ = true; }
     void BeginItem(uint64_t objectId, glm::vec4 rect);
     void EndItem();
     size_t QuadCount() const { return indices.size() / 6; }
+
+private:
+    bool breakBatch_ = false;
+};
+
+// One world canvas in the frame: batches [firstBatch, firstBatch + batchCount) of the
+// world list, laid out in canvas pixels; `model` takes them to the world (metres).
+struct UIWorldCanvas {
+    glm::mat4 model{1};
+    uint32_t firstBatch = 0;
+    uint32_t batchCount = 0;
+    int layer = 0;
+    glm::vec3 centre{0};  // bounding sphere, for culling and back-to-front order
+    float radius = 0;
+    uint64_t objectId = 0;
+};
+
+struct UIWorldDrawList {
+    UIDrawList list;
+    std::vector<UIWorldCanvas> canvases;
+    void Clear() {
+        list.Clear();
+        canvases.clear();
+    }
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/core/Services.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -65,7 +67,7 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     if (button && button->enabled()) {
         stateTint = button->CurrentTint();
         if (!button->interactable) childTint *= button->disabledColor;
-        if (!button->action.empty()) actionButtons_.push_back(button);
+        if (!button->action.empty() && !worldPass_) actionButtons_.push_back(button);
     }
     for (const auto& c : o.components()) {
         auto* g = dynamic_cast<Graphic*>(c.get());
@@ -73,11 +75,11 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
         g->stateTint = stateTint;
         if (draw) {
             UIPaint paint{screenRect, scale, tint};
-            list_.BeginItem(o.InstanceId(), screenRect);
-            g->Populate(list_, paint);
-            list_.EndItem();
+            target_->BeginItem(o.InstanceId(), screenRect);
+            g->Populate(*target_, paint);
+            target_->EndItem();
         }
-        if (g->raycastTarget && g->color.a * tint.a > 0.0f) hits_.push_back({g, screenRect});
+        if (g->raycastTarget && g->color.a * tint.a > 0.0f && !worldPass_) hits_.push_back({g, screenRect});
     }
 
     const auto& children = o.transform().children();
@@ -142,22 +144,33 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     for (Transform* ch : children) Visit(ch->gameObject(), rect, scale, childTint, draw, nullptr);
 }
 
+namespace {
+// World canvases are laid out at this many canvas pixels per metre whatever their own
+// units, so glyph placement and rounded corners keep sub-millimetre detail.
+constexpr float kWorldLayoutPixelsPerMetre = 2000;
+}  // namespace
+
 void UISystem::Traverse(bool draw) {
     hits_.clear();
     actionButtons_.clear();
-    if (draw) list_.Clear();
+    if (draw) {
+        list_.Clear();
+        world_.Clear();
+    }
     RenderSystem* rs = RenderSystem::Of(engine_);
     Vec2 screen = rs ? Vec2(rs->screenSize()) : Vec2(1920, 1080);
-    std::vector<Canvas*> roots;
+    std::vector<Canvas*> roots, worldRoots;
     for (Canvas* c : canvases_) {
         if (!c->isActiveAndEnabled()) continue;
         Transform* parent = c->transform().parent();
         if (parent && parent->gameObject().GetComponentInParent<Canvas>())
             continue;  // nested: drawn by its root
-        roots.push_back(c);
+        (c->IsWorld() ? worldRoots : roots).push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    target_ = &list_;
+    worldPass_ = false;
     for (Canvas* c : roots) {
         float scale = c->ScaleFor(screen);
         c->scaleFactor = scale;
@@ -165,6 +178,36 @@ void UISystem::Traverse(bool draw) {
         // The canvas itself fills the screen whatever its rect says.
         Visit(c->gameObject(), root, scale, Vec4(1), draw, &root);
     }
+    target_ = &world_.list;
+    worldPass_ = true;
+    for (Canvas* c : worldRoots) {
+        Vec2 size = glm::max(c->worldSize, Vec2(1e-4f));
+        float unitsPerMetre = c->pixelsPerMetre > 0 ? c->pixelsPerMetre : 1000.0f;
+        float scale = kWorldLayoutPixelsPerMetre / unitsPerMetre;
+        c->scaleFactor = scale;
+        Vec4 root(0, 0, size * unitsPerMetre);
+        UIWorldCanvas wc;
+        if (draw) {
+            world_.list.BreakBatch();
+            wc.firstBatch = uint32_t(world_.list.batches.size());
+        }
+        Visit(c->gameObject(), root, scale, Vec4(1), draw, &root);
+        if (!draw) continue;
+        wc.batchCount = uint32_t(world_.list.batches.size()) - wc.firstBatch;
+        if (!wc.batchCount) continue;
+        const Mat4& m = c->transform().localToWorldMatrix();
+        // Canvas pixels from the bottom left corner to metres about the object's origin.
+        wc.model = m * glm::translate(Mat4(1), Vec3(-size * 0.5f, 0)) *
+                   glm::scale(Mat4(1), Vec3(1.0f / kWorldLayoutPixelsPerMetre));
+        wc.centre = Vec3(m[3]);
+        Vec2 half(glm::length(Vec3(m[0])) * size.x, glm::length(Vec3(m[1])) * size.y);
+        wc.radius = glm::length(half) * 0.5f;
+        wc.layer = c->gameObject().layer;
+        wc.objectId = c->gameObject().InstanceId();
+        world_.canvases.push_back(wc);
+    }
+    target_ = &list_;
+    worldPass_ = false;
 }
 
 void UISystem::Layout() {
@@ -173,7 +216,10 @@ void UISystem::Layout() {
 
 void UISystem::BuildDrawList() {
     Traverse(true);
-    if (RenderSystem* rs = RenderSystem::Of(engine_)) rs->uiDrawList = &list_;
+    if (RenderSystem* rs = RenderSystem::Of(engine_)) {
+        rs->uiDrawList = &list_;
+        rs->uiWorldDrawList = &world_;
+    }
 }
 
 Graphic* UISystem::Raycast(const Vec2& p) {

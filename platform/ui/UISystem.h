@@ -7,6 +7,9 @@
 // it turns the view while held; released quickly without moving it is a tap, sent as
 // OnTap() to the components of the object under it (a ray from the main camera
 // through WorldQueries, when a physics module provides one).
+//
+// World canvases (Canvas::renderMode "World") are laid out the same way and go into a
+// draw list of their own that the cameras draw in the scene; they take no pointer.
 
 #include <map>
 #include <memory>
@@ -39,6 +42,7 @@ public:
     void Layout();
     void BuildDrawList();
     const UIDrawList& drawList() const { return list_; }
+    const UIWorldDrawList& worldDrawList() const { return world_; }
     // The top-most graphic that catches the pointer at a screen point (pixels, y up).
     Graphic* Raycast(const Vec2& screenPoint);
     bool IsPointerOverUI(const Vec2& screenPoint) { return Raycast(screenPoint) != nullptr; }
@@ -77,6 +81,9 @@ private:
     std::map<int, std::vector<Capture>> actionPresses_;
     Capture hovered_;
     UIDrawList list_;
+    UIWorldDrawList world_;
+    UIDrawList* target_ = &list_;  // the list the canvas being visited draws into
+    bool worldPass_ = false;       // visiting a world canvas: no pointer hits, no action keys
 };
 
 }  // namespace platform

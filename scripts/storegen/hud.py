@@ -128,7 +128,7 @@ def clock_panel():
         text("WeatherTemperature", rt((0.5, 0), (0.78, 1), (12, 0), (0, 0)), "21°", 34, [0.8, 0.9, 1, 1],
              "MiddleLeft"),
         obj("WeatherIcon", comps=[at((1, 0.5), (-44, 0), (60, 60), (0.5, 0.5)),
-                                  comp("RawImage", texture="Sparkle", color=[1, 0.85, 0.3, 1])]),
+                                  comp("RawImage", texture="Sunny", raycastTarget=False)]),
         text("StoreClock", rt((0, 0), (1, 0), (0, -22), (0, 30)), "", 24, [1, 1, 1, 0.8], "MiddleCenter"),
     ])
 

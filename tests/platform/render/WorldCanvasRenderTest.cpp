@@ -1,0 +1,230 @@
+// World canvases, the icon camera and the built-in weather icons on real OpenGL (Mesa's
+// software renderer under Xvfb; the test starts its own Xvfb when there is no DISPLAY).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+#include "platform/window/GLContext.h"
+#include "support/TempDir.h"
+
+#include <SDL.h>
+
+using namespace platform;
+
+// (The leak check of this program is turned off in ShowroomRenderTest.cpp, for Mesa's sake.)
+
+namespace {
+constexpr int kW = 320, kH = 240;
+
+bool IsRed(const uint8_t* p) {
+    return p[0] > 180 && p[1] < 70 && p[2] < 70;
+}
+}  // namespace
+
+class WorldCanvasRenderTest : public ::testing::Test {
+protected:
+    static inline VirtualDisplay* display = nullptr;
+    static inline GLContext* gl = nullptr;
+    static inline std::string setupError;
+
+    static void SetUpTestSuite() {
+        display = new VirtualDisplay;
+        if (!display->Ensure(setupError)) return;
+        gl = new GLContext;
+        if (!gl->Create("world canvas test", kW, kH, SDL_WINDOW_HIDDEN, setupError)) {
+            delete gl;
+            gl = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete gl;
+        gl = nullptr;
+        SDL_Quit();
+        delete display;
+        display = nullptr;
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<Engine> engine;
+    RenderSystem* rs = nullptr;
+    SceneObject* label = nullptr;
+    Text* price = nullptr;
+
+    void SetUp() override {
+        if (!gl) GTEST_FAIL() << "no GL context: " << setupError;
+        engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir.str(), ""});
+        rs = RenderSystem::Of(*engine);
+        rs->SetScreenSize({kW, kH});
+        ASSERT_TRUE(rs->AttachGL());
+        rs->gl()->offscreen = true;
+        rs->environment.fog = false;
+        rs->environment.skyboxEnabled = false;
+
+        // A camera at the origin looking down +Z at a grey shelf face 2 m away, with a
+        // price label on it that faces the camera (its +Z points away from the viewer).
+        SceneObject* cam = engine->CreateObject("Camera");
+        auto* c = cam->AddComponent<Camera>();
+        c->clearFlags = "SolidColor";
+        c->backgroundColor = Vec4(0, 0, 0, 1);
+        c->fieldOfView = 40;
+        SceneObject* shelf = engine->CreateObject("Shelf");
+        shelf->transform().SetPosition(Vec3(0, 0, 2.05f));
+        shelf->transform().SetLocalScale(Vec3(2, 1, 0.1f));
+        shelf->AddComponent<MeshRenderer>()->material.color = Vec4(0.4f, 0.4f, 0.4f, 1);
+
+        label = engine->CreateObject("Label");
+        label->transform().SetPosition(Vec3(0, 0, 1.999f));
+        auto* canvas = label->AddComponent<Canvas>();
+        canvas->renderMode = "World";
+        canvas->worldSize = Vec2(0.8f, 0.4f);
+        canvas->pixelsPerMetre = 1000;
+        SceneObject* text = engine->CreateObject("Price", &label->transform());
+        text->AddComponent<RectTransform>()->Stretch();
+        price = text->AddComponent<Text>();
+        price->text = "88.88$";
+        price->fontSize = 240;
+        price->bold = true;
+        price->color = Vec4(1, 0, 0, 1);
+        Steps(2);
+    }
+    void TearDown() override {
+        if (rs) rs->DetachGL();
+        engine.reset();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) engine->Step(1.0f / 60);
+    }
+    // Red pixels of the frame inside the label's place on the screen.
+    int RedPixels() {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(rs->ReadFrame(px, w, h));
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (IsRed(&px[(size_t(y) * w + x) * 4])) ++n;
+        return n;
+    }
+};
+
+TEST_F(WorldCanvasRenderTest, LabelTextIsDrawnOnTheShelfAndHiddenBehindAWall) {
+    int lit = RedPixels();
+    // The label covers about 130x65 pixels at 2 m; its glyphs fill part of that.
+    EXPECT_GT(lit, 1000);
+    EXPECT_LT(lit, 130 * 65 / 2) << "glyphs, not a filled box";
+    if (const char* out = std::getenv("MINIMART_TEST_SCREENSHOT")) rs->SaveScreenshot(out);
+
+    SceneObject* wall = engine->CreateObject("Wall");
+    wall->transform().SetPosition(Vec3(0, 0, 1.5f));
+    wall->transform().SetLocalScale(Vec3(3, 3, 0.05f));
+    wall->AddComponent<MeshRenderer>()->material.color = Vec4(0, 0, 1, 1);
+    Steps(1);
+    EXPECT_EQ(RedPixels(), 0) << "depth-tested against the scene";
+}
+
+TEST_F(WorldCanvasRenderTest, LabelIsFoggedReadsOnlyFromTheFrontAndTakesNoPointer) {
+    rs->environment.fog = true;
+    rs->environment.fogMode = FogMode::Linear;
+    rs->environment.fogColor = Vec4(0, 1, 0, 1);
+    rs->environment.fogStartDistance = 0;
+    rs->environment.fogEndDistance = 1;
+    Steps(1);
+    EXPECT_EQ(RedPixels(), 0) << "past the fog's end the label is the fog colour";
+    rs->environment.fog = false;
+
+    // Turned round it shows its back: nothing, rather than mirrored text.
+    label->transform().SetRotation(glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)));
+    Steps(1);
+    EXPECT_EQ(RedPixels(), 0);
+
+    // A world canvas never catches the pointer, even where its rect lies on the screen.
+    price->raycastTarget = true;
+    Steps(1);
+    EXPECT_EQ(UISystem::Of(*engine)->Raycast(Vec2(kW / 2, kH / 2)), nullptr);
+    EXPECT_EQ(UISystem::Of(*engine)->drawList().QuadCount(), 0u) << "nothing drawn on the screen";
+    EXPECT_GT(UISystem::Of(*engine)->worldDrawList().list.QuadCount(), 4u);
+}
+
+TEST_F(WorldCanvasRenderTest, IconCameraSeesTheSideTheObjectFaces) {
+    // A grey block with a red plate on its front (+Z) and a blue one on its back.
+    SceneObject* unit = engine->CreateObject("Unit");
+    unit->transform().SetPosition(Vec3(10, 0, 0));
+    auto part = [&](const char* name, Vec3 pos, Vec3 scale, Vec4 colour) {
+        SceneObject* o = engine->CreateObject(name, &unit->transform());
+        o->transform().SetLocalPosition(pos);
+        o->transform().SetLocalScale(scale);
+        o->AddComponent<MeshRenderer>()->material.color = colour;
+    };
+    part("Body", Vec3(0), Vec3(1), Vec4(0.5f, 0.5f, 0.5f, 1));
+    part("Front", Vec3(0, 0, 0.51f), Vec3(0.8f, 0.8f, 0.02f), Vec4(1, 0, 0, 1));
+    part("Back", Vec3(0, 0, -0.51f), Vec3(0.8f, 0.8f, 0.02f), Vec4(0, 0, 1, 1));
+    for (float yaw : {0.0f, 90.0f}) {
+        SCOPED_TRACE(yaw);
+        unit->transform().SetRotation(glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0)));
+        auto icon = rs->RenderIcon(*unit, 64);
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(rs->gl()->ReadTarget(*icon, px));
+        int red = 0, blue = 0;
+        for (size_t i = 0; i < px.size(); i += 4) {
+            if (px[i + 3] == 0) continue;
+            if (px[i] > px[i + 2] + 40) ++red;
+            if (px[i + 2] > px[i] + 40) ++blue;
+        }
+        EXPECT_GT(red, 400);
+        EXPECT_EQ(blue, 0) << "the back is hidden";
+    }
+}
+
+TEST(WeatherIconTest, EveryWeatherHasADrawnIconThatIsNotBlank) {
+    for (const char* name : {"Sunny", "Cloudy", "Rain", "Storm", "Snow", "Night", "Fog"}) {
+        SCOPED_TRACE(name);
+        auto t = TextureLibrary::GetTexture(name);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->pixels.size(), size_t(t->width()) * t->height() * 4);
+        int opaque = 0, clear = 0;
+        for (size_t i = 3; i < t->pixels.size(); i += 4) {
+            if (t->pixels[i] > 200) ++opaque;
+            if (t->pixels[i] == 0) ++clear;
+        }
+        int all = t->width() * t->height();
+        EXPECT_GT(opaque, all / 10) << "a shape you can see at HUD size";
+        EXPECT_GT(clear, all / 5) << "on a clear background";
+        EXPECT_EQ(t->GetPixel(0, 0).a, 0);
+    }
+    // Icons differ from one another.
+    EXPECT_NE(TextureLibrary::GetTexture("Sunny")->pixels, TextureLibrary::GetTexture("Night")->pixels);
+}
+
+TEST(WeatherIconTest, APictureInTheContentFolderWinsOverTheDrawnIcon) {
+    testsupport::TempDir content;
+    std::filesystem::create_directories(std::filesystem::path(content.str()) / "textures");
+    std::vector<uint8_t> px(4 * 4 * 4, 0);
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 3] = 255;
+    ASSERT_TRUE(
+        WritePng((std::filesystem::path(content.str()) / "textures" / "Rain.png").string(), 4, 4, px));
+    testsupport::TempDir data;
+    TextureLibrary::Clear();
+    {
+        Engine engine(EngineConfig{true, 1, content.str(), data.str(), ""});
+        auto t = TextureLibrary::GetTexture("Rain");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width(), 4);
+        EXPECT_EQ(t->GetPixel(1, 1), glm::u8vec4(255, 0, 0, 255));
+        EXPECT_EQ(TextureLibrary::GetTexture("Snow")->width(), 128) << "the others stay drawn";
+    }
+    TextureLibrary::Clear();
+}
