@@ -148,21 +148,21 @@ def section_object(s, path):
     # The price tag: a world canvas turned round to read from the aisle (sizes in
     # millimetres) on the face of a card that stands on the lip.
     label = obj("Label", pos=(0, -0.02, s.depth / 2 + 0.095), rot=(0, 180, 0), comps=[
-        comp("Canvas", renderMode="World", worldSize=[0.18, 0.06], pixelsPerMetre=1000)], children=[
-        obj("Card", pos=(0, 0, 0.0045), scale=(0.18, 0.06, 0.008),
+        comp("Canvas", renderMode="World", worldSize=[0.24, 0.08], pixelsPerMetre=1000)], children=[
+        obj("Card", pos=(0, 0, 0.0045), scale=(0.24, 0.08, 0.008),
             comps=[mesh("Box", (0.98, 0.98, 0.96), castShadows=False)]),
         obj("Panel", comps=[
             comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-4, -4]),
-            comp("Image", color=[1, 1, 1, 1], cornerRadius=6, borderWidth=2.5,
+            comp("Image", color=[1, 1, 1, 1], cornerRadius=8, borderWidth=3.5,
                  borderColor=[0.95, 0.55, 0.1, 1], raycastTarget=False)]),
         obj("Price", comps=[
-            comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-66, 0],
-                 anchoredPosition=[27, 0]),
-            comp("Text", text=" - $", fontSize=30, color=[0.1, 0.1, 0.12, 1], alignment="MiddleCenter",
+            comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-86, 0],
+                 anchoredPosition=[36, 0]),
+            comp("Text", text=" - $", fontSize=44, color=[0.1, 0.1, 0.12, 1], alignment="MiddleCenter",
                  bold=True, wrap=False)]),
         obj("Icon", comps=[
-            comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[32, 0],
-                 sizeDelta=[46, 46]),
+            comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[42, 0],
+                 sizeDelta=[62, 62]),
             comp("Image", color=[1, 1, 1, 1], preserveAspect=True, raycastTarget=False)]),
     ])
     fields = {
