@@ -74,12 +74,13 @@ public:
     platform::Routine PickUpObjectCo();
     // Horizontal view direction; zero when looking straight up or down.
     platform::Vec3 GetCamTarget() const;
-    bool HasPossibleCover(const platform::Vec3& rayTarget, platform::RaycastHit& hit, ShelfManager* pickedobj);
+    bool HasPossibleCover(const platform::Vec3& rayTarget, platform::RaycastHit& hit,
+                          ShelfManager* pickedobj);
     bool NotSameCover(const platform::RaycastHit& hit) const;
     bool InPLayerFOV(const platform::Vec3& rayTarget, bool reverse) const;
     bool InFOV(platform::Vec3 direction, const platform::Vec3& rayTarget, bool reverse) const;
-    void DrawSign(platform::SceneObject& sign, const platform::Vec3& destination, const platform::Vec3& normal,
-                  float xRot = 0, bool direction = false, bool reScale = false);
+    void DrawSign(platform::SceneObject& sign, const platform::Vec3& destination,
+                  const platform::Vec3& normal, float xRot = 0, bool direction = false, bool reScale = false);
     void UndrawSign();
     void TakeBackPlacedProducts();
     static bool IsItSameProduct(const platform::SceneObject* obj1, const platform::SceneObject* obj2);

@@ -215,3 +215,21 @@ TEST_F(CarryTest, WallSearchViewTest) {
     player->cam->transform().SetRotation(QuatFromEuler({90, 0, 0}));
     EXPECT_EQ(player->GetCamTarget(), Vec3(0));
 }
+
+TEST_F(CarryTest, ASectionSetDownAgainHearsPriceChanges) {
+    Start();
+    ShelfManager* unit = PlaceUnit(0, {-2, 0, -4});
+    Frames(1);
+    InteractableObjects* sec = unit->shelfList[1]->GetComponent<InteractableObjects>();
+    sec->PlaceTheProductOnTheShelf(Instantiate(*gm->product[0]));
+    sec->UpdateProductPrice();
+    EXPECT_EQ(sec->priceTag->text, "2.50$");
+    player->newtarget = &sec->gameObject();
+    player->PickUpShelf();  // the sections are hidden while the unit is carried
+    Face({0, 1, 0}, 0);
+    Frames(1);
+    player->ThrowPickedObject();
+    gm->productList->SaveProProductPickedPrice("Cola", 3.1f);
+    gm->UpdatePrice.Invoke();
+    EXPECT_EQ(sec->priceTag->text, "3.10$");
+}
