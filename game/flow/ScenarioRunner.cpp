@@ -168,12 +168,19 @@ bool Runner::Step(const json& s, std::string& error) {
             std::string path = s["expectEntry"].get<std::string>();
             json want = s;
             want.erase("expectEntry");
+            // An object may be listed more than once (a section is an interactable and part
+            // of its shelf unit); its entries are read as one.
             auto dump = BuildDump(engine_);
+            nlohmann::ordered_json merged = nlohmann::ordered_json::object();
+            auto take = [&](const nlohmann::ordered_json& list) {
+                for (const auto& entry : list)
+                    if (entry.value("path", "") == path) merged.update(entry);
+            };
             for (const char* list : {"interactables", "shelves", "boxes", "customers", "hud"})
-                for (const auto& entry : dump[list])
-                    if (entry.value("path", "") == path) return Matches(entry, want, path, error);
-            error = "the dump has no entry " + path;
-            return false;
+                take(dump[list]);
+            for (const auto& unit : dump["shelves"]) take(unit["sections"]);
+            if (merged.empty()) return error = "the dump has no entry " + path, false;
+            return Matches(merged, want, path, error);
         }
         if (s.contains("expectObject")) {
             std::string path = s["expectObject"].get<std::string>();

@@ -4,6 +4,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/Pref.h"
+#include "game/core/ProductIcons.h"
 #include "game/core/ProductLIst.h"
 #include "game/customers/Product.h"
 #include "game/interaction/ShelfManager.h"
@@ -66,7 +67,12 @@ void InteractableObjects::Fields(FieldVisitor& v) {
 void InteractableObjects::Start() {
     if (type == enums::Type::ShelfSpawner) {
         // A bought spot never offers again.
-        if (PlayerPrefs::GetInt("Spawner" + std::to_string(spawnerID), 0) == 1) gameObject().SetActive(false);
+        if (PlayerPrefs::GetInt("Spawner" + std::to_string(spawnerID), 0) == 1) {
+            gameObject().SetActive(false);
+            return;
+        }
+        // The buy-shelf panel's picture of the unit sold here.
+        if (shelf) EnsureIcon(shelficonSprite, &shelf->gameObject());
         return;
     }
     LoadAndGenerateProduct();

@@ -6,6 +6,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/Pref.h"
+#include "game/core/ProductIcons.h"
 #include "game/core/ProductLIst.h"
 #include "game/sound/SoundManager.h"
 #include "platform/core/Engine.h"
@@ -138,6 +139,10 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::Start() {
+    // The HUD shows the catalogue's icons: draw those no picture file supplies.
+    if (ProductLIst) EnsureCatalogueIcons(*ProductLIst);
+    else if (GameManager::instance && GameManager::instance->productList)
+        EnsureCatalogueIcons(*GameManager::instance->productList);
     HideButtonInterract();
     HideButtonLeaveDesk();
     HideButtonThrow();

@@ -1,6 +1,10 @@
 """The store scene NewGamePlay: the authored world, the player and the controllers."""
 
-from .common import obj, comp, mesh, box_collider, tref, r
+from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
+
+# Models made while the scene is built (many small static pieces merged into one
+# mesh each, so they draw in one call); gen-store-content writes them out.
+MODELS = {}
 from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, PROPS, BUILDINGS, TRAFFIC,
                     PEDESTRIANS, SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
 from .shelves import TARGET_LAYER
@@ -12,7 +16,7 @@ RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", 
 # unit stands (x, z, yaw; yaw turns the unit's front +z away from its wall).
 SHELF_SPOTS = [
     # id, rack, price, level, x, z, yaw
-    (0, "GrossraySmall", 200, 1, -3.0, 15.6, 180),
+    (0, "GrossraySmall", 250, 1, -3.0, 15.6, 180),
     (1, "GrossrayLarge", 600, 3, 3.0, 15.55, 180),
     (2, "Fruit", 350, 2, -11.4, 5.0, 90),
     (3, "Vegetable", 450, 3, -11.45, 10.0, 90),
@@ -91,13 +95,16 @@ def building():
         front.append(solid("Mullion", (x, 1.75, 0), (0.1, 2.5, 0.16), (0.65, 0.68, 0.7)))
     for (a, b) in ((-W, e0), (e1, W)):
         front.append(deco("Transom", ((a + b) / 2, 2.35, 0), (b - a, 0.06, 0.1), (0.65, 0.68, 0.7)))
-    # Glass shows as faint sky-coloured streaks across each pane.
+    # Glass shows as faint sky-coloured streaks across each pane (one merged model).
     bays = [(-W, -9), (-9, -6), (-6, -3), (-3, 0), (0, e0), (e1, 6), (6, 9), (9, W)]
+    streaks = []
     for (a, b) in bays:
         for k, (dx, h) in enumerate(((0.3, 1.2), (0.55, 0.7))):
             x = a + (b - a) * dx
-            front.append(deco("Reflection", (x, 1.6 + 0.1 * k, -0.015), (0.06 + 0.05 * k, h, 0.004),
-                              (0.85, 0.92, 1.0), shadows=False, emission=[0.35, 0.4, 0.45, 1], rot=(0, 0, 35)))
+            streaks.append(cube(x, 1.6 + 0.1 * k, 0, 0.025 + 0.03 * k, h, 0.004, (0.7, 0.78, 0.86), rot=(0, 0, 35)))
+    MODELS["GlassStreaks"] = {"parts": streaks}
+    front.append(obj("GlassStreaks", pos=(0, 0, -0.015), comps=[
+        mesh("GlassStreaks", (1, 1, 1), emission=[0.12, 0.15, 0.18, 1], castShadows=False)]))
     # Window stickers: a sale banner and opening hours, seen from the street.
     front.append(deco("SaleBanner", (-6.0, 2.05, -0.03), (2.4, 0.45, 0.01), (0.95, 0.8, 0.15), shadows=False))
     front.append(deco("SaleBannerStripe", (-6.0, 2.05, -0.04), (2.2, 0.12, 0.01), (0.85, 0.15, 0.1),
@@ -118,16 +125,18 @@ def building():
              castShadows=False)]))
     ch.append(obj("Roof", pos=(0, WALL_H + 0.2, 11), scale=(2 * W + 0.8, 0.2, 22.8), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.35, 0.35, 0.38, 1], castShadows=False)]))
-    lights = []
-    for z in (3, 7, 11, 14.5):
-        for x in (-9, -4.5, 0, 4.5, 9):
-            lights.append(obj("CeilingLight", pos=(x, WALL_H - 0.03, z), comps=[
-                comp("MeshRenderer", mesh="CeilingLight", color=[1, 1, 1, 1], emission=[0.6, 0.6, 0.55, 1],
-                     castShadows=False)]))
-    for x in (-8, -2, 4, 9):
-        lights.append(obj("CeilingLight", pos=(x, WALL_H - 0.03, 19), comps=[
-            comp("MeshRenderer", mesh="CeilingLight", color=[1, 1, 1, 1], emission=[0.5, 0.5, 0.45, 1],
-                 castShadows=False)]))
+    # Ceiling lights, merged into one model per room.
+    for room, spots, glow in (("ShopLights", [(x, z) for z in (3, 7, 11, 14.5) for x in (-9, -4.5, 0, 4.5, 9)],
+                               [0.6, 0.6, 0.55, 1]),
+                              ("BackRoomLights", [(x, 19) for x in (-8, -2, 4, 9)], [0.5, 0.5, 0.45, 1])):
+        parts = []
+        for (x, z) in spots:
+            parts.append(cube(x, 0, z, 1.2, 0.06, 0.3, (0.85, 0.85, 0.85)))
+            parts.append(cube(x, -0.035, z, 1.1, 0.01, 0.22, (1.0, 1.0, 0.97)))
+        MODELS[room] = {"parts": parts}
+    lights = [obj(room, pos=(0, WALL_H - 0.03, 0), comps=[
+        comp("MeshRenderer", mesh=room, color=[1, 1, 1, 1], emission=glow, castShadows=False)])
+        for room, glow in (("ShopLights", [0.6, 0.6, 0.55, 1]), ("BackRoomLights", [0.5, 0.5, 0.45, 1]))]
     ch.append(obj("Lights", children=lights))
     # Decoration inside: baskets at the door, aisle signs hanging from the ceiling.
     ch.append(obj("Baskets", pos=(1.2, 0, 1.0), children=[
@@ -139,7 +148,7 @@ def building():
     for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
         ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
     ch.append(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)))
-    ch.append(model_obj("Poster", "PosterOffer", (-4.5, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
+    ch.append(model_obj("Poster", "PosterOffer", (0.0, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
     ch.append(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)))
     for i, (x, z, col) in enumerate(((-3, 13.8, (0.95, 0.5, 0.1)), (-9.8, 7.5, (0.85, 0.15, 0.12)),
                                      (9.8, 11, (0.1, 0.55, 0.95)))):
@@ -224,6 +233,18 @@ def desk():
         box_collider((2.9, 1.0, 0.8), center=(0, 0.5, 0))], children=ch)
 
 
+def marker_model(rack, w, d):
+    """The outline of a spot's footprint on the floor and a hovering plus on a post."""
+    name = f"SpotMarker{rack}"
+    c = (0.2, 0.8, 1.0)
+    MODELS[name] = {"parts": [
+        cube(0, 0.004, d / 2, w, 0.008, 0.05, c), cube(0, 0.004, -d / 2, w, 0.008, 0.05, c),
+        cube(w / 2, 0.004, 0, 0.05, 0.008, d, c), cube(-w / 2, 0.004, 0, 0.05, 0.008, d, c),
+        rbox(0, 0.9, 0, 0.4, 0.1, 0.1, c, radius=0.03), rbox(0, 0.9, 0, 0.1, 0.4, 0.1, c, radius=0.03),
+        cyl(0, 0.35, 0, 0.05, 0.7, (0.6, 0.62, 0.65))]}
+    return name
+
+
 def shelf_spots():
     spots = []
     for (sid, rack, price, level, x, z, yaw) in SHELF_SPOTS:
@@ -235,22 +256,9 @@ def shelf_spots():
             comp("ShelfBuyer"),
             box_collider((w, 1.2, d), center=(0, 0.6, 0))], children=[
             obj("SpawnPos"),
-            obj("Marker", children=[
-                obj("Frame", pos=(0, 0.004, d / 2), scale=(w, 0.008, 0.05), comps=[
-                    mesh("Box", (0.2, 0.8, 1.0), emission=[0.1, 0.4, 0.6, 1], castShadows=False)]),
-                obj("Frame", pos=(0, 0.004, -d / 2), scale=(w, 0.008, 0.05), comps=[
-                    mesh("Box", (0.2, 0.8, 1.0), emission=[0.1, 0.4, 0.6, 1], castShadows=False)]),
-                obj("Frame", pos=(w / 2, 0.004, 0), scale=(0.05, 0.008, d), comps=[
-                    mesh("Box", (0.2, 0.8, 1.0), emission=[0.1, 0.4, 0.6, 1], castShadows=False)]),
-                obj("Frame", pos=(-w / 2, 0.004, 0), scale=(0.05, 0.008, d), comps=[
-                    mesh("Box", (0.2, 0.8, 1.0), emission=[0.1, 0.4, 0.6, 1], castShadows=False)]),
-                obj("Plus", pos=(0, 0.9, 0), scale=(0.4, 0.1, 0.1), comps=[
-                    mesh("RoundedBox", (0.2, 0.8, 1.0), emission=[0.15, 0.5, 0.7, 1], castShadows=False)]),
-                obj("Plus", pos=(0, 0.9, 0), scale=(0.1, 0.4, 0.1), comps=[
-                    mesh("RoundedBox", (0.2, 0.8, 1.0), emission=[0.15, 0.5, 0.7, 1], castShadows=False)]),
-                obj("Post", pos=(0, 0.35, 0), scale=(0.05, 0.7, 0.05), comps=[
-                    mesh("Cylinder", (0.85, 0.87, 0.9), castShadows=False)]),
-            ], comps=[comp("Outline", enabled=False, color=[0.3, 0.9, 1.0, 1], width=5)])]))
+            obj("Marker", comps=[mesh(marker_model(rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
+                                      castShadows=False),
+                                 comp("Outline", enabled=False, color=[0.3, 0.9, 1.0, 1], width=5)])]))
     return obj("ShelfSpots", children=spots)
 
 
@@ -268,12 +276,11 @@ def street():
     ch.append(obj("Road", pos=(0, -0.08, -9.4), layer=GROUND, scale=(120, 0.1, 8.0), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.22, 0.22, 0.24, 1], texture="Noise", textureScale=[40, 4]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
-    for i in range(-7, 8):
-        ch.append(obj("LaneMark", pos=(i * 8.0, -0.025, -9.4), layer=GROUND, scale=(3.0, 0.01, 0.18), comps=[
-            comp("MeshRenderer", mesh="Box", color=[0.95, 0.95, 0.9, 1], castShadows=False)]))
-    for i in range(7):
-        ch.append(obj("Crossing", pos=(-8.0, -0.025, -6.3 - i * 1.0 + 0.3), layer=GROUND, scale=(3.0, 0.01, 0.5),
-                      comps=[comp("MeshRenderer", mesh="Box", color=[0.95, 0.95, 0.9, 1], castShadows=False)]))
+    marks = [cube(i * 8.0, 0, 0, 3.0, 0.01, 0.18, (0.95, 0.95, 0.9)) for i in range(-7, 8)]
+    marks += [cube(-8.0, 0, 3.1 - i * 1.0, 3.0, 0.01, 0.5, (0.95, 0.95, 0.9)) for i in range(7)]
+    MODELS["RoadMarkings"] = {"parts": marks}
+    ch.append(obj("RoadMarkings", pos=(0, -0.025, -9.4), layer=GROUND, comps=[
+        mesh("RoadMarkings", (1, 1, 1), castShadows=False)]))
     ch.append(obj("FarPavement", pos=(0, -0.05, -15.2), layer=GROUND, scale=(120, 0.1, 3.6), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.6, 0.59, 0.56, 1], texture="Tiles", textureScale=[100, 3]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
@@ -324,8 +331,7 @@ def board():
 
 def player():
     cam = obj("MainCamera", tag="MainCamera", comps=[
-        comp("Camera", fieldOfView=62, nearClipPlane=0.05, farClipPlane=400,
-             layerCullDistances=[0] * 9 + [60, 0, 0, 120, 300, 80, 200] + [0] * 16),
+        comp("Camera", fieldOfView=62, nearClipPlane=0.05, farClipPlane=400),
         comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
         comp("AudioListener")], children=[
         obj("BoxHoldPoint", pos=(0.0, -0.55, 0.95)),

@@ -41,7 +41,7 @@ def gondola_frame(w, d, h, shelf_ys, back_color, lip_color, top_color):
          cube(0, 0.05, 0, w, 0.1, d, metal(0.25)),
          cube(0, h - 0.02, 0, w, 0.04, d, metal())]
     for y in shelf_ys:
-        p.append(cube(0, y - 0.015, 0, w - 0.12, 0.03, d - 0.03, (0.85, 0.86, 0.88)))
+        p.append(cube(0, y - 0.015, 0, w - 0.12, 0.03, d - 0.03, (0.66, 0.68, 0.71)))
         p.append(cube(0, y - 0.02, d / 2 - 0.01, w - 0.12, 0.06, 0.02, lip_color))
     # Header band with a coloured stripe.
     p.append(cube(0, h + 0.12, -d / 2 + 0.1, w, 0.24, 0.04, top_color))
@@ -176,8 +176,10 @@ def unit_template(spec):
     for i, s in enumerate(sections):
         secs.append(section_object(s, f"Model/Section[{i}]"))
     stand = [obj("StandPoint", pos=(x, 0, d / 2 + 0.55)) for x in ((-w / 4, w / 4) if w > 1.2 else (0,))]
+    # The frame takes no shadows: the roof lets the sun in, and the levels would
+    # otherwise stripe each other.
     model = obj("Model", comps=[
-        mesh(f"Rack{name}", (1, 1, 1)),
+        mesh(f"Rack{name}", (1, 1, 1), receiveShadows=False),
         box_collider((w, h, d), center=(0, h / 2, 0)),
     ], children=secs)
     ghost = obj("PlaceHolder", active=False, children=[

@@ -216,10 +216,6 @@ def models():
     offer += text_parts("OFFERS", (0, 0.18, 0), 0.035, (1, 1, 1), depth=0.01, face_z=0.02, right=(-1, 0, 0))
     m["PosterOffer"] = {"parts": offer}
 
-    light = [cube(0, 0, 0, 1.2, 0.06, 0.3, (0.85, 0.85, 0.85)),
-             cube(0, -0.035, 0, 1.1, 0.01, 0.22, (1.0, 1.0, 0.97))]
-    m["CeilingLight"] = {"parts": light}
-
     # A parked car: body, cabin, windows and wheels.
     for name, col in (("CarRed", (0.75, 0.1, 0.1)), ("CarBlue", (0.15, 0.3, 0.7)),
                       ("CarYellow", (0.95, 0.75, 0.1)), ("CarWhite", (0.9, 0.9, 0.92))):

@@ -312,8 +312,7 @@ TEST(StoreContent, TheBoxHasNineSlotsItsLidClipsAndABody) {
 TEST(StoreContent, StreetObjectsAreOnTheLayersTheCameraViewDistancesName) {
     json scene = SceneDoc();
     const std::map<std::string, int> layerOf = {
-        {"Ground", 13}, {"Pavement", 13}, {"Road", 13}, {"FarPavement", 13}, {"Curb", 13}, {"LaneMark", 13},
-        {"Crossing", 13}, {"House", 15}, {"Sidewall", 15}, {"Car", 12}, {"Pedestrian", 9}, {"StreetLamp", 14},
+        {"Ground", 13}, {"Pavement", 13}, {"Road", 13}, {"FarPavement", 13}, {"Curb", 13}, {"RoadMarkings", 13}, {"House", 15}, {"Sidewall", 15}, {"Car", 12}, {"Pedestrian", 9}, {"StreetLamp", 14},
         {"StreetTree", 14}, {"Bench", 14}, {"Hydrant", 14}, {"StreetBin", 14}};
     const json* street = Resolve(scene["objects"], "Street");
     ASSERT_NE(street, nullptr);
@@ -358,17 +357,21 @@ TEST(StoreContent, DeskBoardDoorsAndWallsAreWhereTheGameLooksForThem) {
         EXPECT_TRUE(mask & (1 << Resolve(roots, p)->value("layer", 0))) << p;
 }
 
-// A new player's first walk through the real store: the offers at two shelf spots,
-// the board, the back room door, the free-cash kiosk, and the desk focus and leave.
-TEST(StoreContent, AFirstVisitFindsEveryInteractableWhereTheStepsLookForIt) {
-    testsupport::TempDir dir;
-    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
-    platform::Log::SetStderr(false);
-    bool loaded = engine.LoadScene("NewGamePlay");
-    platform::Log::SetStderr(true);
-    ASSERT_TRUE(loaded);
-    engine.Step(0.02f);
-    scenario::Runner runner(engine, 0.02f, dir.str());
-    scenario::Result r = runner.Run(ReadJson(std::string(MINIMART_TEST_DATA) + "/FirstVisit.json"));
-    EXPECT_TRUE(r.ok) << r.message;
+// Walks through the real store with the scenario runner: a first visit (the offers at two
+// shelf spots, the board, the back room door, the free-cash kiosk, the desk focus and leave)
+// and stocking the first shelf unit from a starting box.
+TEST(StoreContent, ScenariosOnTheRealStoreFindEverythingWhereTheStepsLookForIt) {
+    for (const char* file : {"FirstVisit.json", "StockTheFirstShelf.json"}) {
+        SCOPED_TRACE(file);
+        testsupport::TempDir dir;
+        Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+        platform::Log::SetStderr(false);
+        bool loaded = engine.LoadScene("NewGamePlay");
+        platform::Log::SetStderr(true);
+        ASSERT_TRUE(loaded);
+        engine.Step(0.02f);
+        scenario::Runner runner(engine, 0.02f, dir.str());
+        scenario::Result r = runner.Run(ReadJson(std::string(MINIMART_TEST_DATA) + "/" + file));
+        EXPECT_TRUE(r.ok) << r.message;
+    }
 }

@@ -7,6 +7,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -318,4 +319,13 @@ TEST_F(StoreFixture, BoardDrivesTheMainDoorAndBoxesTheirLids) {
 
     box->ChanegBoxProductsLayer(7);
     for (auto& p : box->productPlacedBox) EXPECT_EQ(p->GetComponent<Product>()->meshObj->layer, 7);
+}
+
+TEST_F(StoreFixture, HomeWithoutAMenuSceneSaysSoAndUnpauses) {
+    Do(R"({"tap": "PauseButton"})");
+    LogCapture log;
+    Do(R"({"tap": "Home"})");
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "no scene \"menu\""));
+    EXPECT_EQ(engine->activeScene().name, "TestStore");
 }
