@@ -245,20 +245,20 @@ UNLOCK = {"Cereal": 1, "Chips": 1, "Pasta": 1, "Soup": 2, "Cookies": 2, "Rice": 
 
 
 def buy_entry(name, path):
-    return panel("BuyEntry", rt((0, 1), (0, 1), (0, 0), (260, 300), (0, 1)), [0.97, 0.96, 0.93, 1], radius=22,
+    return panel("BuyEntry", rt((0, 1), (0, 1), (0, 0), (240, 250), (0, 1)), [0.97, 0.96, 0.93, 1], radius=22,
                  extra=[comp("BuyButton", product={"template": name}, _price=f"{path}/Price",
                              button=f"{path}/BuyButton", icon=f"{path}/Icon", unlockedAtLevel=UNLOCK[name],
                              unlockStatusText=f"{path}/Lock/Text", itemParticle=f"{path}/Burst")],
                  children=[
-                     image("Icon", at((0.5, 1), (0, -84), (130, 130), (0.5, 0.5)), f"{name} icon"),
-                     text("Name", rt((0, 1), (1, 1), (0, -170), (0, 40)), name, 30, [0.12, 0.12, 0.15, 1],
+                     image("Icon", at((0.5, 1), (0, -66), (110, 110), (0.5, 0.5)), f"{name} icon"),
+                     text("Name", rt((0, 1), (1, 1), (0, -136), (0, 36)), name, 28, [0.12, 0.12, 0.15, 1],
                           bold=True),
-                     text("Price", rt((0, 1), (1, 1), (0, -206), (0, 36)), "0$", 30, [0.85, 0.5, 0.05, 1],
+                     text("Price", rt((0, 1), (1, 1), (0, -168), (0, 32)), "0$", 28, [0.85, 0.5, 0.05, 1],
                           bold=True),
-                     button("BuyButton", at((0.5, 0), (0, 40), (200, 64), (0.5, 0.5)), GREEN, "Order", radius=22,
-                            label_size=30),
+                     button("BuyButton", at((0.5, 0), (0, 36), (190, 56), (0.5, 0.5)), GREEN, "Order", radius=20,
+                            label_size=28),
                      panel("Lock", FILL, [0.1, 0.1, 0.12, 0.72], radius=22, active=False, children=[
-                         text("Text", FILL, "Unlock At Lvl 1", 30, WHITE, bold=True)]),
+                         text("Text", FILL, "Unlock At Lvl 1", 28, WHITE, bold=True)]),
                      obj("Burst", comps=[at((0.5, 0.5), (0, 0), (10, 10)),
                                          comp("UIParticleBurst", sprite="Coin", count=10, lifetime=0.9, speed=500,
                                               gravity=-900, spread=120, direction=90, startSize=36,
@@ -287,7 +287,7 @@ def purchase_panel():
             kids = [buy_entry(n, f"{ppath}/Grid/BuyEntry[{j}]") for j, n in enumerate(names)]
             page = group("Page", rt((0, 0), (1, 1), (0, -100), (-60, -260)), active=(i == 0), children=[
                 group("Grid", FILL, children=kids, extra=[comp("LayoutGroup", direction="Grid", spacing=20,
-                                                               cellSize=[260, 300], childAlignment="UpperCenter",
+                                                               cellSize=[240, 250], childAlignment="UpperCenter",
                                                                padding=[10, 10, 10, 10])])])
         page_objs.append(page)
         cats.append({"btnImage": f"{base}/Tabs/Tab[{i}]", "btnImageSelected": "White",
