@@ -58,8 +58,12 @@ TEST_F(FirstLoopTest, TheFirstLoopSurvivesARestart) {
     ASSERT_TRUE(FileExists(data.file("boxdata.json")));
 
     Do(R"({"approach": "Store/ShelfSpots/ShelfSpot[0]", "distance": 1.5})");
+    int price = scenario::FindObject(*engine, "Store/ShelfSpots/ShelfSpot[0]")
+                    ->GetComponent<InteractableObjects>()
+                    ->shelfPrice;
     Do(R"({"tap": "BuyShelfButton"})");
-    Do(R"({"expect": {"money": 100}})");
+    float left = 300.0f - float(price);
+    EXPECT_FLOAT_EQ(Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT), left);
     Do(R"({"expectObject": "Store/ShelfSpots/ShelfSpot[0]", "active": false})");
 
     // Carried to the left wall and set down there.
@@ -122,7 +126,7 @@ TEST_F(FirstLoopTest, TheFirstLoopSurvivesARestart) {
     EXPECT_EQ(after["boxes"][0]["productCount"], 9);
     EXPECT_EQ(after["shopLevel"], before["shopLevel"]);
     EXPECT_EQ(after["shopPoints"], before["shopPoints"]);
-    EXPECT_EQ(after["money"], 100.0);
+    EXPECT_FLOAT_EQ(after["money"].get<float>(), left);
     Do(R"({"expectObject": "Store/ShelfSpots/ShelfSpot[0]", "active": false})");
     section =
         scenario::FindObject(*engine, "GrossraySmall/Model/Section[1]")->GetComponent<InteractableObjects>();
