@@ -16,7 +16,7 @@ RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", 
 # unit stands (x, z, yaw; yaw turns the unit's front +z away from its wall).
 SHELF_SPOTS = [
     # id, rack, price, level, x, z, yaw
-    (0, "GrossraySmall", 250, 1, -3.0, 15.6, 180),
+    (0, "GrossraySmall", 200, 1, -3.0, 15.6, 180),
     (1, "GrossrayLarge", 600, 3, 3.0, 15.55, 180),
     (2, "Fruit", 350, 2, -11.4, 5.0, 90),
     (3, "Vegetable", 450, 3, -11.45, 10.0, 90),

@@ -43,8 +43,12 @@ json ReadJson(const std::string& path) {
     return json::parse(f);
 }
 
-json SceneDoc() { return ReadJson(ContentDir() + "/scenes/NewGamePlay.json"); }
-json Template(const std::string& name) { return ReadJson(ContentDir() + "/templates/" + name + ".json"); }
+json SceneDoc() {
+    return ReadJson(ContentDir() + "/scenes/NewGamePlay.json");
+}
+json Template(const std::string& name) {
+    return ReadJson(ContentDir() + "/templates/" + name + ".json");
+}
 bool TemplateExists(const std::string& name) {
     return std::ifstream(ContentDir() + "/templates/" + name + ".json").good();
 }
@@ -97,11 +101,13 @@ json Fields(const json& o, const std::string& type) {
 // Game components whose text fields are references (objects or components by
 // path), apart from the names below, which are sprites and clips.
 const std::set<std::string> kGameComponents = {
-    "GameManager", "UIManager", "InteractableObjects", "ShelfManager", "Product", "ProductLIst",
-    "ShopLevelData", "ProductWaitingSlider", "BuyButton", "ShopManager", "PlayerInteract", "CashierTable",
-    "TrashBin", "Door", "BoxScript", "GetCashTrigger", "ShelfBuyer", "Collectable", "MyLayerCulling"};
-const std::set<std::string> kNotReferences = {"productSprite", "shelficonSprite", "CashIon", "btnImageSelected",
-                                              "btnImageUnselected", "initialboxitems"};
+    "GameManager", "UIManager",   "InteractableObjects", "ShelfManager",
+    "Product",     "ProductLIst", "ShopLevelData",       "ProductWaitingSlider",
+    "BuyButton",   "ShopManager", "PlayerInteract",      "CashierTable",
+    "TrashBin",    "Door",        "BoxScript",           "GetCashTrigger",
+    "ShelfBuyer",  "Collectable", "MyLayerCulling"};
+const std::set<std::string> kNotReferences = {"productSprite",    "shelficonSprite",    "CashIon",
+                                              "btnImageSelected", "btnImageUnselected", "initialboxitems"};
 
 struct RefCheck {
     std::vector<std::string> broken;
@@ -127,7 +133,8 @@ struct RefCheck {
                 std::string type = c.value("type", std::string());
                 if (!c.contains("fields")) continue;
                 for (auto& [k, v] : c["fields"].items()) {
-                    if (kGameComponents.count(type) && !kNotReferences.count(k)) Value(roots, path, type + "." + k, v);
+                    if (kGameComponents.count(type) && !kNotReferences.count(k))
+                        Value(roots, path, type + "." + k, v);
                     if (v.is_array())
                         for (const json& call : v)
                             if (call.is_object() && call.contains("method") && call.contains("target"))
@@ -135,7 +142,8 @@ struct RefCheck {
                 }
             }
         if (o.contains("children"))
-            for (const json& ch : o["children"]) Tree(roots, ch, path + "/" + ch.value("name", std::string()));
+            for (const json& ch : o["children"])
+                Tree(roots, ch, path + "/" + ch.value("name", std::string()));
     }
 };
 
@@ -253,7 +261,8 @@ TEST(StoreContent, ShelfTemplatesAreInRackTypeOrderWithSectionsSlotsAndLabels) {
             json f = Fields(*sec, "InteractableObjects");
             EXPECT_EQ(f["type"], 1);
             EXPECT_GE(f["productsPlaceHolderShelf"].size(), 8u) << name;
-            for (const char* k : {"highLight", "priceTag", "icon"}) EXPECT_TRUE(f.contains(k)) << name << " " << k;
+            for (const char* k : {"highLight", "priceTag", "icon"})
+                EXPECT_TRUE(f.contains(k)) << name << " " << k;
             EXPECT_EQ(sec->value("layer", 0), 6) << "sections are targets";
         }
     }
@@ -275,7 +284,8 @@ TEST(StoreContent, TheCatalogueCoversEveryProductTemplateOnce) {
         std::string n = t["template"];
         ASSERT_TRUE(entries.count(n)) << n << " is not in the catalogue";
         const json& e = entries[n];
-        float cost = e["productOriginalPrice"], market = e["productMarketPrice"], pick = e["productPickedPrice"];
+        float cost = e["productOriginalPrice"], market = e["productMarketPrice"],
+              pick = e["productPickedPrice"];
         EXPECT_GT(cost, 0.0f) << n;
         EXPECT_GT(market, cost) << n;
         EXPECT_GT(pick, cost) << n << " sells at a profit by default";
@@ -312,8 +322,9 @@ TEST(StoreContent, TheBoxHasNineSlotsItsLidClipsAndABody) {
 TEST(StoreContent, StreetObjectsAreOnTheLayersTheCameraViewDistancesName) {
     json scene = SceneDoc();
     const std::map<std::string, int> layerOf = {
-        {"Ground", 13}, {"Pavement", 13}, {"Road", 13}, {"FarPavement", 13}, {"Curb", 13}, {"RoadMarkings", 13}, {"House", 15}, {"Sidewall", 15}, {"Car", 12}, {"Pedestrian", 9}, {"StreetLamp", 14},
-        {"StreetTree", 14}, {"Bench", 14}, {"Hydrant", 14}, {"StreetBin", 14}};
+        {"Ground", 13},       {"Pavement", 13},   {"Road", 13},     {"FarPavement", 13}, {"Curb", 13},
+        {"RoadMarkings", 13}, {"House", 15},      {"Sidewall", 15}, {"Car", 12},         {"Pedestrian", 9},
+        {"StreetLamp", 14},   {"StreetTree", 14}, {"Bench", 14},    {"Hydrant", 14},     {"StreetBin", 14}};
     const json* street = Resolve(scene["objects"], "Street");
     ASSERT_NE(street, nullptr);
     std::set<std::string> seen;
@@ -324,9 +335,11 @@ TEST(StoreContent, StreetObjectsAreOnTheLayersTheCameraViewDistancesName) {
         EXPECT_EQ(o.value("layer", 0), layerOf.at(n)) << n;
         seen.insert(n);
     }
-    for (const char* n : {"Ground", "Road", "House", "Car", "Pedestrian", "StreetLamp"}) EXPECT_TRUE(seen.count(n)) << n;
+    for (const char* n : {"Ground", "Road", "House", "Car", "Pedestrian", "StreetLamp"})
+        EXPECT_TRUE(seen.count(n)) << n;
     json cull = Fields(*Resolve(scene["objects"], "Player/CamHolder/MainCamera"), "MyLayerCulling");
-    for (const char* k : {"ground", "padestrian", "prop", "building", "traffic"}) EXPECT_GT(cull[k].get<float>(), 0) << k;
+    for (const char* k : {"ground", "padestrian", "prop", "building", "traffic"})
+        EXPECT_GT(cull[k].get<float>(), 0) << k;
 }
 
 TEST(StoreContent, DeskBoardDoorsAndWallsAreWhereTheGameLooksForThem) {
@@ -338,8 +351,10 @@ TEST(StoreContent, DeskBoardDoorsAndWallsAreWhereTheGameLooksForThem) {
     EXPECT_GE(desk["customerPlaceHolderDesk"].size(), 6u);
     json board = Fields(*Resolve(roots, "Store/Board"), "InteractableObjects");
     EXPECT_EQ(board["type"], 3);
-    EXPECT_EQ(Fields(*Resolve(roots, board["animatorDoor"].get<std::string>()), "Animator")["controller"], "MainDoor");
-    EXPECT_FALSE(Resolve(roots, "Store/Board")->contains("rotation")) << "the board turns to (0, 180, 0) to open";
+    EXPECT_EQ(Fields(*Resolve(roots, board["animatorDoor"].get<std::string>()), "Animator")["controller"],
+              "MainDoor");
+    EXPECT_FALSE(Resolve(roots, "Store/Board")->contains("rotation"))
+        << "the board turns to (0, 180, 0) to open";
     EXPECT_EQ(Fields(*Resolve(roots, "Store/BackRoom/BackDoor"), "InteractableObjects")["type"], 6);
     EXPECT_EQ(Fields(*Resolve(roots, "Store/BackRoom/FreeCash"), "InteractableObjects")["type"], 8);
     // Shelf units stand against walls on layers 8 and 10, the player's cover mask.
