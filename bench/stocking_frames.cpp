@@ -28,7 +28,9 @@ static void BM_StockingFrameTimes(benchmark::State& state) {
         std::filesystem::remove_all(dir);
         ms.clear();
         {
-            Engine engine(EngineConfig{true, 1, "", dir.string(), ""});
+            EngineConfig cfg{true, 1, "", dir.string(), ""};
+            cfg.backgroundSaves = true;  // as the game runs
+            Engine engine(cfg);
             engine.LoadScene("NewGamePlay");
             scenario::Runner runner(engine, 0.02f, dir.string());
             std::string error;
