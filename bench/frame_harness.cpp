@@ -25,7 +25,9 @@ static void BM_StoreFrameTimes(benchmark::State& state) {
         state.PauseTiming();
         ms.clear();
         {
-            Engine engine(EngineConfig{true, 1, "", dir.string(), ""});
+            EngineConfig cfg{true, 1, "", dir.string(), ""};
+            cfg.backgroundSaves = true;  // as the game runs
+            Engine engine(cfg);
             engine.LoadScene(scene && *scene ? scene : "NewGamePlay");
             state.ResumeTiming();
             for (int i = 0; i < frames; ++i) {

@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/SaveWriter.h"
 
 using namespace platform;
 
@@ -28,11 +29,11 @@ void KeepDamagedFile(const std::string& path) {
         Log::Warning("kept the damaged file " + path + " as " + path + ".bad");
 }
 
-// Stocking rewrites two files up to ten times a second on the game loop, so a write
-// does not wait for the disk; it still replaces the old file whole or not at all.
+// Stocking rewrites two files up to ten times a second, so the game loop only
+// serializes; the engine's save writer replaces the file whole, off the loop in the game.
 void WriteSave(const std::string& path, const nlohmann::ordered_json& j) {
     if (path.empty()) return;  // before start-up built the paths there is nowhere to write
-    WriteFileAtomically(path, SaveJson::Write(j), FileSync::OnRename);
+    Engine::Current().saveWriter().Write(path, SaveJson::Write(j));
 }
 
 Vec3 Euler(const Transform& t) {

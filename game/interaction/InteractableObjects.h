@@ -101,6 +101,9 @@ public:
     void MySaveProductsForCustomer(platform::SceneObject* obj);
     void PlaceTheProductOnTheShelf(platform::SceneObject* product);
     void PlaceTheProductOnTheBox(platform::SceneObject* product);
+    // A section back in view after its unit was carried (it stopped listening when it was
+    // hidden) hears price changes again and shows the current price.
+    void ListenToPriceChanges();
 
     // A door is open between Open() turning it and Close() turning it back.
     bool isDoorOpen() const { return doorOpen_; }

@@ -104,3 +104,10 @@ void InteractableObjects::PlaceTheProductOnTheBox(SceneObject* product) {
     product->transform().SetParent(&transform(), true);
     SaveProducts();
 }
+
+void InteractableObjects::ListenToPriceChanges() {
+    if (type != enums::Type::Shelf || subscribed_ || !GameManager::instance) return;
+    GameManager::instance->UpdatePrice.Add(this, &InteractableObjects::UpdateProductPrice);
+    subscribed_ = true;
+    UpdateProductPrice();
+}

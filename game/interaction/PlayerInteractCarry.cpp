@@ -79,6 +79,9 @@ void PlayerInteract::ThrowPickedObject() {
             unit->transform().SetParent(nullptr, true);
             if (unit->placeHolderObj) unit->placeHolderObj->SetActive(false);
             if (unit->orignalObject) unit->orignalObject->SetActive(true);
+            for (auto& sec : unit->shelfList)
+                if (InteractableObjects* c = sec ? sec->GetComponent<InteractableObjects>() : nullptr)
+                    c->ListenToPriceChanges();
             if (unit->ShelfSpawnGlowParticle) unit->ShelfSpawnGlowParticle->Play();
         }
         PlaySfx(Clip::placeShelf);
@@ -156,8 +159,12 @@ bool PlayerInteract::HasPossibleCover(const Vec3& rayTarget, RaycastHit& hit, Sh
     if (!InPLayerFOV(rayTarget, false) && !(hit.distance < coverDist || takeCover)) return false;
     if (!NotSameCover(hit)) return false;
     Vec3 p = hit.point + hit.normal * pickedobj->wallOffset;
+    // Down to the floor within 10 m. The search runs at the player's feet, so p may lie
+    // on the floor's very surface, where a ray starting inside it would miss it: start
+    // a hand's breadth higher.
+    constexpr float kLift = 0.1f;
     RaycastHit floor;
-    if (!Physics::Raycast(p, Vec3(0, -1, 0), floor, 10.0f)) return false;
+    if (!Physics::Raycast(p + Vec3(0, kLift, 0), Vec3(0, -1, 0), floor, 10.0f + kLift)) return false;
     hit.point = floor.point;  // the normal stays the wall's
     return true;
 }

@@ -136,6 +136,7 @@ int RunApp(const AppOptions& options) {
     cfg.seed = options.seed;
     cfg.dataDir = options.dataDir;
     cfg.logToFile = true;
+    cfg.backgroundSaves = true;
     int code = 0;
     {
         Engine engine(cfg);

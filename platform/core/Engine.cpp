@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/storage/Settings.h"
 
 namespace platform {
@@ -77,6 +78,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     EnsureDirectory(configDir_);
     if (config_.logToFile) Log::SetFile(dataDir_ + "/minimart.log");
     settings_ = std::make_unique<Settings>(configDir_ + "/settings.json");
+    saveWriter_ = std::make_unique<SaveWriter>(config_.backgroundSaves);
     templates_ = std::make_unique<TemplateLibrary>(this);
     active_ = std::make_unique<Scene>(this, "Untitled", true);
     persistent_ = std::make_unique<Scene>(this, "DontDestroyOnLoad", true);
@@ -98,6 +100,7 @@ Engine::~Engine() {
         RemoveModule(it->get());
         it->reset();
     }
+    saveWriter_.reset();  // every handed-over save reaches the disk before we go
     settings_->Flush();
     settings_.reset();
     g_current = previous_;
@@ -456,6 +459,7 @@ std::unique_ptr<Scene> Engine::BuildScene(const std::string& name) {
 }
 
 void Engine::SwapScene(const std::string& name) {
+    saveWriter_->Flush();  // the new scene's loaders read what the old one saved
     for (SceneObject* r : active_->Roots()) DestroyNow(r);
     std::erase(components_, nullptr);
     active_ = BuildScene(name);

@@ -22,6 +22,7 @@
 namespace platform {
 
 class Settings;
+class SaveWriter;
 class TemplateLibrary;
 
 struct EngineConfig {
@@ -31,6 +32,7 @@ struct EngineConfig {
     std::string dataDir;     // empty: $XDG_DATA_HOME/minimart
     std::string configDir;   // empty: $XDG_CONFIG_HOME/minimart, or dataDir when that was given
     bool logToFile = false;  // append the debug log to minimart.log in the data folder
+    bool backgroundSaves = false;  // save files written by a writer thread (the game; tests write at once)
 };
 
 // A service the frame loop calls at its fixed points. Later layers (window,
@@ -78,6 +80,7 @@ public:
     TweenManager& tweens() { return tweens_; }
     RandomSource& random() { return random_; }
     Settings& settings() { return *settings_; }
+    SaveWriter& saveWriter() { return *saveWriter_; }
     TemplateLibrary& templates() { return *templates_; }
     const std::string& contentDir() const { return contentDir_; }
     const std::string& dataDir() const { return dataDir_; }
@@ -155,6 +158,7 @@ private:
     TweenManager tweens_;
     RandomSource random_;
     std::unique_ptr<Settings> settings_;
+    std::unique_ptr<SaveWriter> saveWriter_;
     std::unique_ptr<TemplateLibrary> templates_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 namespace platform {
 
 namespace {
 struct LogState {
+    std::mutex mutex;  // the save writer thread logs too
     std::FILE* file = nullptr;
     bool toStderr = true;
     LogLevel minStderr = LogLevel::Debug;
@@ -32,6 +34,7 @@ void Log::Error(const std::string& m) { Write(LogLevel::Error, m); }
 
 void Log::Write(LogLevel level, const std::string& message) {
     auto& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
     for (LogCapture* c : s.captures) c->entries_.push_back({level, message});
     if (s.toStderr && level >= s.minStderr) std::fprintf(stderr, "[%s] %s\n", LevelName(level), message.c_str());
     if (s.file) {
@@ -45,15 +48,28 @@ void Log::Write(LogLevel level, const std::string& message) {
 
 void Log::SetFile(const std::string& path) {
     auto& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
     if (s.file) std::fclose(s.file);
     s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
 }
 
-void Log::SetStderr(bool on) { State().toStderr = on; }
-void Log::SetMinimumStderrLevel(LogLevel level) { State().minStderr = level; }
+void Log::SetStderr(bool on) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().toStderr = on;
+}
+void Log::SetMinimumStderrLevel(LogLevel level) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().minStderr = level;
+}
 
-LogCapture::LogCapture() { State().captures.push_back(this); }
-LogCapture::~LogCapture() { std::erase(State().captures, this); }
+LogCapture::LogCapture() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().captures.push_back(this);
+}
+LogCapture::~LogCapture() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    std::erase(State().captures, this);
+}
 
 bool LogCapture::Contains(const std::string& f) const {
     for (auto& e : entries_)

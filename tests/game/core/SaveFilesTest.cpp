@@ -306,3 +306,13 @@ TEST_F(SaveFilesTest, AWriteKilledHalfWayLeavesThePreviousFile) {
     ASSERT_EQ(Boxes().size(), 62u);
     EXPECT_EQ(Boxes()[61]->productName, "Chips");
 }
+
+TEST_F(SaveFilesTest, AProgressFileBelowLevelOneStartsAtLevelOne) {
+    WriteText(GameFile(), R"({"shopLevel": -3, "currentShopPoints": -20, "tutorialtasknumber": 2})");
+    LogCapture log;
+    Start();
+    EXPECT_EQ(gm->shopLevel, 1);
+    EXPECT_EQ(gm->currentShopPoints, 0);
+    EXPECT_EQ(gm->tutorialtasknumber, 2);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "shop level -3"));
+}

@@ -215,3 +215,53 @@ TEST_F(CarryTest, WallSearchViewTest) {
     player->cam->transform().SetRotation(QuatFromEuler({90, 0, 0}));
     EXPECT_EQ(player->GetCamTarget(), Vec3(0));
 }
+
+TEST_F(CarryTest, ASectionSetDownAgainHearsPriceChanges) {
+    Start();
+    ShelfManager* unit = PlaceUnit(0, {-2, 0, -4});
+    Frames(1);
+    InteractableObjects* sec = unit->shelfList[1]->GetComponent<InteractableObjects>();
+    sec->PlaceTheProductOnTheShelf(Instantiate(*gm->product[0]));
+    sec->UpdateProductPrice();
+    EXPECT_EQ(sec->priceTag->text, "2.50$");
+    player->newtarget = &sec->gameObject();
+    player->PickUpShelf();  // the sections are hidden while the unit is carried
+    Face({0, 1, 0}, 0);
+    Frames(1);
+    player->ThrowPickedObject();
+    gm->productList->SaveProProductPickedPrice("Cola", 3.1f);
+    gm->UpdatePrice.Invoke();
+    EXPECT_EQ(sec->priceTag->text, "3.10$");
+}
+
+TEST_F(CarryTest, TheOpeningWorksOnWhateverIsHeldWhenItsWaitEnds) {
+    Start();
+    InteractableObjects* a = Boxes()[0];
+    InteractableObjects* b = Boxes()[1];
+    PickUp(a);
+    Seconds(0.1f);
+    player->ThrowPickedObject();
+    Seconds(0.1f);
+    PickUp(b);  // a's wait ends while b is in the hands
+    Seconds(0.22f);
+    EXPECT_FALSE(LidPlaying(a, "Open"));
+    EXPECT_TRUE(LidPlaying(b, "Open"));
+    EXPECT_EQ(b->meshObj->layer, 17);
+    EXPECT_EQ(a->meshObj->layer, 0);
+}
+
+TEST_F(CarryTest, ATapOnABoxWhileCarryingSetsTheUnitDownWhereItIs) {
+    Start();
+    ShelfManager* unit = CarryUnit();
+    Face({0, 1, 0}, 180);  // no wall in view: the unit stays at the hold point
+    Frames(1);
+    Vec3 held = unit->transform().position();
+    InteractableObjects* box = Boxes()[0];
+    player->newtarget = &box->gameObject();
+    player->IntercatWithObject();
+    EXPECT_EQ(unit->transform().parent(), nullptr);
+    EXPECT_NEAR(glm::distance(unit->transform().position(), held), 0, 1e-4f);
+    EXPECT_EQ(player->pickedObject.Get(), nullptr);
+    EXPECT_EQ(box->transform().parent(), gm->generateProcutPose.Get());  // the box stays where it is
+    EXPECT_EQ(ReadJson(ShelvesFile())["shelfData"].size(), 1u);
+}
