@@ -15,10 +15,14 @@
 #include <nlohmann/json.hpp>
 
 #include "game/flow/ScenarioRunner.h"
+#include "game/interaction/InteractableObjects.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 #include "support/TempDir.h"
 
 using json = nlohmann::json;
@@ -388,5 +392,29 @@ TEST(StoreContent, ScenariosOnTheRealStoreFindEverythingWhereTheStepsLookForIt) 
         scenario::Runner runner(engine, 0.02f, dir.str());
         scenario::Result r = runner.Run(ReadJson(std::string(MINIMART_TEST_DATA) + "/" + file));
         EXPECT_TRUE(r.ok) << r.message;
+    }
+}
+
+TEST(StoreContent, ShelfPriceTagsAreWorldCanvasesThatReadFromTheAisle) {
+    testsupport::TempDir dir;
+    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    for (const char* name :
+         {"GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"}) {
+        SCOPED_TRACE(name);
+        platform::SceneObject* tpl = engine.templates().Get(name);
+        ASSERT_NE(tpl, nullptr);
+        platform::SceneObject* unit = engine.Instantiate(*tpl);
+        auto sections = unit->GetComponentsInChildren<InteractableObjects>();
+        ASSERT_FALSE(sections.empty());
+        for (InteractableObjects* s : sections) {
+            ASSERT_TRUE(s->priceTag.Get());
+            auto* canvas = s->priceTag.Get()->gameObject().GetComponentInParent<platform::Canvas>();
+            ASSERT_NE(canvas, nullptr);
+            EXPECT_TRUE(canvas->IsWorld());
+            // A world canvas reads from the side its forward points away from: the aisle.
+            EXPECT_LT(glm::dot(canvas->transform().forward(), unit->transform().forward()), -0.99f);
+            EXPECT_GT(s->transform().InverseTransformPoint(canvas->transform().position()).z, 0.1f)
+                << "in front of its section's products";
+        }
     }
 }
