@@ -150,11 +150,27 @@ def building():
     ch.append(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)))
     ch.append(model_obj("Poster", "PosterOffer", (0.0, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
     ch.append(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)))
-    for i, (x, z, col) in enumerate(((-3, 13.8, (0.95, 0.5, 0.1)), (-9.8, 7.5, (0.85, 0.15, 0.12)),
-                                     (9.8, 11, (0.1, 0.55, 0.95)))):
-        ch.append(deco("AisleSign", (x, 3.0, z), (1.4, 0.35, 0.05), col, shadows=False,
-                       rot=(0, 0 if i == 0 else 90, 0)))
+    for i, (x, z, col, title) in enumerate(((-3, 13.8, (0.95, 0.5, 0.1), "GROCERIES"),
+                                            (-9.8, 7.5, (0.85, 0.15, 0.12), "FRUIT & VEG"),
+                                            (9.8, 11, (0.1, 0.55, 0.95), "DRINKS"))):
+        rot = (0, 0 if i == 0 else 90, 0)
+        ch.append(deco("AisleSign", (x, 3.0, z), (1.4, 0.35, 0.05), col, shadows=False, rot=rot))
+        ch.append(sign_text("AisleSignText", (x, 3.0, z), rot, (1.4, 0.35), 0.05, title))
     return ch
+
+
+def sign_text(name, pos, rot, size, thickness, title):
+    """White words on both faces of a flat sign: two world canvases (sizes in mm), each
+    turned to read from its own side."""
+    faces = []
+    for side, turn in ((-1, 0), (1, 180)):
+        faces.append(obj("Face", pos=(0, 0, side * (thickness / 2 + 0.002)), rot=(0, turn, 0), comps=[
+            comp("Canvas", renderMode="World", worldSize=list(size), pixelsPerMetre=1000)], children=[
+            obj("Title", comps=[
+                comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
+                comp("Text", text=title, fontSize=size[1] * 1000 * 0.55, color=[1, 1, 1, 1],
+                     alignment="MiddleCenter", bold=True, wrap=False)])]))
+    return obj(name, pos=pos, rot=rot, children=faces)
 
 
 def back_room():
