@@ -83,26 +83,26 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const std::string& name, 
     return clip;
 }
 
-std::optional<Vec3> AnimationClip::SamplePosition(const ClipTrack& t, float time) {
-    const auto& k = t.position;
+namespace {
+// The value between the two keys around `time` (held at the ends), blended by `mix`.
+template <class K, class Mix>
+auto SampleKeys(const std::vector<K>& k, float time, Mix mix) -> std::optional<decltype(k.front().value)> {
     if (k.empty()) return std::nullopt;
     int i = KeyBefore(k, time);
     if (i < 0) return k.front().value;
     if (size_t(i) + 1 >= k.size()) return k.back().value;
     float span = k[size_t(i) + 1].time - k[size_t(i)].time;
     float f = span > 0 ? (time - k[size_t(i)].time) / span : 0;
-    return glm::mix(k[size_t(i)].value, k[size_t(i) + 1].value, f);
+    return mix(k[size_t(i)].value, k[size_t(i) + 1].value, f);
+}
+}  // namespace
+
+std::optional<Vec3> AnimationClip::SamplePosition(const ClipTrack& t, float time) {
+    return SampleKeys(t.position, time, [](const Vec3& a, const Vec3& b, float f) { return glm::mix(a, b, f); });
 }
 
 std::optional<Quat> AnimationClip::SampleRotation(const ClipTrack& t, float time) {
-    const auto& k = t.rotation;
-    if (k.empty()) return std::nullopt;
-    int i = KeyBefore(k, time);
-    if (i < 0) return k.front().value;
-    if (size_t(i) + 1 >= k.size()) return k.back().value;
-    float span = k[size_t(i) + 1].time - k[size_t(i)].time;
-    float f = span > 0 ? (time - k[size_t(i)].time) / span : 0;
-    return glm::slerp(k[size_t(i)].value, k[size_t(i) + 1].value, f);
+    return SampleKeys(t.rotation, time, [](const Quat& a, const Quat& b, float f) { return glm::slerp(a, b, f); });
 }
 
 int AnimatorController::FindState(const std::string& n) const {

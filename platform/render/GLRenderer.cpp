@@ -542,16 +542,21 @@ void GLRenderer::DrawParticles(const ViewSetup& v) {
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindTexture(GL_TEXTURE_2D, TextureId(ps.particleTexture()));
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(StreamVertex)), stream_.data(),
-                     GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIdx_.size() * sizeof(uint32_t)),
-                     streamIdx_.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(streamIdx_.size()), GL_UNSIGNED_INT, nullptr);
-        system_.mutableStats().drawCalls++;
+        DrawStream();
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
+}
+
+// Uploads the streamed vertices and indices into the bound stream buffers and draws them.
+void GLRenderer::DrawStream() {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(StreamVertex)), stream_.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIdx_.size() * sizeof(uint32_t)), streamIdx_.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(streamIdx_.size()), GL_UNSIGNED_INT, nullptr);
+    system_.mutableStats().drawCalls++;
 }
 
 void GLRenderer::DrawLines(const ViewSetup& v) {
@@ -592,12 +597,7 @@ void GLRenderer::DrawLines(const ViewSetup& v) {
     glBindVertexArray(streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream_.size() * sizeof(StreamVertex)), stream_.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(streamIdx_.size() * sizeof(uint32_t)), streamIdx_.data(),
-                 GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(streamIdx_.size()), GL_UNSIGNED_INT, nullptr);
-    system_.mutableStats().drawCalls++;
+    DrawStream();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

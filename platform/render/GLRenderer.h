@@ -89,6 +89,7 @@ private:
     void DrawSky(const ViewSetup& v);
     void DrawParticles(const ViewSetup& v);
     void DrawLines(const ViewSetup& v);
+    void DrawStream();
     void DrawOutlines(const ViewSetup& v);
     void DrawUI(const UIDrawList& list, int width, int height);
     void DrawWorldUI(const ViewSetup& v, const Camera& cam);

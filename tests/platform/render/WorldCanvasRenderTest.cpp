@@ -19,6 +19,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "platform/window/GLContext.h"
+#include "support/GLSuite.h"
 #include "support/TempDir.h"
 
 #include <SDL.h>
@@ -37,26 +38,10 @@ bool IsRed(const uint8_t* p) {
 
 class WorldCanvasRenderTest : public ::testing::Test {
 protected:
-    static inline VirtualDisplay* display = nullptr;
-    static inline GLContext* gl = nullptr;
-    static inline std::string setupError;
+    static inline testsupport::GLSuite glSuite;
 
-    static void SetUpTestSuite() {
-        display = new VirtualDisplay;
-        if (!display->Ensure(setupError)) return;
-        gl = new GLContext;
-        if (!gl->Create("world canvas test", kW, kH, SDL_WINDOW_HIDDEN, setupError)) {
-            delete gl;
-            gl = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-        SDL_Quit();
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { glSuite.Open("world canvas test", kW, kH); }
+    static void TearDownTestSuite() { glSuite.Close(); }
 
     testsupport::TempDir dir;
     std::unique_ptr<Engine> engine;
@@ -65,7 +50,7 @@ protected:
     Text* price = nullptr;
 
     void SetUp() override {
-        if (!gl) GTEST_FAIL() << "no GL context: " << setupError;
+        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
         engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir.str(), ""});
         rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({kW, kH});

@@ -1,0 +1,36 @@
+#pragma once
+// A GL context on a display (our own Xvfb when there is none), opened once for a
+// test suite: call Open from SetUpTestSuite and Close from TearDownTestSuite.
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/window/GLContext.h"
+
+namespace testsupport {
+
+class GLSuite {
+public:
+    bool Open(const char* title, int width, int height) {
+        display_ = std::make_unique<platform::VirtualDisplay>();
+        if (!display_->Ensure(error_)) return false;
+        gl_ = std::make_unique<platform::GLContext>();
+        if (!gl_->Create(title, width, height, SDL_WINDOW_HIDDEN, error_)) gl_.reset();
+        return ready();
+    }
+    void Close() {
+        gl_.reset();
+        SDL_Quit();
+        display_.reset();
+    }
+    bool ready() const { return gl_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+private:
+    std::unique_ptr<platform::VirtualDisplay> display_;
+    std::unique_ptr<platform::GLContext> gl_;
+    std::string error_;
+};
+
+}  // namespace testsupport
