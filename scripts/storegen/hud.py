@@ -321,9 +321,10 @@ def sound_options():
 
 def hud():
     b = "HUD"
-    kids = [screen_savor(), top_left(), clock_panel()] + controls() + [
+    # The balance is drawn over the purchase panel's dimmed backdrop: it is what the player orders with.
+    kids = [screen_savor(), clock_panel()] + controls() + [
         hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
-        price_panel(), purchase.purchase_panel(), pause_panel(), sound_options()]
+        price_panel(), purchase.purchase_panel(), top_left(), pause_panel(), sound_options()]
     fields = {
         "_interractButton": f"{b}/InteractButton",
         "_throwButton": f"{b}/ThrowButton",

@@ -81,6 +81,10 @@ def money_page():
     return [card, earn]
 
 
+# Four entries of 240 with gaps of 20 in a page 1180 wide: centred.
+GRID_LEFT = (1180 - (4 * 240 + 3 * 20)) // 2
+
+
 def purchase_panel():
     base = "HUD/PurchasePanel"
     tabs, page_objs, cats = [], [], []
@@ -103,13 +107,17 @@ def purchase_panel():
             page = h.group("Page", prect, active=(i == 0), children=[
                 h.group("Grid", h.FILL, children=kids,
                         extra=[comp("LayoutGroup", direction="Grid", spacing=20, cellSize=[240, 250],
-                                    childAlignment="UpperCenter", padding=[10, 10, 10, 10])])])
+                                    childAlignment="UpperLeft", padding=[GRID_LEFT, 0, 10, 0])])])
         page_objs.append(page)
         cats.append({"btnImage": f"{base}/Tabs/Tab[{i}]", "btnImageSelected": sel, "btnImageUnselected": unsel,
                      "panel": ppath})
-    return h.panel("PurchasePanel", h.rt((0.5, 0.5), (0.5, 0.5), (0, -40), (1240, 800)), [0.08, 0.1, 0.14, 0.97],
-                   radius=40, active=False, extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats)],
+    # A modal window: the dimmed store behind it takes the taps that miss the window.
+    backdrop = h.image("Backdrop", h.at((0.5, 0.5), (0, 0), (8000, 8000)), "", [0.02, 0.03, 0.05, 0.68])
+    window = h.panel("Window", h.FILL, [0.08, 0.1, 0.14, 0.97], radius=40, border=(3, [0.3, 0.36, 0.46, 1]))
+    return h.group("PurchasePanel", h.rt((0.5, 0.5), (0.5, 0.5), (0, -60), (1240, 800)), active=False,
+                   extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats)],
                    children=[
+                       backdrop, window,
                        h.text("Title", h.rt((0, 1), (1, 1), (0, -50), (0, 60)), "Order Products", 44, h.WHITE,
                               bold=True),
                        h.group("Tabs", h.FILL, children=tabs),
