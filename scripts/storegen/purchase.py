@@ -139,23 +139,19 @@ def waiting_queue():
 
 
 def waiting_item_template():
-    # One order on its way: the product's icon on a light disc and a bar that runs down.
+    # One order on its way: the row itself is the bar that runs down, with the product's
+    # icon in a light ring at its start. Two objects a row: the HUD lays out every row
+    # twice a frame.
     return obj("WaitingItem", comps=[
         comp("RectTransform", sizeDelta=[270, ROW_H], pivot=[0.5, 0.5]),
-        comp("Image", color=[0.08, 0.1, 0.14, 0.85], cornerRadius=ROW_H / 2),
-        comp("ProductWaitingSlider", imageIcon="Disc/Icon", Slider="Bar"),
+        comp("Slider", minValue=0, maxValue=120, value=120, interactable=False, handleSize=0,
+             fillColor=[0.24, 0.7, 0.38, 0.95], backgroundColor=[0.08, 0.1, 0.14, 0.85]),
+        comp("ProductWaitingSlider", imageIcon="Icon", Slider="."),
     ], children=[
-        obj("Disc", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5],
-                                anchoredPosition=[ROW_H / 2, 0], sizeDelta=[ROW_H - 6, ROW_H - 6]),
-                           comp("Image", sprite="Circle", color=[0.97, 0.96, 0.93, 1])],
-            children=[obj("Icon", comps=[comp("RectTransform", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5],
-                                                 sizeDelta=[ROW_H - 12, ROW_H - 12]),
-                                            comp("Image", preserveAspect=True)])]),
-        obj("Bar", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[1, 0.5],
-                               anchoredPosition=[(ROW_H + 4) / 2 - 6, 0], sizeDelta=[-(ROW_H + 4) - 12, 16]),
-                          comp("Slider", minValue=0, maxValue=120, value=120, interactable=False,
-                               handleSize=0, fillColor=[0.3, 0.85, 0.45, 1],
-                               backgroundColor=[0.25, 0.27, 0.3, 1])]),
+        obj("Icon", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5],
+                                anchoredPosition=[ROW_H / 2, 0], sizeDelta=[ROW_H - 4, ROW_H - 4]),
+                           comp("Image", color=[1, 1, 1, 1], preserveAspect=True, cornerRadius=(ROW_H - 4) / 2,
+                                borderWidth=3, borderColor=[0.97, 0.96, 0.93, 1])]),
     ])
 
 
