@@ -46,6 +46,7 @@ void GameManager::Fields(FieldVisitor& v) {
     v("waitingProductForInstantiat", waitingProductForInstantiat);
     v("shopManager", shopManager);
     v("shopLevelData", shopLevelData);
+    v("tutorialManager", tutorialManager);
 }
 
 void GameManager::Awake() {

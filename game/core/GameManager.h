@@ -14,6 +14,7 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/ShelfManager.h"
 #include "game/ui/ShopManager.h"
+#include "game/ui/TutorialManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
@@ -118,8 +119,10 @@ public:
     // Every box created (delivered, starting or loaded), in creation order; the boxes
     // file mirrors it, hidden boxes included.
     std::vector<platform::Ref<InteractableObjects>> Deliveredboxes;
-    // The tutorial's current task as the progress file keeps it.
-    int tutorialtasknumber = 0;
+    // The tutorial; its current task is what the progress file keeps.
+    platform::Ref<TutorialManager> tutorialManager;
+    // The tutorial's current task (the stored number kept as read when the scene has no tutorial).
+    int TutorialTask() const;
 
     void SaveShelfData();
     void SaveBoxData();
@@ -156,6 +159,10 @@ public:
     bool PurchaseQueueHasRoom() const;
 
 private:
+    // The task number read from the progress file, for a scene without a tutorial.
+    int storedTutorialTask_ = 0;
+    // Starts the loaded task of the tutorial, or hides the guide line once it is done.
+    void ResumeTutorial();
     // A box of `productTemplate` under the delivery point, registered in Deliveredboxes.
     InteractableObjects* CreateDeliveredBox(platform::SceneObject& productTemplate, const std::string& name,
                                             int count);

@@ -7,6 +7,7 @@
 #include "game/interaction/PlayerInteract.h"
 #include "game/interaction/ShelfManager.h"
 #include "game/ui/ProductWaitingSlider.h"
+#include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
@@ -121,6 +122,26 @@ json WaitingOrders(GameManager* gm) {
     return list;
 }
 
+// The tutorial's task and where the guide line leads: its target and its points.
+void AddTutorial(json& d, GameManager* gm) {
+    TutorialManager* t = gm ? gm->tutorialManager.Get() : nullptr;
+    d["tutorialTask"] = t ? json(t->currenttask) : json(nullptr);
+    CollectableSpawner* drawer = t && t->pathfinder ? t->pathfinder.Get() : CollectableSpawner::instance;
+    if (!drawer) {
+        d["guide"] = nullptr;
+        return;
+    }
+    json g;
+    g["shown"] = drawer->gameObject().activeInHierarchy() && drawer->Path &&
+                 drawer->Path->gameObject().activeInHierarchy();
+    g["target"] = drawer->activeInstance ? PathOf(&drawer->activeInstance->gameObject()) : json(nullptr);
+    json points = json::array();
+    if (drawer->Path)
+        for (const Vec3& p : drawer->Path->WorldPoints()) points.push_back(Vec(p));
+    g["points"] = points;
+    d["guide"] = g;
+}
+
 }  // namespace
 
 SceneObject* FindObject(Engine& engine, const std::string& path) {
@@ -152,8 +173,7 @@ json BuildDump(Engine& engine) {
     d["storeState"] = gm ? (gm->storeState == enums::StoreState::open ? "open" : "closed") : json(nullptr);
     d["shopLevel"] = gm ? json(gm->shopLevel) : json(nullptr);
     d["shopPoints"] = gm ? json(gm->currentShopPoints) : json(nullptr);
-    // The tutorial joins with its own work; until then there is no task.
-    d["tutorialTask"] = nullptr;
+    AddTutorial(d, gm);
 
     if (PlayerInteract* p = scene.FindComponent<PlayerInteract>(true)) {
         json j;
