@@ -17,6 +17,7 @@
 #include "game/flow/ScenarioRunner.h"
 #include "game/ui/BuyButton.h"
 #include "game/ui/ShopManager.h"
+#include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -171,6 +172,25 @@ TEST_F(OrdersTest, TheQueueTakesOneOrderMoreThanTheLevelsLimit) {
     for (int i = 0; i < 12; ++i) Do(R"({"buy": "Chips"})");
     EXPECT_EQ(Waiting(), 12u);
     GM()->shopLevelData->purchaseque = table;
+}
+
+TEST_F(OrdersTest, AnOrderMovesTheTutorialOnOnlyFromItsOrderingTask) {
+    // Without a tutorial (the store as it is authored today) orders go on as ever; with one:
+    EXPECT_FALSE(GM()->tutorialManager);
+    auto* tutorial = engine->CreateObject("Tutorial")->AddComponent<TutorialManager>();
+    tutorial->tasks.resize(5);
+    GM()->tutorialManager = tutorial;
+    SetMoney(1000);
+    GM()->shopLevel = 60;
+    Do(R"({"tap": "ShopButton"})");
+    struct Case {
+        int before, after;
+    };
+    for (const Case& c : {Case{1, 2}, Case{0, 0}, Case{3, 3}}) {
+        tutorial->currenttask = c.before;
+        Do(R"({"buy": "Chips"})");
+        EXPECT_EQ(tutorial->currenttask, c.after) << "task " << c.before;
+    }
 }
 
 TEST_F(OrdersTest, ADeliveryBringsAFullSavedBoxAndThirtyPointsAndSurvivesARestart) {
