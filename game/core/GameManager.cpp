@@ -42,6 +42,7 @@ void GameManager::Fields(FieldVisitor& v) {
     v("danceAD", danceAD);
     v("productList", productList);
     v("getCashTrigger", getCashTrigger);
+    v("cashierInteractableScript", cashierInteractableScript);
 }
 
 void GameManager::Awake() {

@@ -1,6 +1,7 @@
 """The store scene NewGamePlay: the authored world, the player and the controllers."""
 
 from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
+from . import customers
 
 # Models made while the scene is built (many small static pieces merged into one
 # mesh each, so they draw in one call); gen-store-content writes them out.
@@ -385,13 +386,14 @@ def game_manager(existing_fields):
         "shopManager": "HUD/PurchasePanel",
         "shopLevelData": tref("ShopLevelData"),
         "getCashTrigger": "Store/BackRoom/FreeCash",
+        "customersObjectPooling": customers.pool_paths(),
     })
     return f
 
 
 def scene_objects(old, hud):
-    """The whole scene; `old` is the current file, whose sound, weather and customer
-    parts are kept as they are."""
+    """The whole scene; `old` is the current file, whose sound and weather parts are
+    kept as they are."""
     keep = {o.get("name"): o for o in old.get("objects", [])}
     gm_old = {}
     for c in keep.get("GameManager", {}).get("components", []):
@@ -405,6 +407,5 @@ def scene_objects(old, hud):
         if name in keep:
             objs.append(keep[name])
     objs += [hud, store, street(), player()]
-    if "Customers" in keep:
-        objs.append(keep["Customers"])
+    objs.append(customers.customers_group())
     return objs
