@@ -288,8 +288,10 @@ def street():
     ch.append(obj("Pavement", pos=(0, -0.05, -2.6), layer=GROUND, scale=(60, 0.1, 5.2), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.62, 0.61, 0.58, 1], texture="Tiles", textureScale=[60, 5]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+    # Walkable, so that people from the far pavement can cross to the store.
     ch.append(obj("Curb", pos=(0, 0.0, -5.25), layer=GROUND, scale=(60, 0.12, 0.3), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1])]))
+        comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1]),
+        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
     ch.append(obj("Road", pos=(0, -0.08, -9.4), layer=GROUND, scale=(120, 0.1, 8.0), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.22, 0.22, 0.24, 1], texture="Noise", textureScale=[40, 4]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
