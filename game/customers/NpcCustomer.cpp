@@ -215,7 +215,6 @@ void NpcCustomer::GetProduct() {
             p->transform().SetParent(nullptr, true);
             boughtProducts.push_back(p);
             p->SetActive(false);
-            section->UpdateProductPrice();
             if (anim) anim->Play("Pick Up Medium");
         } else {
             GoNextSection();
