@@ -1,6 +1,7 @@
 """The store scene NewGamePlay: the authored world, the player and the controllers."""
 
 from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
+from . import customers
 
 # Models made while the scene is built (many small static pieces merged into one
 # mesh each, so they draw in one call); gen-store-content writes them out.
@@ -287,8 +288,10 @@ def street():
     ch.append(obj("Pavement", pos=(0, -0.05, -2.6), layer=GROUND, scale=(60, 0.1, 5.2), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.62, 0.61, 0.58, 1], texture="Tiles", textureScale=[60, 5]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+    # Walkable, so that people from the far pavement can cross to the store.
     ch.append(obj("Curb", pos=(0, 0.0, -5.25), layer=GROUND, scale=(60, 0.12, 0.3), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1])]))
+        comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1]),
+        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
     ch.append(obj("Road", pos=(0, -0.08, -9.4), layer=GROUND, scale=(120, 0.1, 8.0), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.22, 0.22, 0.24, 1], texture="Noise", textureScale=[40, 4]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
@@ -385,13 +388,14 @@ def game_manager(existing_fields):
         "shopManager": "HUD/PurchasePanel",
         "shopLevelData": tref("ShopLevelData"),
         "getCashTrigger": "Store/BackRoom/FreeCash",
+        "customersObjectPooling": customers.pool_paths(),
     })
     return f
 
 
 def scene_objects(old, hud):
-    """The whole scene; `old` is the current file, whose sound, weather and customer
-    parts are kept as they are."""
+    """The whole scene; `old` is the current file, whose sound and weather parts are
+    kept as they are."""
     keep = {o.get("name"): o for o in old.get("objects", [])}
     gm_old = {}
     for c in keep.get("GameManager", {}).get("components", []):
@@ -405,6 +409,5 @@ def scene_objects(old, hud):
         if name in keep:
             objs.append(keep[name])
     objs += [hud, store, street(), player()]
-    if "Customers" in keep:
-        objs.append(keep["Customers"])
+    objs.append(customers.customers_group())
     return objs
