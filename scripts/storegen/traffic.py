@@ -21,8 +21,9 @@ ROAD_Z = -9.4
 NEAR_LANE, FAR_LANE = -8.25, -10.55
 END_X = 135.0  # where the loop turns, beyond the traffic layer's view distance from the store
 SPEED = 8.5  # m/s, about 30 km/h
-# (model, metres along the loop at the start); spread so a car passes the store every few seconds.
-CARS = [("CarWhite", 120.0), ("CarYellow", 250.0), ("CarBlue", 390.0), ("CarRed", 500.0)]
+# (model, metres along the loop at the start): a car passes the store about every 20 s in
+# each lane, so about one in five customers crossing from the far pavement meets one.
+CARS = [("CarWhite", 120.0), ("CarYellow", 300.0), ("CarBlue", 460.0)]
 SCREAMS = ["DeathScream1", "DeathScream2", "DeathScream3"]
 RAGDOLL = "CustomerRagdoll"
 
