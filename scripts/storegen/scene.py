@@ -10,6 +10,7 @@ from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, P
                     PEDESTRIANS, SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
 from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
+from . import traffic
 
 RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
 
@@ -326,11 +327,11 @@ def street():
     ch.append(model_obj("Hydrant", "Hydrant", (8.5, 0, -4.8), layer=PROPS))
     ch.append(model_obj("StreetBin", "StreetBin", (-0.5, 0, -4.7), layer=PROPS,
                         collider=((0.5, 0.9, 0.5), (0, 0.45, 0)), nav=False))
-    # Parked and passing cars.
-    for (name, x, z, yaw) in (("CarRed", -12, -6.6, 0), ("CarBlue", 13, -6.6, 0), ("CarWhite", 2, -11.8, 180),
-                              ("CarYellow", -22, -11.8, 180)):
+    # Parked cars at the curb; the passing ones are the traffic's.
+    for (name, x, z, yaw) in (("CarRed", -12, -6.35, 0), ("CarBlue", 13, -6.35, 0)):
         ch.append(model_obj("Car", name, (x, 0, z), rot=(0, yaw, 0), layer=TRAFFIC,
                             collider=((4.0, 1.4, 1.8), (0, 0.7, 0))))
+    ch += traffic.vehicles()
     # People on the far pavement.
     for i, (x, yaw) in enumerate(((-5.0, 160), (4.5, 200), (15.0, 180))):
         ch.append(model_obj("Pedestrian", f"Pedestrian{i}", (x, 0, -15.0), rot=(0, yaw, 0), layer=PEDESTRIANS))
