@@ -9,6 +9,7 @@ from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, P
                     PEDESTRIANS, SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
 from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
+from . import tutorial
 
 RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
 
@@ -407,4 +408,5 @@ def scene_objects(old, hud):
     objs += [hud, store, street(), player()]
     if "Customers" in keep:
         objs.append(keep["Customers"])
+    tutorial.add_to_scene(objs, gm, hud)
     return objs
