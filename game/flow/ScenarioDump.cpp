@@ -6,6 +6,7 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
 #include "game/interaction/ShelfManager.h"
+#include "game/ui/ProductWaitingSlider.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/ads/AdService.h"
@@ -103,6 +104,22 @@ void AddHud(json& hud, Scene& scene) {
         if (s) j["value"] = s->value();
         hud.push_back(j);
     }
+}
+
+// Each order on its way, in queue order: the product and the seconds left on its bar.
+json WaitingOrders(GameManager* gm) {
+    json list = json::array();
+    if (!gm || !gm->rectWaitingProduct) return list;
+    for (Transform* child : gm->rectWaitingProduct->children()) {
+        auto* item = child->gameObject().GetComponent<ProductWaitingSlider>();
+        if (!item || child->gameObject().IsDestroying()) continue;
+        json j;
+        j["path"] = child->gameObject().Path();
+        j["product"] = item->productName;
+        j["secondsLeft"] = item->SecondsLeft();
+        list.push_back(j);
+    }
+    return list;
 }
 
 // The tutorial's task and where the guide line leads: its target and its points.
@@ -229,8 +246,7 @@ json BuildDump(Engine& engine) {
     pending["currentSpawnerId"] = gm ? gm->currentSpawnerId : 0;
     pending["buyShelfPrice"] = gm ? gm->buyShelfPrice : 0;
     d["pendingShelf"] = pending;
-    // Orders wait here once ordering is part of the store.
-    d["waitingOrders"] = json::array();
+    d["waitingOrders"] = WaitingOrders(gm);
     json queue = json::array();
     if (desk)
         for (auto& c : desk->customersDesk) queue.push_back(PathOf(c.Get()));

@@ -293,8 +293,7 @@ void UIManager::ClickBuyShelfBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm || !gm->shelfToSpawn) {
         // Not enough money for the shelf: offer the purchase panel instead; nothing is spent.
-        // Its page switcher selects page 1 once the purchase panel is built.
-        SetActive(purcahsePanel, true);
+        OpenPurchasePanelShortOfMoney();
         return;
     }
     gm->SpawnNewShelf();
