@@ -140,6 +140,26 @@ TEST_F(TutorialTest, PickingUpABoxLeadsToTheFirstShelfUnitAndEmptyingItLeadsToTh
     EXPECT_EQ(SavedTask(), 4);
 }
 
+TEST_F(TutorialTest, AnOrderAdvancesOnlyDuringTheOrderingTask) {
+    Start();
+    Do(R"({"setMoney": 2000})");
+    Do(R"({"tap": "ShopButton"})");
+    Do(R"({"buy": "Chips"})");
+    EXPECT_EQ(Tut()->currenttask, 0);
+    EXPECT_EQ(SavedTask(), 0);
+    Do(R"({"tap": "HUD/PurchasePanel/CloseButton"})");
+    Do(R"({"approach": "Store/ShelfSpots/ShelfSpot[0]", "distance": 1.5})");
+    Do(R"({"tap": "BuyShelfButton"})");
+    ASSERT_EQ(Tut()->currenttask, 1);
+    Do(R"({"tap": "ShopButton"})");
+    Do(R"({"buy": "Chips"})");
+    EXPECT_EQ(Tut()->currenttask, 2);
+    EXPECT_EQ(SavedTask(), 2);
+    EXPECT_EQ(GuideTarget(), "Tutorial/Targets/PickUpBox");
+    EXPECT_FALSE(Shown("HUD/TutorialShopArrow"));
+    EXPECT_TRUE(Shown("Tutorial/Markers/PickUpBox"));
+}
+
 // Without a shelf unit the redirect keeps the authored target.
 TEST_F(TutorialTest, APickUpWithoutAShelfUnitKeepsTheAuthoredTarget) {
     StartWith(2);
