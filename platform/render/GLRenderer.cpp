@@ -566,6 +566,19 @@ void GLRenderer::DrawLines(const ViewSetup& v) {
         if (!l->isActiveAndEnabled() || l->positionCount() < 2) continue;
         std::vector<glm::vec3> pts = l->WorldPoints();
         if (l->loop) pts.push_back(pts.front());
+        if (l->fadeIn > 1e-3f) {
+            // A point where the fade ends, so it covers fadeIn metres and not the whole first leg.
+            float run = 0;
+            for (size_t i = 1; i < pts.size(); ++i) {
+                float leg = glm::length(pts[i] - pts[i - 1]);
+                if (run + leg > l->fadeIn + 1e-3f) {
+                    float t = (l->fadeIn - run) / leg;
+                    if (t > 1e-3f) pts.insert(pts.begin() + long(i), glm::mix(pts[i - 1], pts[i], t));
+                    break;
+                }
+                run += leg;
+            }
+        }
         stream_.clear();
         streamIdx_.clear();
         glm::u8vec4 c = Bytes(l->color);

@@ -274,7 +274,7 @@ std::shared_ptr<Texture> Generate(const std::string& name) {
                 float edge = glm::clamp((1 - dy) / 0.3f, 0.0f, 1.0f);
                 float f = glm::fract(p.x + dy * 0.35f);
                 float chevron = glm::smoothstep(0.42f, 0.5f, f) * (1 - glm::smoothstep(0.78f, 0.86f, f));
-                float a = edge * glm::max(0.38f, chevron);
+                float a = edge * glm::max(0.5f, chevron);
                 return glm::vec4(1, 1, 1, a);
             },
             true);

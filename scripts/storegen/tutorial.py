@@ -32,9 +32,9 @@ def marker(name, pos):
     soft ring of light on the floor below it."""
     arrow = obj("Arrow", children=[
         obj("Head", pos=(0, 0, 0), rot=(180, 0, 0), comps=[
-            mesh("Cone", MARKER, emission=[0.9, 0.65, 0.1, 1], castShadows=False)], scale=(0.34, 0.4, 0.34)),
-        obj("Shaft", pos=(0, 0.36, 0), comps=[
-            mesh("Cylinder", MARKER, emission=[0.9, 0.65, 0.1, 1], castShadows=False)], scale=(0.12, 0.36, 0.12)),
+            mesh("Cone", MARKER, emission=[0.9, 0.65, 0.1, 1], castShadows=False)], scale=(0.6, 0.7, 0.6)),
+        obj("Shaft", pos=(0, 0.62, 0), comps=[
+            mesh("Cylinder", MARKER, emission=[0.9, 0.65, 0.1, 1], castShadows=False)], scale=(0.22, 0.6, 0.22)),
     ])
     ring = obj("Ring", pos=(0, 0.012 - pos[1], 0), scale=(1.1, 0.004, 1.1), comps=[
         mesh("Cylinder", MARKER, emission=[0.6, 0.45, 0.08, 1], castShadows=False, receiveShadows=False)])
@@ -44,17 +44,17 @@ def marker(name, pos):
 
 
 def shop_arrow():
-    """Task 1's marker: a pill beside the Shop button that says where to order."""
-    return h.panel("TutorialShopArrow", h.at((1, 1), (-290, -378), (300, 72), (1, 0.5)), h.GOLD, radius=36,
+    """Task 1's marker: a pill under the Shop button, clear of the purchase panel."""
+    return h.panel("TutorialShopArrow", h.at((1, 1), (-36, -440), (300, 72), (1, 1)), h.GOLD, radius=36,
                    active=False, children=[
-                       h.text("Label", h.FILL, "Order here \u25b6", 32, [0.12, 0.1, 0.05, 1], bold=True)])
+                       h.text("Label", h.FILL, "Tap Shop to order", 32, [0.12, 0.1, 0.05, 1], bold=True)])
 
 
 def guide_line():
     """The drawer and its line: a glowing band on the floor whose chevrons run towards
     the target."""
     line = obj("Line", comps=[comp(
-        "LineRenderer", positions=[], width=0.42, color=[0.1, 0.78, 1.0, 0.92], useWorldSpace=True,
+        "LineRenderer", positions=[], width=0.42, color=[0.05, 0.6, 1.0, 0.95], useWorldSpace=True,
         alignment="Floor", texture="GuideArrows", textureLength=0.8, scrollSpeed=0.9, fadeIn=1.0)])
     return obj("GuidePath", comps=[comp(
         "CollectableSpawner", player="Player", Path="Tutorial/GuidePath/Line", pathHeightOffset=0.03)],
