@@ -11,6 +11,7 @@ from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, P
 from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
 from . import traffic
+from . import tutorial
 
 RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
 
@@ -411,4 +412,5 @@ def scene_objects(old, hud):
             objs.append(keep[name])
     objs += [hud, store, street(), player()]
     objs.append(customers.customers_group())
+    tutorial.add_to_scene(objs, gm, hud)
     return objs
