@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <signal.h>
@@ -33,6 +35,19 @@ protected:
         return {{"productName", name}, {"productCount", count}};
     }
     void WriteJson(const std::string& path, const json& j) { WriteText(path, j.dump(2)); }
+    // The copies kept beside `path` (NAME.bad-<time>), oldest first.
+    static std::vector<std::string> KeptCopies(const std::string& path) {
+        std::vector<std::string> out;
+        std::filesystem::path p(path);
+        std::string prefix = p.filename().string() + ".bad-";
+        for (auto& e : std::filesystem::directory_iterator(p.parent_path()))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static void RemoveKeptCopies(const std::string& path) {
+        for (auto& f : KeptCopies(path)) std::filesystem::remove(f);
+    }
 };
 
 }  // namespace
@@ -73,7 +88,9 @@ TEST_F(SaveFilesTest, ShelfRecordsThatCannotBeBuiltAreSkippedWithTheirWarnings) 
     LogCapture log;
     Start();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Invalid shelfId: 9. Skipping this shelf."));
-    EXPECT_EQ(log.Count(LogLevel::Warning), 3u);  // id 9, the null record and the negative id
+    // id 9, the null record, the negative id, and the one copy of the file kept before a rewrite
+    EXPECT_EQ(log.Count(LogLevel::Warning), 4u);
+    EXPECT_EQ(KeptCopies(ShelvesFile()).size(), 1u);
     ASSERT_EQ(gm->shelfes.size(), 1u);
     EXPECT_EQ(gm->shelfes[0]->rackType, RackType::GrossrayLarge);
     EXPECT_EQ(gm->shelfes[0]->transform().position(), Vec3(4, 0, 5));
@@ -96,13 +113,16 @@ TEST_F(SaveFilesTest, EmptyOrDamagedShelvesFilesLoadNoUnits) {
         {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Error, "Error loading shelf data: ", true},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(ShelvesFile() + ".bad");
+        RemoveKeptCopies(ShelvesFile());
         WriteText(ShelvesFile(), c.text);
         LogCapture log;
         Start();
         EXPECT_TRUE(log.Contains(c.level, c.message)) << c.text;
         EXPECT_TRUE(gm->shelfes.empty()) << c.text;
-        EXPECT_EQ(std::filesystem::exists(ShelvesFile() + ".bad"), c.keptAside) << c.text;
+        auto kept = KeptCopies(ShelvesFile());
+        ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u) << c.text;
+        std::string text;
+        if (c.keptAside) EXPECT_TRUE(ReadFile(kept[0], text) && text == c.text);
     }
 }
 
@@ -167,7 +187,11 @@ TEST_F(SaveFilesTest, AMovedBoxComesBackAtTheDeliveryPoint) {
     EXPECT_EQ(boxes[1]->productCount, 8);
     EXPECT_EQ(boxes[1]->productPlacedBox.size(), 8u);
     EXPECT_EQ(boxes[1]->transform().parent(), gm->generateProcutPose.Get());
-    EXPECT_EQ(boxes[1]->transform().position(), boxes[0]->transform().position());
+    // Side by side in the stack at the delivery point, not inside each other.
+    Vec3 d = boxes[1]->transform().position() - boxes[0]->transform().position();
+    EXPECT_NEAR(d.y, 0, 1e-4);
+    EXPECT_GT(std::abs(d.x), 0.56f);
+    EXPECT_LT(glm::length(boxes[1]->transform().position() - gm->generateProcutPose->position()), 1.8f);
 }
 
 TEST_F(SaveFilesTest, BoxRecordsFromTheFile) {
@@ -240,7 +264,7 @@ TEST_F(SaveFilesTest, ADamagedProgressFileStartsAtLevelOneAndTheRestStillLoads) 
     LogCapture log;
     Start();
     EXPECT_TRUE(log.Contains(LogLevel::Error, GameFile()));
-    EXPECT_TRUE(std::filesystem::exists(GameFile() + ".bad"));
+    EXPECT_EQ(KeptCopies(GameFile()).size(), 1u);
     EXPECT_EQ(gm->shopLevel, 1);
     EXPECT_EQ(gm->currentShopPoints, 0);
     EXPECT_EQ(gm->tutorialtasknumber, 0);
