@@ -42,6 +42,11 @@ void GameManager::Fields(FieldVisitor& v) {
     v("danceAD", danceAD);
     v("productList", productList);
     v("getCashTrigger", getCashTrigger);
+    v("rectWaitingProduct", rectWaitingProduct);
+    v("waitingProductForInstantiat", waitingProductForInstantiat);
+    v("shopManager", shopManager);
+    v("shopLevelData", shopLevelData);
+    v("tutorialManager", tutorialManager);
 }
 
 void GameManager::Awake() {

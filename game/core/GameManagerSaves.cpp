@@ -220,22 +220,44 @@ void GameManager::LoadGameData() {
             }
             shopLevel = g.shopLevel;
             currentShopPoints = g.currentShopPoints;
-            tutorialtasknumber = g.tutorialtasknumber;
+            if (g.tutorialtasknumber < 0) {
+                Log::Warning("GameManager: " + savedatapath + " gives tutorial task " +
+                             std::to_string(g.tutorialtasknumber) + "; using 0");
+                KeepOriginal(savedatapath, "its tutorial task was out of range");
+                g.tutorialtasknumber = 0;
+            }
+            storedTutorialTask_ = g.tutorialtasknumber;
             loaded = true;
         } catch (const std::exception& e) {
             // Start afresh rather than stop the start-up; the damaged file stays beside.
             Log::Error("Error loading game data from " + savedatapath + ": " + e.what() +
                        "; starting at level 1 with 0 points");
             KeepOriginal(savedatapath, "it could not be read");
-            tutorialtasknumber = 0;
         }
     }
+    if (!loaded) storedTutorialTask_ = 0;
+    if (tutorialManager) tutorialManager->currenttask = storedTutorialTask_;
     if (!loaded) {
         shopLevel = 1;
         currentShopPoints = 0;
         SaveGameData();
     }
     IncreaseShopPoints(0);
+    ResumeTutorial();
+}
+
+int GameManager::TutorialTask() const {
+    return tutorialManager ? tutorialManager->currenttask : storedTutorialTask_;
+}
+
+void GameManager::ResumeTutorial() {
+    TutorialManager* t = tutorialManager.Get();
+    if (!t) return;
+    if (t->currenttask < t->TaskCount())
+        t->ActivateFirstTarget();
+    else
+        // Finished: no step runs, and no guide line is left standing.
+        t->HideGuidePath();
 }
 
 void GameManager::LoadBoxesData() {
@@ -371,6 +393,6 @@ void GameManager::SaveGameData() {
     GameData g;
     g.shopLevel = shopLevel;
     g.currentShopPoints = currentShopPoints;
-    g.tutorialtasknumber = tutorialtasknumber;
+    g.tutorialtasknumber = TutorialTask();
     WriteSave(savedatapath, SaveJson::ToJson(g));
 }

@@ -7,6 +7,7 @@
 
 #include "game/core/Pref.h"
 #include "game/flow/ScenarioDump.h"
+#include "game/ui/BuyButton.h"
 #include "game/interaction/PlayerInteract.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
@@ -154,6 +155,7 @@ bool Runner::Step(const json& s, std::string& error) {
         if (s.contains("tapObject")) return TapObject(s["tapObject"].get<std::string>(), error);
         if (s.contains("key")) return Key(s["key"].get<std::string>(), error);
         if (s.contains("dump")) return Dump(s["dump"].get<std::string>(), error);
+        if (s.contains("buy")) return Buy(s["buy"].get<std::string>(), error);
         if (s.contains("setMoney")) {
             PlayerPrefs::SetFloat(Prefs::Pref::PREF_MONEY_COUNT, s["setMoney"].get<float>());
             Frame();
@@ -321,6 +323,16 @@ bool Runner::Dump(const std::string& name, std::string& error) {
     if (!WriteFileAtomically(dir + "/" + name + ".json", BuildDump(engine_).dump(2) + "\n"))
         return error = "cannot write " + dir + "/" + name + ".json", false;
     return true;
+}
+
+bool Runner::Buy(const std::string& product, std::string& error) {
+    // The order entry of that product, wherever its page is; the tap itself needs it on screen.
+    for (BuyButton* entry : engine_.activeScene().FindComponents<BuyButton>(true)) {
+        if (entry->ProductName() != product) continue;
+        if (!entry->button) return error = entry->gameObject().Path() + " has no order button", false;
+        return Button(entry->button->gameObject().Path(), "tap", error);
+    }
+    return error = "the purchase panel has no entry for " + product, false;
 }
 
 int RunScenario(Engine& engine, const AppOptions& options) {

@@ -16,6 +16,7 @@
 //   {"expectObject": PATH, "active": bool, "text": "..."}
 //   {"expectEntry": PATH, KEY: VALUE, ...}  the dump's entry of that path ("open", "productCount", ...)
 //   {"setMoney": amount}                    the stored balance (test set-up)
+//   {"buy": PRODUCT}                        a tap on the purchase panel's order button of that product
 // PATH is a path of names from the scene root; "Name[i]" picks the i-th child of that name.
 
 #include <string>
@@ -51,6 +52,7 @@ private:
     bool TapObject(const std::string& path, std::string& error);
     bool Key(const std::string& name, std::string& error);
     bool Dump(const std::string& name, std::string& error);
+    bool Buy(const std::string& product, std::string& error);
 
     platform::Engine& engine_;
     float dt_;

@@ -510,18 +510,26 @@ void Engine::Step(float dt) {
     g_current = this;
     inFrame_ = true;
     ++time_.frameCount;
-    time_.unscaledDeltaTime = dt;
-    time_.deltaTime = dt * time_.timeScale;
-    time_.unscaledTime += dt;
-    time_.time += double(time_.deltaTime);
+    int64_t realTicks = SecondsToTicks(dt);
+    double wanted = double(realTicks) * double(time_.timeScale) + time_.scaledRemainder;
+    int64_t scaledTicks = std::llround(wanted);
+    time_.scaledRemainder = wanted - double(scaledTicks);
+    time_.deltaTicks = scaledTicks;
+    time_.unscaledTicks += realTicks;
+    time_.timeTicks += scaledTicks;
+    time_.unscaledDeltaTime = float(TicksToSeconds(realTicks));
+    time_.deltaTime = float(TicksToSeconds(scaledTicks));
+    time_.unscaledTime = TicksToSeconds(time_.unscaledTicks);
+    time_.time = TicksToSeconds(time_.timeTicks);
 
     for (auto* m : modules_) m->OnInput();
 
     // Fixed steps in scaled time, at most a few per frame so a slow frame cannot snowball.
-    time_.fixedAccumulator += double(time_.deltaTime);
+    int64_t fixedTicks = std::max<int64_t>(1, SecondsToTicks(time_.fixedDeltaTime));
+    time_.fixedAccumulatorTicks += scaledTicks;
     int steps = 0;
-    while (time_.fixedAccumulator >= double(time_.fixedDeltaTime) && steps < 8) {
-        time_.fixedAccumulator -= double(time_.fixedDeltaTime);
+    while (time_.fixedAccumulatorTicks >= fixedTicks && steps < 8) {
+        time_.fixedAccumulatorTicks -= fixedTicks;
         ++steps;
         for (auto* m : modules_) m->OnFixedStep(time_.fixedDeltaTime);
         size_t n = components_.size();
@@ -531,7 +539,7 @@ void Engine::Step(float dt) {
         }
         for (auto* m : modules_) m->AfterFixedStep(time_.fixedDeltaTime);
     }
-    if (steps == 8) time_.fixedAccumulator = 0;
+    if (steps == 8) time_.fixedAccumulatorTicks = 0;
 
     RunStarts();
     for (auto* m : modules_) m->OnPreUpdate();
@@ -542,8 +550,8 @@ void Engine::Step(float dt) {
         if (c && c->started_ && c->enabledCalled_ && !c->IsDestroying()) c->Update();
     }
 
-    routines_.RunDue(time_.time, time_.unscaledTime, time_.frameCount);
-    tweens_.Update(time_.deltaTime);
+    routines_.RunDue(time_.timeTicks, time_.unscaledTicks, time_.frameCount);
+    tweens_.UpdateTicks(time_.deltaTicks);
 
     n = components_.size();
     for (size_t i = 0; i < n; ++i) {

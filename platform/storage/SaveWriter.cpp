@@ -159,6 +159,7 @@ void SaveWriter::Flush() {
     Commit();
     std::unique_lock<std::mutex> lock(mutex_);
     uint64_t start = attempts_;
+    retryNow_ = true;  // a waiting retry goes now
     wake_.notify_one();
     idle_.wait(lock, [&] {
         bool done = queued_.empty() && !busy_ && unfinished_.empty();
@@ -211,7 +212,7 @@ bool SaveWriter::WriteWhole(const std::string& path, const std::string& text, bo
     }
     failure.path = path;
     if (hook) {
-        if (int err = hook(path)) {
+        if (int err = hook("write", path)) {
             failure.err = err;
             return false;
         }
@@ -268,11 +269,17 @@ bool SaveWriter::WriteCommit(const Files& files, Failure& failure) {
 }
 
 bool SaveWriter::FinishCommit(const std::vector<std::pair<std::string, std::string>>& renames, Failure& failure) {
+    FaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = fault_;
+    }
     std::set<std::string> folders;
     for (auto& [tmp, target] : renames) {
         if (!FileExists(tmp)) continue;  // renamed by an earlier try
-        if (::rename(tmp.c_str(), target.c_str()) != 0) {
-            failure = {target, errno, true};
+        int err = hook ? hook("rename", target) : 0;
+        if (err || ::rename(tmp.c_str(), target.c_str()) != 0) {
+            failure = {target, err ? err : errno, true};
             return false;
         }
         folders.insert(ParentOf(target));
@@ -338,7 +345,9 @@ void SaveWriter::Run() {
             return;
         }
         pause = pause == 0 ? retryPause_ : std::min({pause * 2, retryPause_ * 32, 30.0});
-        wake_.wait_for(lock, std::chrono::duration<double>(pause), [this] { return stop_; });
+        retryNow_ = false;
+        wake_.wait_for(lock, std::chrono::duration<double>(pause), [this] { return stop_ || retryNow_; });
+        retryNow_ = false;
     }
 }
 

@@ -60,8 +60,9 @@ public:
     };
     Status CurrentStatus() const;
 
-    // For tests: a hook asked before each file write; a non-zero errno fails that write.
-    using FaultHook = std::function<int(const std::string& path)>;
+    // For tests: a hook asked before each step ("write" of a file, the journal included, or
+    // "rename" of a target); a non-zero errno fails that step.
+    using FaultHook = std::function<int(const std::string& step, const std::string& path)>;
     void SetFaultHook(FaultHook hook);
     // For tests: the first retry pause (doubles up to 32 times this, at most 30 s).
     void SetRetryPause(double seconds);
@@ -98,6 +99,7 @@ private:
     bool busy_ = false;
     bool stop_ = false;
     bool failing_ = false;
+    bool retryNow_ = false;       // Flush asks a waiting retry not to wait
     uint64_t attempts_ = 0;       // commits tried by the thread (Flush waits for one more when failing)
     uint64_t episode_ = 0;
     std::string message_;

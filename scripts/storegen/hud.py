@@ -3,7 +3,7 @@
 both keep the corners for the controls and the middle for the view."""
 
 from .common import obj, comp
-from .products import PRODUCTS
+from . import purchase
 
 PANEL = [0.08, 0.1, 0.14, 0.82]
 WHITE = [1, 1, 1, 1]
@@ -109,9 +109,7 @@ def screen_savor():
                                comp("Slider", minValue=0, maxValue=1, value=0, interactable=False, handleSize=0,
                                     fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1])]),
     ])
-    queue = obj("WaitingQueue", comps=[at((0, 1), (36, -250), (250, 420), (0, 1)),
-                                       comp("LayoutGroup", direction="Vertical", spacing=10, padding=[0, 0, 0, 0],
-                                            childAlignment="UpperLeft")])
+    queue = purchase.waiting_queue()
     pause = round_button("PauseButton", (1, 1), (-80, -78), 96, [0.08, 0.1, 0.14, 0.82], "II",
                          on_click=[ui("PauseClick")], action="Pause", label_size=38)
     shop = button("ShopButton", at((1, 1), (-36, -330), (230, 96), (1, 1)), GREEN, "Shop",
@@ -239,70 +237,6 @@ def price_panel():
     ] + rows)
 
 
-UNLOCK = {"Cereal": 1, "Chips": 1, "Pasta": 1, "Soup": 2, "Cookies": 2, "Rice": 3, "Ketchup": 3,
-          "Apple": 2, "Banana": 2, "Orange": 2, "Tomato": 3, "Carrot": 3, "Lemon": 3, "Watermelon": 4,
-          "Water": 2, "Cola": 2, "Juice": 3, "Milk": 3, "Soda": 3, "Energy": 4, "IcedTea": 4}
-
-
-def buy_entry(name, path):
-    return panel("BuyEntry", rt((0, 1), (0, 1), (0, 0), (240, 250), (0, 1)), [0.97, 0.96, 0.93, 1], radius=22,
-                 extra=[comp("BuyButton", product={"template": name}, _price=f"{path}/Price",
-                             button=f"{path}/BuyButton", icon=f"{path}/Icon", unlockedAtLevel=UNLOCK[name],
-                             unlockStatusText=f"{path}/Lock/Text", itemParticle=f"{path}/Burst")],
-                 children=[
-                     image("Icon", at((0.5, 1), (0, -66), (110, 110), (0.5, 0.5)), f"{name} icon"),
-                     text("Name", rt((0, 1), (1, 1), (0, -136), (0, 36)), name, 28, [0.12, 0.12, 0.15, 1],
-                          bold=True),
-                     text("Price", rt((0, 1), (1, 1), (0, -168), (0, 32)), "0$", 28, [0.85, 0.5, 0.05, 1],
-                          bold=True),
-                     button("BuyButton", at((0.5, 0), (0, 36), (190, 56), (0.5, 0.5)), GREEN, "Order", radius=20,
-                            label_size=28),
-                     panel("Lock", FILL, [0.1, 0.1, 0.12, 0.72], radius=22, active=False, children=[
-                         text("Text", FILL, "Unlock At Lvl 1", 28, WHITE, bold=True)]),
-                     obj("Burst", comps=[at((0.5, 0.5), (0, 0), (10, 10)),
-                                         comp("UIParticleBurst", sprite="Coin", count=10, lifetime=0.9, speed=500,
-                                              gravity=-900, spread=120, direction=90, startSize=36,
-                                              endSize=20)]),
-                 ])
-
-
-def purchase_panel():
-    pages = [("Groceries", 0), ("Money", None), ("Fruits", 1), ("Drinks", 2)]
-    base = "HUD/PurchasePanel"
-    tabs, page_objs, cats = [], [], []
-    for i, (title, kind) in enumerate(pages):
-        tabs.append(button("Tab", rt((0, 1), (0, 1), (40 + i * 250, -110), (230, 70), (0, 1)),
-                           [0.2, 0.24, 0.3, 1], title, on_click=[call(base, "ShopManager", "SelectCatagory", i)],
-                           radius=22, label_size=30))
-        ppath = f"{base}/Pages/Page[{i}]"
-        if kind is None:
-            kids = [text("Info", rt((0, 1), (1, 1), (0, -60), (-80, 120)),
-                         "Short of money? Watch an advertisement for 50 $ at the cash kiosk in the back room, "
-                         "or watch one here.", 34, WHITE, wrap=True),
-                    button("WatchAdButton", at((0.5, 1), (0, -220), (320, 90), (0.5, 0.5)), ORANGE, "Watch AD",
-                           on_click=[ui("ClickWatchAdBtn")], radius=30)]
-            page = group("Page", rt((0, 0), (1, 1), (0, -100), (-60, -260)), children=kids, active=False)
-        else:
-            names = [p[0] for p in PRODUCTS if p[1] == kind]
-            kids = [buy_entry(n, f"{ppath}/Grid/BuyEntry[{j}]") for j, n in enumerate(names)]
-            page = group("Page", rt((0, 0), (1, 1), (0, -100), (-60, -260)), active=(i == 0), children=[
-                group("Grid", FILL, children=kids, extra=[comp("LayoutGroup", direction="Grid", spacing=20,
-                                                               cellSize=[240, 250], childAlignment="UpperCenter",
-                                                               padding=[10, 10, 10, 10])])])
-        page_objs.append(page)
-        cats.append({"btnImage": f"{base}/Tabs/Tab[{i}]", "btnImageSelected": "White",
-                     "btnImageUnselected": "White", "panel": ppath})
-    return panel("PurchasePanel", rt((0.5, 0.5), (0.5, 0.5), (0, -40), (1240, 800)), [0.08, 0.1, 0.14, 0.97],
-                 radius=40, active=False, extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats)],
-                 children=[
-                     text("Title", rt((0, 1), (1, 1), (0, -50), (0, 60)), "Order Products", 44, WHITE, bold=True),
-                     group("Tabs", FILL, children=tabs),
-                     group("Pages", FILL, children=page_objs),
-                     round_button("CloseButton", (1, 1), (-50, -50), 76, RED, "X",
-                                  on_click=[ui("ClosePurchasePanel")], label_size=36),
-                 ])
-
-
 def checkout_panels():
     amount = [0.12, 0.12, 0.15, 1]
     change = panel("CashierChange", at((0, 0.5), (40, 0), (560, 640), (0, 0.5)), [0.97, 0.96, 0.93, 0.96],
@@ -389,7 +323,7 @@ def hud():
     b = "HUD"
     kids = [screen_savor(), top_left(), clock_panel()] + controls() + [
         hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
-        price_panel(), purchase_panel(), pause_panel(), sound_options()]
+        price_panel(), purchase.purchase_panel(), pause_panel(), sound_options()]
     fields = {
         "_interractButton": f"{b}/InteractButton",
         "_throwButton": f"{b}/ThrowButton",

@@ -267,7 +267,7 @@ TEST_F(SaveFilesTest, ADamagedProgressFileStartsAtLevelOneAndTheRestStillLoads) 
     EXPECT_EQ(KeptCopies(GameFile()).size(), 1u);
     EXPECT_EQ(gm->shopLevel, 1);
     EXPECT_EQ(gm->currentShopPoints, 0);
-    EXPECT_EQ(gm->tutorialtasknumber, 0);
+    EXPECT_EQ(gm->TutorialTask(), 0);
     EXPECT_EQ(gm->shelfes.size(), 1u);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0]->productName, "Apple");
@@ -283,7 +283,7 @@ TEST_F(SaveFilesTest, AStoredLevelOneWith450PointsRisesOneLevelAtStartUp) {
     EXPECT_FLOAT_EQ(gm->currentShopPoints, 350);
     EXPECT_FLOAT_EQ(levelSlider->value(), 1.75f);
     EXPECT_TRUE(levelUp->activeSelf());
-    EXPECT_EQ(gm->tutorialtasknumber, 5);
+    EXPECT_EQ(gm->TutorialTask(), 5);
     gm->IncreaseShopPoints(20);
     EXPECT_EQ(gm->shopLevel, 3);
     EXPECT_FLOAT_EQ(gm->currentShopPoints, 170);
@@ -337,6 +337,6 @@ TEST_F(SaveFilesTest, AProgressFileBelowLevelOneStartsAtLevelOne) {
     Start();
     EXPECT_EQ(gm->shopLevel, 1);
     EXPECT_EQ(gm->currentShopPoints, 0);
-    EXPECT_EQ(gm->tutorialtasknumber, 2);
+    EXPECT_EQ(gm->TutorialTask(), 2);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "shop level -3"));
 }
