@@ -75,6 +75,7 @@ void GameManager::Start() {
 void GameManager::Update() {
     // Night gates customers; the weather clock is the one source of the hour.
     if (weatherSystem) DayNightCycle();
+    ReportSaveProblems();
     TimerDelay([this] { CustomersPull(); });
 }
 

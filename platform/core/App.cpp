@@ -158,7 +158,7 @@ int RunApp(const AppOptions& options) {
             }
             code = WindowFrontEnd()(engine, options);
         }
-        engine.settings().Flush();
+        engine.CommitSaves();
     }
     Log::SetFile("");
     return code;

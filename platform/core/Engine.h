@@ -81,6 +81,9 @@ public:
     RandomSource& random() { return random_; }
     Settings& settings() { return *settings_; }
     SaveWriter& saveWriter() { return *saveWriter_; }
+    // Hands the settings (when changed) and every save written since the last commit to the
+    // writer as one commit. Runs at the end of every frame; tools call it after their writes.
+    void CommitSaves();
     TemplateLibrary& templates() { return *templates_; }
     const std::string& contentDir() const { return contentDir_; }
     const std::string& dataDir() const { return dataDir_; }
