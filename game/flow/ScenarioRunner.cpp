@@ -15,6 +15,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
@@ -219,8 +220,11 @@ bool Runner::Look(float yaw, float pitch, std::string& error) {
         if (a < -180) a += 360;
         return a;
     };
-    float dx = wrap(yaw - look->yaw()) / look->dragSensitivity;
-    float dy = (look->pitch() - pitch) / look->dragSensitivity;
+    // A drag counts in pixels of a 1080-line screen; undo that for the screen in use.
+    RenderSystem* rs = RenderSystem::Of(engine_);
+    float fromReference = rs ? float(std::max(rs->screenSize().y, 1)) / 1080.0f : 1.0f;
+    float dx = wrap(yaw - look->yaw()) / look->dragSensitivity * fromReference;
+    float dy = (look->pitch() - pitch) / look->dragSensitivity * fromReference;
     look->Look(Vec2(dx, dy));
     return true;
 }
