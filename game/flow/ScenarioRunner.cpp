@@ -154,6 +154,7 @@ bool Runner::Step(const json& s, std::string& error) {
         if (s.contains("release")) return Button(s["release"].get<std::string>(), "release", error);
         if (s.contains("tapObject")) return TapObject(s["tapObject"].get<std::string>(), error);
         if (s.contains("key")) return Key(s["key"].get<std::string>(), error);
+        if (s.contains("pad")) return Pad(s["pad"].get<std::string>(), error);
         if (s.contains("dump")) return Dump(s["dump"].get<std::string>(), error);
         if (s.contains("setMoney")) {
             PlayerPrefs::SetFloat(Prefs::Pref::PREF_MONEY_COUNT, s["setMoney"].get<float>());
@@ -313,6 +314,22 @@ bool Runner::Key(const std::string& name, std::string& error) {
     input->HandleEvent(e);
     Frame();
     e.type = SDL_KEYUP;
+    input->HandleEvent(e);
+    Frame();
+    return true;
+}
+
+// A gamepad button pressed and let go (SDL's names: "a", "b", "start", "dpdown", ...).
+bool Runner::Pad(const std::string& name, std::string& error) {
+    SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (button == SDL_CONTROLLER_BUTTON_INVALID) return error = "no gamepad button named \"" + name + "\"", false;
+    InputSystem* input = InputSystem::Of(engine_);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = uint8_t(button);
+    input->HandleEvent(e);
+    Frame();
+    e.type = SDL_CONTROLLERBUTTONUP;
     input->HandleEvent(e);
     Frame();
     return true;

@@ -50,6 +50,7 @@ private:
     bool Button(const std::string& name, const std::string& how, std::string& error);
     bool TapObject(const std::string& path, std::string& error);
     bool Key(const std::string& name, std::string& error);
+    bool Pad(const std::string& name, std::string& error);
     bool Dump(const std::string& name, std::string& error);
 
     platform::Engine& engine_;
