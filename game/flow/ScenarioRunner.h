@@ -65,6 +65,7 @@ private:
     bool Button(const std::string& name, const std::string& how, std::string& error);
     bool TapObject(const std::string& path, std::string& error);
     bool Key(const std::string& name, std::string& error);
+    bool Pad(const std::string& name, std::string& error);
     bool Dump(const std::string& name, std::string& error);
     bool FollowGuide(const nlohmann::json& how, std::string& error);
     bool WaitUntil(const nlohmann::json& want, double timeout, std::string& error);

@@ -344,7 +344,15 @@ void UIManager::HidePetPriceButton() {
 }
 
 void UIManager::ShowPricePanel() {
-    if (sliderPrice && ProductLIst) sliderPrice->SetValue(ProductLIst->GetProductPickedPrice(productName));
+    if (sliderPrice && ProductLIst) {
+        sliderPrice->SetValue(ProductLIst->GetProductPickedPrice(productName));
+        // The market price as a tick on the slider.
+        sliderPrice->showMark = true;
+        sliderPrice->markValue = ProductLIst->GetProductMarketPrice(productName);
+    }
+    // Also when the slider already stood at this product's price and so reported no change:
+    // otherwise the previous product's cost, price and profit would stay on the panel.
+    UpdatePricePanelValue();
     SetActive(pricePanel, true);
     if (icon) icon->spriteName = ProductLIst ? ProductLIst->GetProductSprite(productName) : std::string();
     DisableController();
@@ -363,14 +371,16 @@ void UIManager::UpdatePricePanelValue() {
 }
 
 void UIManager::ConfermEnterPrice() {
-    HidePricePanel();
-    if (GameManager::instance) GameManager::instance->UpdatePrice.Invoke();
+    HidePricePanel();  // which tells every shelf to refresh its price
 }
 
 void UIManager::HidePricePanel() {
     EnableController();
     productName.clear();
     SetActive(pricePanel, false);
+    // The slider stored the price already; the shelves' tags follow it now, confirmed or not,
+    // so no tag shows one price while customers pay another.
+    if (GameManager::instance) GameManager::instance->UpdatePrice.Invoke();
 }
 
 void UIManager::SetTextValueProductCost(const std::string& value) {

@@ -113,7 +113,6 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
             const char* v = value("a file");
             if (!v) return false;
             o.scenario = v;
-            o.headless = true;
         } else {
             error = "unknown option " + a;
             return false;
@@ -121,6 +120,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     }
     if (o.windowed && o.fullscreen) return error = "--windowed and --fullscreen exclude each other", false;
     if (!o.screenshot.empty() && o.frames < 0) o.frames = 60;
+    // A scenario plays headless, unless it is to end in a screenshot.
+    if (!o.scenario.empty() && o.screenshot.empty()) o.headless = true;
     return true;
 }
 
@@ -141,7 +142,9 @@ int RunApp(const AppOptions& options) {
     {
         Engine engine(cfg);
         Log::Debug("minimart starting; data folder " + engine.dataDir());
-        if (!options.scenario.empty()) {
+        // A scenario with a screenshot plays in the window, so the picture shows where it ends.
+        bool scenarioShot = !options.scenario.empty() && !options.screenshot.empty() && !options.headless;
+        if (!options.scenario.empty() && !scenarioShot) {
             if (!ScenarioFrontEnd()) {
                 Log::Error("this build has no scenario runner");
                 return 2;

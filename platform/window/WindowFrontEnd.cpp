@@ -78,6 +78,9 @@ int RunWindow(Engine& engine, const AppOptions& options) {
     int frames = options.frames;
     if (capture && frames <= 0) frames = 60;
     int rc = 0;
+    // --scenario with --screenshot: play the steps first (each frame renders), then the
+    // frames of the picture.
+    if (!options.scenario.empty() && ScenarioFrontEnd()) rc = ScenarioFrontEnd()(engine, options);
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
     for (int frame = 0; !engine.QuitRequested();) {

@@ -188,7 +188,7 @@ def shelf_buy_panel():
                      text("RequiredCash", rt((0.5, 0), (0.5, 0), (50, 124), (140, 44)), "250", 36,
                           [0.85, 0.55, 0.05, 1], "MiddleLeft", bold=True),
                      button("BuyShelfButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), GREEN, "Buy",
-                            on_click=[ui("ClickBuyShelfBtn")], radius=26),
+                            on_click=[ui("ClickBuyShelfBtn")], action="Interact", radius=26),
                      button("WatchAdButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), ORANGE, "Watch AD",
                             on_click=[ui("ClickWatchAdBtn")], radius=26, active=False),
                  ])
@@ -203,7 +203,7 @@ def buy_shelf_burst():
 
 def level_up():
     return panel("ShopLevelUp", at((0.5, 0.5), (0, 0), (620, 380)), [0.97, 0.96, 0.93, 0.97], radius=36,
-                 active=False, border=(6, [1, 0.75, 0.1, 1]), children=[
+                 active=False, border=(6, [1, 0.75, 0.1, 1]), extra=[comp("FocusScope")], children=[
                      image("Star", at((0.5, 1), (0, -20), (140, 140), (0.5, 0.5)), "Star", [1, 0.8, 0.15, 1]),
                      text("Title", rt((0, 1), (1, 1), (0, -130), (0, 70)), "Level Up!", 60,
                           [0.12, 0.12, 0.15, 1], bold=True),
@@ -223,11 +223,12 @@ def price_panel():
         rows.append(text(f"{field}Value", rt((0.5, 1), (1, 1), (-40, y), (0, 50), (1, 0.5)), "0.00", 36, col,
                          "MiddleRight", bold=True))
     return panel("PricePanel", at((0.5, 0.5), (0, 0), (640, 560)), [0.08, 0.1, 0.14, 0.96], active=False,
-                 radius=34, children=[
+                 radius=34, extra=[comp("FocusScope", onCancel=[ui("HidePricePanel")],
+                                        firstSelected="HUD/PricePanel/PriceSlider")], children=[
         text("Title", rt((0, 1), (1, 1), (0, -44), (0, 60)), "Set Price", 42, WHITE, bold=True),
         image("ProductIcon", at((1, 1), (-70, -50), (90, 90), (0.5, 0.5))),
         obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)),
-                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False,
+                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, keyStep=0.05,
                                        fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1],
                                        onValueChanged=[ui("UpdatePricePanelValue")])]),
         button("ConfirmButton", at((0.5, 0), (120, 60), (220, 80), (0.5, 0.5)), GREEN, "Confirm",
@@ -319,12 +320,14 @@ def checkout_panels():
 
 
 def pause_panel():
-    return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, children=[
+    # Keys and pad: the focus opens on Resume; Escape / B / Start resume.
+    scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected="HUD/PausePanel/Box/ResumeButton")
+    return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, extra=[scope], children=[
         panel("Box", at((0.5, 0.5), (0, 0), (520, 560)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
             text("Title", rt((0, 1), (1, 1), (0, -70), (0, 80)), "Paused", 58, WHITE, bold=True),
             button("ResumeButton", at((0.5, 0.5), (0, 60), (320, 96)), GREEN, "Resume",
                    on_click=[ui("ResumeClick")], radius=32, label_size=40),
-            button("SoundButton", at((0.5, 0.5), (0, -60), (320, 96)), BLUE, "Sound",
+            button("SoundButton", at((0.5, 0.5), (0, -60), (320, 96)), BLUE, "Options",
                    on_click=[call("HUD/SoundOptions", "SoundOptionsPanel", "Open")], radius=32, label_size=40),
             button("HomeButton", at((0.5, 0.5), (0, -180), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
                    on_click=[ui("HomeClick")], radius=32, label_size=40),
@@ -340,14 +343,24 @@ def sound_options():
                          "MiddleLeft"))
         rows.append(obj(name, comps=[rt((0, 1), (1, 1), (130, y), (-340, 44), (0.5, 0.5)),
                                      comp("Slider", minValue=0, maxValue=1, value=1, fillColor=[0.35, 0.8, 1, 1],
-                                          backgroundColor=[0.25, 0.27, 0.32, 1])]))
+                                          backgroundColor=[0.25, 0.27, 0.32, 1], keyStep=0.05)]))
     base = "HUD/SoundOptions"
-    return panel("SoundOptions", at((0.5, 0.5), (0, 0), (720, 520)), [0.1, 0.12, 0.18, 0.98], radius=36,
+    # The advertising switch: its label says the state ("Ads: On" / "Ads: Off").
+    ads = obj("AdsToggle", comps=[at((0.5, 1), (0, -450), (360, 84), (0.5, 0.5)),
+                                  comp("Image", color=[0.3, 0.34, 0.42, 1], cornerRadius=28),
+                                  comp("Button", onClick=[call(f"{base}/AdsToggle", "AdsToggle", "ToggleAds")]),
+                                  comp("AdsToggle", label=f"{base}/AdsToggle/Label")],
+              children=[text("Label", FILL, "Ads: On", 34, WHITE, bold=True)])
+    # Opaque and alone: the pause box hides while the options are open.
+    return panel("SoundOptions", at((0.5, 0.5), (0, 0), (720, 640)), [0.1, 0.12, 0.18, 1], radius=36,
                  active=False, extra=[comp("SoundOptionsPanel", musicSlider=f"{base}/MusicSlider",
-                                           sfxSlider=f"{base}/SfxSlider", uiSlider=f"{base}/UiSlider")],
-                 children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 70)), "Sound", 52, WHITE, bold=True)]
-                 + rows + [button("CloseButton", at((0.5, 0), (0, 70), (260, 88), (0.5, 0.5)), RED, "Close",
-                                  on_click=[call(base, "SoundOptionsPanel", "Close")], radius=30, label_size=38)])
+                                           sfxSlider=f"{base}/SfxSlider", uiSlider=f"{base}/UiSlider",
+                                           hideWhileOpen="HUD/PausePanel/Box"),
+                                      comp("FocusScope", onCancel=[call(base, "SoundOptionsPanel", "Close")])],
+                 children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 70)), "Options", 52, WHITE, bold=True)]
+                 + rows + [ads, button("CloseButton", at((0.5, 0), (0, 64), (260, 88), (0.5, 0.5)), RED, "Close",
+                                       on_click=[call(base, "SoundOptionsPanel", "Close")], radius=30,
+                                       label_size=38)])
 
 
 def hud():

@@ -355,8 +355,11 @@ def player():
         comp("Camera", fieldOfView=62, nearClipPlane=0.05, farClipPlane=400),
         comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
         comp("AudioListener")], children=[
-        obj("BoxHoldPoint", pos=(0.0, -0.55, 0.95)),
-        obj("ShelfHoldPoint", pos=(0.0, -1.65, 2.6)),
+        # Low and to the right, turned a little inwards, as first-person hands hold a box:
+        # the crosshair and the section being stocked stay in view, the open lid too.
+        obj("BoxHoldPoint", pos=(0.44, -0.72, 0.95), rot=(0, -14, 0)),
+        # A carried unit with no wall spot waits off to the side, out of the view's centre.
+        obj("ShelfHoldPoint", pos=(1.9, -1.65, 3.2), rot=(0, -25, 0)),
     ])
     holder = obj("CamHolder", pos=(0, 1.65, 0), children=[cam])
     return obj("Player", tag="Player", pos=(2.4, 0, -4.8), comps=[
