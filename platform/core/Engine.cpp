@@ -116,8 +116,12 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 
 void Engine::AddModule(EngineModule* m) {
     if (std::find(modules_.begin(), modules_.end(), m) == modules_.end()) modules_.push_back(m);
+    moduleCacheValid_.assign(moduleCacheValid_.size(), false);
 }
-void Engine::RemoveModule(EngineModule* m) { std::erase(modules_, m); }
+void Engine::RemoveModule(EngineModule* m) {
+    std::erase(modules_, m);
+    moduleCacheValid_.assign(moduleCacheValid_.size(), false);
+}
 
 size_t Engine::LiveComponentCount() const { return liveComponents_; }
 

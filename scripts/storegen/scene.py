@@ -122,12 +122,12 @@ def building():
     front.append(deco("EntryMat", ((e0 + e1) / 2, 0.005, 1.0), (1.6, 0.01, 1.4), (0.25, 0.2, 0.18),
                       shadows=False))
     ch.append(obj("Front", children=front))
-    # Ceiling and roof. The roof does not throw a shadow: the shop is lit as if by its lamps.
+    # Ceiling and roof. Both throw shadows: the sun comes in through the front windows only
+    # and never into the windowless back room; the lamps and the ambient light the rest.
     ch.append(obj("Ceiling", pos=(0, WALL_H + 0.05, 11), scale=(2 * W + 0.4, 0.1, 22.4), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.97, 0.97, 0.96, 1], emission=[0.5, 0.5, 0.48, 1],
-             castShadows=False)]))
+        comp("MeshRenderer", mesh="Box", color=[0.97, 0.97, 0.96, 1], emission=[0.5, 0.5, 0.48, 1])]))
     ch.append(obj("Roof", pos=(0, WALL_H + 0.2, 11), scale=(2 * W + 0.8, 0.2, 22.8), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.35, 0.35, 0.38, 1], castShadows=False)]))
+        comp("MeshRenderer", mesh="Box", color=[0.35, 0.35, 0.38, 1])]))
     # Ceiling lights, merged into one model per room.
     for room, spots, glow in (("ShopLights", [(x, z) for z in (3, 7, 11, 14.5) for x in (-9, -4.5, 0, 4.5, 9)],
                                [0.6, 0.6, 0.55, 1]),
