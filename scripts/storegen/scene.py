@@ -9,6 +9,7 @@ from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, P
                     PEDESTRIANS, SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
 from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
+from . import flow
 
 RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
 
@@ -400,7 +401,7 @@ def scene_objects(old, hud):
     gm = obj("GameManager", comps=[comp("GameManager", **game_manager(gm_old))])
     store = obj("Store", children=building() + [
         obj("BackRoom", children=back_room()), desk(), shelf_spots(), board()])
-    objs = environment() + [gm]
+    objs = environment() + [gm] + flow.store_objects()
     for name in ("SoundManager", "DanceMusic", "Weather"):
         if name in keep:
             objs.append(keep[name])
