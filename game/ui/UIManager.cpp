@@ -204,18 +204,6 @@ void UIManager::ResumeClick() {
     if (SoundManager::Instance) SoundManager::Instance->GameResumeSoundSetting();
 }
 
-void UIManager::HomeClick() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::ButtonClick1);
-    Engine& e = Engine::Current();
-    // The loading screen with its advertisement takes over here once the scene flow
-    // exists; without it the menu loads directly.
-    if (e.SceneExists("menu"))
-        e.LoadScene("menu");
-    else
-        Log::Warning("UIManager: there is no scene \"menu\" to go home to");
-    Time::SetTimeScale(1.0f);
-}
-
 void UIManager::UpdateShopLevel(int shoplevel, float fill_amount, bool showLevelUpUI) {
     if (shopLevelSlider) shopLevelSlider->SetValue(fill_amount);
     if (shoplevel_text) shoplevel_text->SetText("Shop Level " + std::to_string(shoplevel));

@@ -578,8 +578,8 @@ void Engine::Step(float dt) {
     if (pendingAsync_) {
         // The file is read and built in one go; activation waits for the caller's word.
         auto op = pendingAsync_;
-        op->progress = 0.9f;
-        if (op->allowSceneActivation) {
+        op->progress = std::min(0.9f, op->progressLimit);
+        if (op->allowSceneActivation && op->progress >= 0.9f) {
             pendingAsync_.reset();
             SwapScene(op->sceneName);
             op->progress = 1.0f;

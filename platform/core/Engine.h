@@ -57,6 +57,8 @@ public:
     float progress = 0;               // 0..0.9 while loading, 1 once activated
     bool allowSceneActivation = true;
     bool isDone = false;
+    // The load goes no further than this (a test holding a load part way, as a slow disk would).
+    float progressLimit = 0.9f;
 };
 
 class Engine {

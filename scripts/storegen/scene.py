@@ -12,6 +12,7 @@ from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
 from . import traffic
 from . import tutorial
+from . import flow
 
 RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
 
@@ -409,7 +410,7 @@ def scene_objects(old, hud):
     gm = obj("GameManager", comps=[comp("GameManager", **game_manager(gm_old))])
     store = obj("Store", children=building() + [
         obj("BackRoom", children=back_room()), desk(), shelf_spots(), board()])
-    objs = environment() + [gm]
+    objs = environment() + [gm] + flow.store_objects()
     for name in ("SoundManager", "DanceMusic", "Weather"):
         if name in keep:
             objs.append(keep[name])
