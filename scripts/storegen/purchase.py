@@ -115,7 +115,8 @@ def purchase_panel():
     backdrop = h.image("Backdrop", h.at((0.5, 0.5), (0, 0), (8000, 8000)), "", [0.02, 0.03, 0.05, 0.68])
     window = h.panel("Window", h.FILL, [0.08, 0.1, 0.14, 0.97], radius=40, border=(3, [0.3, 0.36, 0.46, 1]))
     return h.group("PurchasePanel", h.rt((0.5, 0.5), (0.5, 0.5), (0, -60), (1240, 800)), active=False,
-                   extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats)],
+                   extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats),
+                          comp("FocusScope", onCancel=[h.ui("ClosePurchasePanel")])],
                    children=[
                        backdrop, window,
                        h.text("Title", h.rt((0, 1), (1, 1), (0, -50), (0, 60)), "Order Products", 44, h.WHITE,
