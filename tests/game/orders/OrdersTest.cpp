@@ -76,6 +76,9 @@ protected:
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);
+        // A player past the tutorial: its hints would share the hint panel with the queue's.
+        if (TutorialManager* t = GameManager::instance->tutorialManager.Get()) t->currenttask = t->TaskCount();
+        if (UIManager::instance && UIManager::instance->hintPanel) UIManager::instance->hintPanel->SetActive(false);
     }
     bool Try(const std::string& step, std::string* why = nullptr) {
         std::string error;
@@ -175,11 +178,13 @@ TEST_F(OrdersTest, TheQueueTakesOneOrderMoreThanTheLevelsLimit) {
 }
 
 TEST_F(OrdersTest, AnOrderMovesTheTutorialOnOnlyFromItsOrderingTask) {
-    // Without a tutorial (the store as it is authored today) orders go on as ever; with one:
-    EXPECT_FALSE(GM()->tutorialManager);
-    auto* tutorial = engine->CreateObject("Tutorial")->AddComponent<TutorialManager>();
-    tutorial->tasks.resize(5);
-    GM()->tutorialManager = tutorial;
+    // Without a tutorial orders go on as ever (the other tests); with one:
+    TutorialManager* tutorial = GM()->tutorialManager.Get();
+    if (!tutorial) {
+        tutorial = engine->CreateObject("Tutorial")->AddComponent<TutorialManager>();
+        tutorial->tasks.resize(5);
+        GM()->tutorialManager = tutorial;
+    }
     SetMoney(1000);
     GM()->shopLevel = 60;
     Do(R"({"tap": "ShopButton"})");
