@@ -16,6 +16,11 @@
 //   {"expectObject": PATH, "active": bool, "text": "..."}
 //   {"expectEntry": PATH, KEY: VALUE, ...}  the dump's entry of that path ("open", "productCount", ...)
 //   {"setMoney": amount}                    the stored balance (test set-up)
+//   {"followGuide": {"within": m, "timeout": s}}  walk (W held, turning towards the guide
+//                                           line's next point) until the guide target is
+//                                           within m metres
+//   {"waitUntil": {KEY: VALUE, ...}, "timeout": s}  frames until the dump matches
+//   {"buy": PRODUCT}                        a tap on the purchase panel's order button of that product
 //   {"waitFor": "queue"|"counter"|"payment"|"idle", "count": n, "timeout": s}
 //                                           frames until the desk queue holds n customers, the
 //                                           served customer's products have all landed, it
@@ -62,7 +67,11 @@ private:
     bool Button(const std::string& name, const std::string& how, std::string& error);
     bool TapObject(const std::string& path, std::string& error);
     bool Key(const std::string& name, std::string& error);
+    bool Pad(const std::string& name, std::string& error);
     bool Dump(const std::string& name, std::string& error);
+    bool FollowGuide(const nlohmann::json& how, std::string& error);
+    bool WaitUntil(const nlohmann::json& want, double timeout, std::string& error);
+    bool Buy(const std::string& product, std::string& error);
     // The desk's steps (ScenarioRunnerCheckout.cpp); false when `s` is none of them.
     bool CheckoutStep(const nlohmann::json& s, std::string& error, bool& ok);
     bool TapFromCamera(platform::SceneObject& target, std::string& error);

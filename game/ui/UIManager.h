@@ -107,6 +107,12 @@ public:
     void SetTextValueClockCanvas(const std::string& value);
     void InstantiatTimer() {}
 
+    // Purchase panel (UIManagerPurchase.cpp).
+    void OpenPurcahsePanel();
+    void ClosePurchasePanel();
+    // The purchase panel at the page for a player short of money.
+    void OpenPurchasePanelShortOfMoney();
+
     // Price panel.
     void ShowPetPriceButton();
     void HidePetPriceButton();
