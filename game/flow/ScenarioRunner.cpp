@@ -447,6 +447,7 @@ int RunScenario(Engine& engine, const AppOptions& options) {
         return 2;
     }
     Runner runner(engine, options.dt, engine.dataDir());
+    auto shots = ScreenshotSession(options.width, options.height);
     Result r = runner.Run(doc);
     if (!r.ok) {
         Log::Error("scenario " + options.scenario + ": " + r.message);

@@ -272,18 +272,18 @@ def checkout_panels():
     cream = [0.97, 0.96, 0.93, 0.97]
     coins = [money_button(v, l, c, True) for v, l, c in COINS]
     notes = [money_button(v, l, c, False) for v, l, c in NOTES]
-    change = panel("CashierChange", at((0, 0.5), (40, 0), (600, 700), (0, 0.5)), cream, radius=32, active=False,
-                   children=[text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Cash", 40, INK, bold=True)]
+    change = panel("CashierChange", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
+                   children=[text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Give change", 40, INK, bold=True)]
                    + amount_row("Received", "Received", -100) + amount_row("Total", "Total", -150)
                    + amount_row("Change", "Change due", -200)
                    + amount_row("Give", "Giving", -250, [0.2, 0.6, 0.3, 1]) + [
                        text("Hint", rt((0, 1), (1, 1), (0, -300), (-40, 36)), "Tap coins and notes to count out the change",
                             24, GREY),
                        group("Coins", rt((0, 0), (1, 0), (0, 300), (-40, 100)),
-                             extra=[comp("LayoutGroup", direction="Horizontal", spacing=14, cellSize=[96, 96],
+                             extra=[comp("LayoutGroup", direction="Grid", spacing=14, cellSize=[96, 96],
                                          childAlignment="MiddleCenter")], children=coins),
                        group("Notes", rt((0, 0), (1, 0), (0, 185), (-40, 80)),
-                             extra=[comp("LayoutGroup", direction="Horizontal", spacing=12, cellSize=[100, 64],
+                             extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[100, 64],
                                          childAlignment="MiddleCenter")], children=notes),
                        group("ConfirmSlot", rt((0, 0), (1, 0), (0, 70), (-40, 84)), children=[
                            button("ResetButton", rt((0, 0), (0.5, 1), (0, 0), (-12, 0), (0, 0.5)), ORANGE, "Reset",
@@ -295,9 +295,9 @@ def checkout_panels():
     keys = [button(f"Key{'Point' if k == '.' else k}", FILL, [0.26, 0.29, 0.36, 1], k,
                    on_click=[ui("AddNumber", k)], radius=16, label_size=40) for k in KEYS]
     keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40))
-    card = panel("CashierCard", at((0, 0.5), (40, 0), (520, 720), (0, 0.5)), cream, radius=32, active=False,
+    card = panel("CashierCard", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
                  children=[
-                     text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Card", 40, INK, bold=True),
+                     text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Card payment", 40, INK, bold=True),
                  ] + amount_row("Total", "Total", -100) + [
                      text("Hint", rt((0, 1), (1, 1), (0, -140), (-40, 32)), "Type the total, then Confirm", 24, GREY),
                      panel("Display", rt((0, 1), (1, 1), (0, -200), (-60, 70)), [0.15, 0.2, 0.18, 1], radius=14,
@@ -310,11 +310,12 @@ def checkout_panels():
                          button("ConfirmButton", FILL, GREEN, "Confirm", on_click=[gm_call("ConfermCard")], radius=26,
                                 label_size=36)]),
                  ])
-    method = group("PaymentMethod", at((0.5, 1), (0, -260), (240, 80), (0.5, 1)), children=[
-        panel("Card", FILL, [0.15, 0.35, 0.8, 0.92], radius=24, active=False,
-              children=[text("Label", FILL, "Card", 34, WHITE, bold=True)]),
-        panel("Cash", FILL, [0.2, 0.62, 0.3, 0.92], radius=24, active=False,
-              children=[text("Label", FILL, "Cash", 34, WHITE, bold=True)]),
+    # The method badge sits in the open panel's top right corner.
+    method = group("PaymentMethod", at((0, 0.5), (616, 316), (150, 56), (1, 0.5)), children=[
+        panel("Card", FILL, [0.15, 0.35, 0.8, 0.95], radius=24, active=False,
+              children=[text("Label", FILL, "CARD", 28, WHITE, bold=True)]),
+        panel("Cash", FILL, [0.2, 0.62, 0.3, 0.95], radius=24, active=False,
+              children=[text("Label", FILL, "CASH", 28, WHITE, bold=True)]),
     ])
     return [change, card, method]
 
