@@ -47,6 +47,7 @@ void GameManager::Fields(FieldVisitor& v) {
     v("shopManager", shopManager);
     v("shopLevelData", shopLevelData);
     v("tutorialManager", tutorialManager);
+    v("cashierInteractableScript", cashierInteractableScript);
 }
 
 void GameManager::Awake() {
@@ -74,6 +75,7 @@ void GameManager::Start() {
 void GameManager::Update() {
     // Night gates customers; the weather clock is the one source of the hour.
     if (weatherSystem) DayNightCycle();
+    ReportSaveProblems();
     TimerDelay([this] { CustomersPull(); });
 }
 

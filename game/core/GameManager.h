@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The store's controller: start-up sequence, customer timer and pool, store
 // state, day and night, the store clock, and the references the store shares.
 
@@ -80,6 +81,8 @@ public:
     int buyShelfPrice = 0;
     // The free-cash spot.
     platform::Ref<platform::SceneObject> getCashTrigger;
+    // The one cashier desk, through which every payment reaches the customer served.
+    platform::Ref<InteractableObjects> cashierInteractableScript;
 
     void Fields(platform::FieldVisitor& v) override;
 
@@ -134,7 +137,14 @@ public:
 
     void IncreaseShopPoints(float points);
     float GetTopShopLevelPoints() const;
+    // The highest shop level: its threshold (100 x level) stays exact in a float and far
+    // from the int range. A stored level above it loads as this, with a warning.
+    static constexpr int MaxShopLevel = 100000;
     void AddNewShelf(int shelfPrefabIndex);
+
+    // Tells the player once when saving starts failing (disk full, read-only folder) or the
+    // settings file cannot be read. Called every frame.
+    void ReportSaveProblems();
 
     // --- Ordering and delivery (GameManagerOrders.cpp) -----------------------------
 
@@ -158,14 +168,43 @@ public:
     // The queue check of an order: a count equal to the level's limit still passes.
     bool PurchaseQueueHasRoom() const;
 
+    // --- Checkout (GameManagerCheckout.cpp) ------------------------------------
+    platform::Vec3 CheckOutPos() const;
+    void CustomerHandMoney();
+    void CustomerUnHandMoney();
+    void SetTotal(float value);
+    void SetReceied();
+    void SetChange(float value);
+    void SetGive(float value);
+    void ResetChange();
+    void ConfermChange();
+    void ConfermCard();
+    // Takes a scanned product out of the served customer's products.
+    void RemoveProduct(platform::SceneObject* product);
+    // The sale in progress ends unfinished (its customer is gone): amounts 0, panels closed.
+    void ResetSale();
+    // A destroyed customer leaves the controller's lists.
+    void ForgetCustomer(platform::SceneObject* obj);
+    // Sale amounts are compared in whole cents, halves to even.
+    static long long Cents(float value);
+    static float Round2(float value);
+
 private:
     // The task number read from the progress file, for a scene without a tutorial.
     int storedTutorialTask_ = 0;
     // Starts the loaded task of the tutorial, or hides the guide line once it is done.
     void ResumeTutorial();
+    // Shelf spots whose unit already stands in the loaded shelves count as bought.
+    void MarkSpotsOfLoadedUnitsBought();
+    // Keeps the file as read beside it before a later write replaces what could not be loaded.
+    void KeepOriginal(const std::string& path, const std::string& why);
+    std::vector<std::string> keptThisStart_;
+    uint64_t reportedSaveEpisode_ = 0;
+    unsigned reportedSettingsEpisode_ = 0;
     // A box of `productTemplate` under the delivery point, registered in Deliveredboxes.
+    // `slot` >= 0 lays a loaded box out in a stack at the delivery point (see BoxStackOffset).
     InteractableObjects* CreateDeliveredBox(platform::SceneObject& productTemplate, const std::string& name,
-                                            int count);
+                                            int count, int slot = -1);
     ShelfManager* CreateShelfUnit(const ShelfManager& prefab, const platform::Vec3& position,
                                   const platform::Quat& rotation);
 };

@@ -18,6 +18,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
@@ -125,6 +126,7 @@ Result Runner::Run(const json& doc) {
 bool Runner::Step(const json& s, std::string& error) {
     if (!s.is_object() || s.empty()) return error = "a step is an object such as {\"wait\": 1}", false;
     try {
+        if (bool ok = false; CheckoutStep(s, error, ok)) return ok;
         if (s.contains("wait")) {
             double sec = s["wait"].get<double>();
             if (!(sec >= 0) || sec > 36000) return error = "wait needs seconds between 0 and 36000", false;
@@ -156,6 +158,7 @@ bool Runner::Step(const json& s, std::string& error) {
         if (s.contains("release")) return Button(s["release"].get<std::string>(), "release", error);
         if (s.contains("tapObject")) return TapObject(s["tapObject"].get<std::string>(), error);
         if (s.contains("key")) return Key(s["key"].get<std::string>(), error);
+        if (s.contains("pad")) return Pad(s["pad"].get<std::string>(), error);
         if (s.contains("dump")) return Dump(s["dump"].get<std::string>(), error);
         if (s.contains("buy")) return Buy(s["buy"].get<std::string>(), error);
         if (s.contains("followGuide")) return FollowGuide(s["followGuide"], error);
@@ -225,8 +228,11 @@ bool Runner::Look(float yaw, float pitch, std::string& error) {
         if (a < -180) a += 360;
         return a;
     };
-    float dx = wrap(yaw - look->yaw()) / look->dragSensitivity;
-    float dy = (look->pitch() - pitch) / look->dragSensitivity;
+    // A drag counts in pixels of a 1080-line screen; undo that for the screen in use.
+    RenderSystem* rs = RenderSystem::Of(engine_);
+    float fromReference = rs ? float(std::max(rs->screenSize().y, 1)) / 1080.0f : 1.0f;
+    float dx = wrap(yaw - look->yaw()) / look->dragSensitivity * fromReference;
+    float dy = (look->pitch() - pitch) / look->dragSensitivity * fromReference;
     look->Look(Vec2(dx, dy));
     return true;
 }
@@ -315,6 +321,22 @@ bool Runner::Key(const std::string& name, std::string& error) {
     input->HandleEvent(e);
     Frame();
     e.type = SDL_KEYUP;
+    input->HandleEvent(e);
+    Frame();
+    return true;
+}
+
+// A gamepad button pressed and let go (SDL's names: "a", "b", "start", "dpdown", ...).
+bool Runner::Pad(const std::string& name, std::string& error) {
+    SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (button == SDL_CONTROLLER_BUTTON_INVALID) return error = "no gamepad button named \"" + name + "\"", false;
+    InputSystem* input = InputSystem::Of(engine_);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = uint8_t(button);
+    input->HandleEvent(e);
+    Frame();
+    e.type = SDL_CONTROLLERBUTTONUP;
     input->HandleEvent(e);
     Frame();
     return true;
