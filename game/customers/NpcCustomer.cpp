@@ -7,6 +7,7 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/ShelfManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -353,6 +354,8 @@ void NpcCustomer::FinishReaction() {
         dancing_ = false;
         gm->StopDanceMusic();
     }
+    // The first customer served ends the tutorial; reactions that end later find another task.
+    if (TutorialManager* t = TutorialManager::AtTask(4)) t->NextTarget();
 }
 
 void NpcCustomer::OnDestroy() {

@@ -67,7 +67,12 @@ protected:
     std::unique_ptr<Engine> engine;
     std::unique_ptr<scenario::Runner> runner;
 
-    void SetUp() override { Start(); }
+    void SetUp() override {
+        // A player past the tutorial: its hints would cover the ones these tests read.
+        WriteFileAtomically(dir.file("gamedata.json"),
+                            R"({"shopLevel": 1, "currentShopPoints": 0, "tutorialtasknumber": 5})");
+        Start();
+    }
     // A fresh engine on the same data folder: a later run of the game.
     void Start() {
         runner.reset();
@@ -175,11 +180,8 @@ TEST_F(OrdersTest, TheQueueTakesOneOrderMoreThanTheLevelsLimit) {
 }
 
 TEST_F(OrdersTest, AnOrderMovesTheTutorialOnOnlyFromItsOrderingTask) {
-    // Without a tutorial (the store as it is authored today) orders go on as ever; with one:
-    EXPECT_FALSE(GM()->tutorialManager);
-    auto* tutorial = engine->CreateObject("Tutorial")->AddComponent<TutorialManager>();
-    tutorial->tasks.resize(5);
-    GM()->tutorialManager = tutorial;
+    TutorialManager* tutorial = GM()->tutorialManager.Get();
+    ASSERT_NE(tutorial, nullptr);
     SetMoney(1000);
     GM()->shopLevel = 60;
     Do(R"({"tap": "ShopButton"})");
