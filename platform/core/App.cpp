@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Settings.h"
+#include "platform/weather/WeatherClock.h"
 
 namespace platform {
 
@@ -50,7 +51,9 @@ std::string AppUsage() {
            "  --frames N             stop after N frames\n"
            "  --dt SECONDS           frame duration of the headless runner (default 0.02)\n"
            "  --seed S               seed of the random source (default 1)\n"
-           "  --scenario FILE        play a JSON list of steps headless, exit 0 when all pass\n";
+           "  --scenario FILE        play a JSON list of steps headless, exit 0 when all pass\n"
+           "  --hour H               start the day at hour H (0 to 24, e.g. 19.5)\n"
+           "  --weather NAME         start in that weather: Sunny, Cloudy, Rain, Storm or Fog\n";
 }
 
 bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
@@ -116,6 +119,20 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
             if (!v) return false;
             o.scenario = v;
             o.headless = true;
+        } else if (a == "--hour") {
+            const char* v = value("an hour");
+            if (!v) return false;
+            char* end = nullptr;
+            float h = std::strtof(v, &end);
+            if (!end || *end || !(h >= 0.0f && h <= 24.0f)) return error = "--hour needs an hour from 0 to 24", false;
+            o.hour = h;
+        } else if (a == "--weather") {
+            const char* v = value("a weather");
+            if (!v) return false;
+            std::string w = v;
+            if (w != "Sunny" && w != "Cloudy" && w != "Rain" && w != "Storm" && w != "Fog")
+                return error = "--weather takes Sunny, Cloudy, Rain, Storm or Fog", false;
+            o.weather = w;
         } else {
             error = "unknown option " + a;
             return false;
@@ -140,6 +157,8 @@ int RunApp(const AppOptions& options) {
     cfg.logToFile = true;
     cfg.backgroundSaves = true;
     int code = 0;
+    WeatherClock::forcedStartHour = options.hour;
+    WeatherClock::forcedWeather = options.weather;
     {
         Engine engine(cfg);
         Log::Debug("minimart starting; data folder " + engine.dataDir());

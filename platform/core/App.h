@@ -25,6 +25,8 @@ struct AppOptions {
     bool sizeGiven = false;
     std::string screenshot;  // PNG written after `frames` frames
     std::string scenario;    // JSON list of steps (headless)
+    float hour = -1;         // the weather clock's start hour (-1: as the scene says)
+    std::string weather;     // the weather at start (empty: as the scene says)
 };
 
 // Parses argv; on a bad option returns false with `error` set.
