@@ -56,6 +56,12 @@ std::string AppUsage() {
            "  --weather NAME         start in that weather: Sunny, Cloudy, Rain, Storm or Fog\n";
 }
 
+std::string StartScene(const AppOptions& o) {
+    // A scenario plays the store unless it names another scene.
+    if (!o.scenario.empty() && !o.sceneGiven) return "NewGamePlay";
+    return o.scene;
+}
+
 bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -118,7 +124,6 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
             const char* v = value("a file");
             if (!v) return false;
             o.scenario = v;
-            o.headless = true;
         } else if (a == "--hour") {
             const char* v = value("an hour");
             if (!v) return false;
@@ -140,6 +145,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     }
     if (o.windowed && o.fullscreen) return error = "--windowed and --fullscreen exclude each other", false;
     if (!o.screenshot.empty() && o.frames < 0) o.frames = 60;
+    // A scenario plays headless, unless it is to end in a screenshot.
+    if (!o.scenario.empty() && o.screenshot.empty()) o.headless = true;
     return true;
 }
 
@@ -162,13 +169,14 @@ int RunApp(const AppOptions& options) {
     {
         Engine engine(cfg);
         Log::Debug("minimart starting; data folder " + engine.dataDir());
-        if (!options.scenario.empty()) {
+        // A scenario with a screenshot plays in the window, so the picture shows where it ends.
+        bool scenarioShot = !options.scenario.empty() && !options.screenshot.empty() && !options.headless;
+        if (!options.scenario.empty() && !scenarioShot) {
             if (!ScenarioFrontEnd()) {
                 Log::Error("this build has no scenario runner");
                 return 2;
             }
-            // A scenario plays the store unless it names another scene.
-            if (!engine.LoadScene(options.sceneGiven ? options.scene : "NewGamePlay")) return 1;
+            if (!engine.LoadScene(StartScene(options))) return 1;
             code = ScenarioFrontEnd()(engine, options);
         } else if (options.headless) {
             if (!engine.LoadScene(options.scene)) return 1;
@@ -180,7 +188,7 @@ int RunApp(const AppOptions& options) {
             }
             code = WindowFrontEnd()(engine, options);
         }
-        engine.settings().Flush();
+        engine.CommitSaves();
     }
     Log::SetFile("");
     return code;

@@ -29,6 +29,8 @@ struct AppOptions {
     std::string weather;     // the weather at start (empty: as the scene says)
 };
 
+// The scene a run starts in: --scene, else the store for a scenario, else the splash.
+std::string StartScene(const AppOptions& o);
 // Parses argv; on a bad option returns false with `error` set.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);
 std::string AppUsage();

@@ -1,10 +1,17 @@
 #include "platform/core/Component.h"
 
+#include <atomic>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
 namespace platform {
+
+int detail::NextCastSlot() {
+    static std::atomic<int> next{0};
+    return next++;
+}
 
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 Component::~Component() = default;
@@ -35,7 +42,7 @@ void Component::StopAllCoroutines() { Engine::Current().routines().StopAll(Handl
 
 void Component::ScheduleInvoke(std::function<void()> fn, float delay, const char* name) {
     Engine& e = Engine::Current();
-    e.routines().Invoke(Handle(), std::move(fn), e.time().time + double(delay), name ? name : "");
+    e.routines().Invoke(Handle(), std::move(fn), e.time().timeTicks + SecondsToTicks(delay), name ? name : "");
 }
 
 void Component::CancelInvoke() { Engine::Current().routines().CancelInvokes(Handle().get()); }

@@ -77,7 +77,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
     }
     UpdateSizes(gl, *rs, input);
     // The scene loads once the window exists, so its first frame already has a screen.
-    if (!engine.LoadScene(options.scene)) {
+    if (!engine.LoadScene(StartScene(options))) {
         rs->DetachGL();
         gl.Destroy();
         SDL_Quit();
@@ -86,6 +86,9 @@ int RunWindow(Engine& engine, const AppOptions& options) {
     int frames = options.frames;
     if (capture && frames <= 0) frames = 60;
     int rc = 0;
+    // --scenario with --screenshot: play the steps first (each frame renders), then the
+    // frames of the picture.
+    if (!options.scenario.empty() && ScenarioFrontEnd()) rc = ScenarioFrontEnd()(engine, options);
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
     for (int frame = 0; !engine.QuitRequested();) {
