@@ -25,8 +25,12 @@ struct AppOptions {
     bool sizeGiven = false;
     std::string screenshot;  // PNG written after `frames` frames
     std::string scenario;    // JSON list of steps (headless)
+    float hour = -1;         // the weather clock's start hour (-1: as the scene says)
+    std::string weather;     // the weather at start (empty: as the scene says)
 };
 
+// The scene a run starts in: --scene, else the store for a scenario, else the splash.
+std::string StartScene(const AppOptions& o);
 // Parses argv; on a bad option returns false with `error` set.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);
 std::string AppUsage();

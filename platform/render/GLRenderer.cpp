@@ -530,6 +530,9 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
     glUniform3fv(lit_.U("uAmbSky"), 1, glm::value_ptr(glm::vec3(env.ambientSkyColor) * ai));
     glUniform3fv(lit_.U("uAmbEquator"), 1, glm::value_ptr(glm::vec3(env.ambientEquatorColor) * ai));
     glUniform3fv(lit_.U("uAmbGround"), 1, glm::value_ptr(glm::vec3(env.ambientGroundColor) * ai));
+    glUniform3fv(lit_.U("uInteriorMin"), 1, glm::value_ptr(env.interiorMin));
+    glUniform3fv(lit_.U("uInteriorMax"), 1, glm::value_ptr(env.interiorMax));
+    glUniform3fv(lit_.U("uInteriorLight"), 1, glm::value_ptr(glm::vec3(env.interiorLight) * env.interiorLight.a));
     SetLightUniforms(lit_, v, true);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, still_.tex);

@@ -77,7 +77,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
     }
     UpdateSizes(gl, *rs, input);
     // The scene loads once the window exists, so its first frame already has a screen.
-    if (!engine.LoadScene(options.scene)) {
+    if (!engine.LoadScene(StartScene(options))) {
         rs->DetachGL();
         gl.Destroy();
         SDL_Quit();

@@ -12,7 +12,7 @@ from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
 from . import traffic
 from . import tutorial
-from . import flow
+from . import flow, weather
 
 RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
 
@@ -43,7 +43,9 @@ def environment():
             fogColor=[0.74, 0.8, 0.88, 1], fogStartDistance=40, fogEndDistance=160,
             skybox={"name": "Day", "zenithColor": [0.18, 0.42, 0.85, 1], "horizonColor": [0.72, 0.84, 0.95, 1],
                     "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
-                    "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0})]),
+                    "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0},
+            # The shop's ceiling lamps: inside, the light never drops below this, day or night.
+            interiorMin=[-12, 0, 0], interiorMax=[12, 3.6, 22], interiorLight=[0.78, 0.76, 0.7, 1])]),
         obj("Sun", pos=(0, 20, 0), rot=(52, -30, 0), comps=[comp(
             "Light", color=[1, 0.96, 0.88, 1], intensity=0.9, shadows=True, shadowStrength=0.7,
             shadowDistance=40)]),
@@ -400,8 +402,8 @@ def game_manager(existing_fields):
 
 
 def scene_objects(old, hud):
-    """The whole scene; `old` is the current file, whose sound and weather parts are
-    kept as they are."""
+    """The whole scene; `old` is the current file, whose sound parts are kept as
+    they are."""
     keep = {o.get("name"): o for o in old.get("objects", [])}
     gm_old = {}
     for c in keep.get("GameManager", {}).get("components", []):
@@ -410,8 +412,8 @@ def scene_objects(old, hud):
     gm = obj("GameManager", comps=[comp("GameManager", **game_manager(gm_old))])
     store = obj("Store", children=building() + [
         obj("BackRoom", children=back_room()), desk(), shelf_spots(), board()])
-    objs = environment() + [gm] + flow.store_objects()
-    for name in ("SoundManager", "DanceMusic", "Weather"):
+    objs = environment() + [gm] + flow.store_objects() + weather.store_objects()
+    for name in ("SoundManager", "DanceMusic"):
         if name in keep:
             objs.append(keep[name])
     objs += [hud, store, street(), player()]
