@@ -4,6 +4,7 @@
 #include "game/core/GameManager.h"
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
+#include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Tween.h"
@@ -45,6 +46,8 @@ void PlayerInteract::PlaceProducts() {
     section->UpdateProductPrice();
     // Not cancelled by a release: a press within 0.2 s runs a second repetition beside it.
     if (placeProducts) Invoke(&PlayerInteract::PlaceProducts, 0.2f, "PlaceProducts");
+    if (box->productCount == 0)
+        if (TutorialManager* t = TutorialManager::AtTask(3)) t->NextTarget();
 }
 
 void PlayerInteract::TakeBackPlacedProducts() {

@@ -52,7 +52,8 @@ std::string AppUsage() {
            "  --windowed             play in a window (the default)\n"
            "  --fullscreen           play full screen (F11 toggles)\n"
            "  --size WxH             window size, e.g. 1280x720\n"
-           "  --scene NAME           start in content/scenes/NAME.json\n"
+           "  --scene NAME           start in content/scenes/NAME.json (default Splash;\n"
+           "                         NewGamePlay starts the store directly, as scenarios do)\n"
            "  --data-dir DIR         keep saves, settings and the log in DIR\n"
            "  --screenshot PATH      render --frames N frames, save a PNG to PATH, exit\n"
            "  --headless             run without a window or sound device\n"
@@ -116,6 +117,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
                 return error = "--size needs WxH, e.g. 1280x720", false;
             o.width = w;
             o.height = h;
+            o.sizeGiven = true;
         } else if (a == "--screenshot") {
             const char* v = value("a file");
             if (!v) return false;
@@ -161,7 +163,8 @@ int RunApp(const AppOptions& options) {
                 Log::Error("this build has no scenario runner");
                 return 2;
             }
-            if (!engine.LoadScene(options.scene)) return 1;
+            // A scenario plays the store unless it names another scene.
+            if (!engine.LoadScene(options.sceneGiven ? options.scene : "NewGamePlay")) return 1;
             code = ScenarioFrontEnd()(engine, options);
         } else if (options.headless) {
             if (!engine.LoadScene(options.scene)) return 1;
@@ -173,7 +176,7 @@ int RunApp(const AppOptions& options) {
             }
             code = WindowFrontEnd()(engine, options);
         }
-        engine.settings().Flush();
+        engine.CommitSaves();
     }
     Log::SetFile("");
     return code;

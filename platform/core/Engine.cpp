@@ -77,8 +77,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     EnsureDirectory(dataDir_);
     EnsureDirectory(configDir_);
     if (config_.logToFile) Log::SetFile(dataDir_ + "/minimart.log");
+    // Before anything reads a save: finish or drop what a crash interrupted.
+    SaveWriter::Recover(dataDir_, {dataDir_, configDir_});
     settings_ = std::make_unique<Settings>(configDir_ + "/settings.json");
-    saveWriter_ = std::make_unique<SaveWriter>(config_.backgroundSaves);
+    saveWriter_ = std::make_unique<SaveWriter>(config_.backgroundSaves, dataDir_);
     templates_ = std::make_unique<TemplateLibrary>(this);
     active_ = std::make_unique<Scene>(this, "Untitled", true);
     persistent_ = std::make_unique<Scene>(this, "DontDestroyOnLoad", true);
@@ -100,8 +102,8 @@ Engine::~Engine() {
         RemoveModule(it->get());
         it->reset();
     }
+    CommitSaves();
     saveWriter_.reset();  // every handed-over save reaches the disk before we go
-    settings_->Flush();
     settings_.reset();
     g_current = previous_;
 }
@@ -114,8 +116,12 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 
 void Engine::AddModule(EngineModule* m) {
     if (std::find(modules_.begin(), modules_.end(), m) == modules_.end()) modules_.push_back(m);
+    moduleCacheValid_.assign(moduleCacheValid_.size(), false);
 }
-void Engine::RemoveModule(EngineModule* m) { std::erase(modules_, m); }
+void Engine::RemoveModule(EngineModule* m) {
+    std::erase(modules_, m);
+    moduleCacheValid_.assign(moduleCacheValid_.size(), false);
+}
 
 size_t Engine::LiveComponentCount() const { return liveComponents_; }
 
@@ -458,7 +464,16 @@ std::unique_ptr<Scene> Engine::BuildScene(const std::string& name) {
     return scene;
 }
 
+void Engine::CommitSaves() {
+    // Everything this frame wrote, the settings included, is one commit: a game action is
+    // all-or-nothing on disk whichever calls made it.
+    std::string text;
+    if (settings_->TakeSnapshot(text)) saveWriter_->Write(settings_->File(), std::move(text));
+    saveWriter_->Commit();
+}
+
 void Engine::SwapScene(const std::string& name) {
+    CommitSaves();
     saveWriter_->Flush();  // the new scene's loaders read what the old one saved
     for (SceneObject* r : active_->Roots()) DestroyNow(r);
     std::erase(components_, nullptr);
@@ -563,8 +578,8 @@ void Engine::Step(float dt) {
     if (pendingAsync_) {
         // The file is read and built in one go; activation waits for the caller's word.
         auto op = pendingAsync_;
-        op->progress = 0.9f;
-        if (op->allowSceneActivation) {
+        op->progress = std::min(0.9f, op->progressLimit);
+        if (op->allowSceneActivation && op->progress >= 0.9f) {
             pendingAsync_.reset();
             SwapScene(op->sceneName);
             op->progress = 1.0f;
@@ -572,7 +587,7 @@ void Engine::Step(float dt) {
         }
     }
     for (auto* m : modules_) m->OnFrameEnd();
-    if (settings_->Dirty()) settings_->Flush();
+    CommitSaves();
     g_current = saved ? saved : this;
 }
 

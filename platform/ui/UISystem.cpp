@@ -51,9 +51,9 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     LayoutGroup* group = nullptr;
     for (const auto& c : o.components()) {
         Component* p = c.get();
-        if (!rt) rt = dynamic_cast<RectTransform*>(p);
-        if (!button) button = dynamic_cast<Button*>(p);
-        if (!group) group = dynamic_cast<LayoutGroup*>(p);
+        if (!rt) rt = p->As<RectTransform>();
+        if (!button) button = p->As<Button>();
+        if (!group) group = p->As<LayoutGroup>();
     }
     if (rt) {
         if (forced) {
@@ -80,7 +80,7 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     for (const auto& c : o.components())
         if (auto* sl = dynamic_cast<Slider*>(c.get()); sl && sl->enabled()) NoteWidget(sl, screenRect);
     for (const auto& c : o.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        auto* g = c->As<Graphic>();
         if (!g || !g->enabled() || g->IsDestroying()) continue;
         g->stateTint = stateTint;
         if (draw) {
@@ -232,6 +232,7 @@ void UISystem::Layout() {
 void UISystem::BuildDrawList() {
     Traverse(true);
     DrawFocus();
+    builtFrame_ = uint64_t(engine_.time().frameCount);
     if (RenderSystem* rs = RenderSystem::Of(engine_)) {
         rs->uiDrawList = &list_;
         rs->uiWorldDrawList = &world_;
@@ -251,7 +252,7 @@ UISystem::Capture UISystem::FindHandler(Graphic* g) {
     for (Transform* t = &g->transform(); t; t = t->parent()) {
         SceneObject& o = t->gameObject();
         for (const auto& c : o.components()) {
-            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->enabled() && !c->IsDestroying()) {
+            if (auto* h = c->As<PointerHandler>(); h && c->enabled() && !c->IsDestroying()) {
                 cap.handle = c->Handle();
                 cap.handler = h;
                 cap.component = c.get();
@@ -375,7 +376,18 @@ void UISystem::OnInput() {
 }
 
 void UISystem::OnRender() {
-    BuildDrawList();
+    RenderSystem* rs = RenderSystem::Of(engine_);
+    if (rs && rs->gl()) BuildDrawList();
+}
+
+const UIDrawList& UISystem::drawList() {
+    if (builtFrame_ != uint64_t(engine_.time().frameCount)) BuildDrawList();
+    return list_;
+}
+
+const UIWorldDrawList& UISystem::worldDrawList() {
+    if (builtFrame_ != uint64_t(engine_.time().frameCount)) BuildDrawList();
+    return world_;
 }
 
 }  // namespace platform

@@ -37,13 +37,15 @@ public:
     static UISystem* Current();
 
     void OnInput() override;
-    void OnRender() override;  // builds the draw list just before the renderer draws it
+    // Builds the draw list just before the renderer draws it; without a renderer nothing
+    // is built until someone asks for the list.
+    void OnRender() override;
 
     // Lays out every canvas for the current screen size (done each frame).
     void Layout();
     void BuildDrawList();
-    const UIDrawList& drawList() const { return list_; }
-    const UIWorldDrawList& worldDrawList() const { return world_; }
+    const UIDrawList& drawList();
+    const UIWorldDrawList& worldDrawList();
     // The top-most graphic that catches the pointer at a screen point (pixels, y up).
     Graphic* Raycast(const Vec2& screenPoint);
     bool IsPointerOverUI(const Vec2& screenPoint) { return Raycast(screenPoint) != nullptr; }
@@ -73,6 +75,7 @@ private:
     void Visit(SceneObject& o, const Vec4& parentRect, float scale, const Vec4& tint, bool draw,
                const Vec4* forced);
     void Traverse(bool draw);
+    uint64_t builtFrame_ = ~uint64_t(0);  // frame whose draw list is in list_ and world_
     Capture FindHandler(Graphic* g);
     void WorldTap(const Vec2& p);
     void HandleActions();
