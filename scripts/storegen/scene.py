@@ -1,5 +1,6 @@
 """The store scene NewGamePlay: the authored world, the player and the controllers."""
 
+from . import signs
 from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
 from . import customers
 
@@ -114,6 +115,7 @@ def building():
     front.append(deco("SaleBannerStripe", (-6.0, 2.05, -0.04), (2.2, 0.12, 0.01), (0.85, 0.15, 0.1),
                       shadows=False))
     front.append(deco("FreshBanner", (7.5, 2.05, -0.03), (2.4, 0.45, 0.01), (0.3, 0.7, 0.3), shadows=False))
+    front += signs.window_banners()
     # Main door: the animation controller turns "Door" about its hinge at the
     # opening's right side, into the store.
     front.append(obj("MainDoor", pos=(e1, 0, 0.02), comps=[comp("Animator", controller="MainDoor")],
