@@ -152,7 +152,8 @@ def controls():
     kids.append(round_button("TakeBackButton", (1, 0), (-430, 400), 150, [0.2, 0.6, 0.55, 0.95], "Take Back",
                              on_click=[call(pi, "PlayerInteract", "TakeBackPlacedProducts")], action="TakeBack",
                              active=False, label_size=26))
-    kids.append(button("LeaveDeskButton", at((1, 0), (-40, 40), (260, 100), (1, 0)), RED, "Leave Desk",
+    # Bottom centre: at the desk the Interact circle takes the bottom right corner.
+    kids.append(button("LeaveDeskButton", at((0.5, 0), (0, 40), (260, 100), (0.5, 0)), RED, "Leave Desk",
                        on_click=[call(pi, "PlayerInteract", "UnFocusCam")], action="LeaveDesk", active=False,
                        radius=30))
     kids.append(button("PriceButton", at((1, 0), (-140, 420), (220, 84), (0.5, 0.5)), [0.55, 0.35, 0.9, 0.95],
