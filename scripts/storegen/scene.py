@@ -153,9 +153,12 @@ def building():
                         nav=False))
     for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
         ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
-    ch.append(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)))
-    ch.append(model_obj("Poster", "PosterOffer", (0.0, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
-    ch.append(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)))
+    ch.append(signs.poster_words(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)),
+                                 "PosterFresh"))
+    ch.append(signs.poster_words(model_obj("Poster", "PosterOffer", (0.0, 1.9, 16 - T / 2 - 0.02),
+                                           rot=(0, 180, 0)), "PosterOffer"))
+    ch.append(signs.poster_words(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)),
+                                 "PosterOffer"))
     for i, (x, z, col, title) in enumerate(((-3, 13.8, (0.95, 0.5, 0.1), "GROCERIES"),
                                             (-9.8, 7.5, (0.85, 0.15, 0.12), "FRUIT & VEG"),
                                             (9.8, 11, (0.1, 0.55, 0.95), "DRINKS"))):

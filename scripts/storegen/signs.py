@@ -51,10 +51,13 @@ def window_banners():
     return out
 
 
-def poster_words():
-    """Words on the three wall posters (their pictures are models)."""
-    return [
-        ("PosterFreshText", "FRESH", "EVERY MORNING"),
-        ("PosterOfferText", "2 FOR 1", "THIS WEEK ONLY"),
-        ("PosterOfferText", "2 FOR 1", "THIS WEEK ONLY"),
-    ]
+def poster_words(poster, model):
+    """Words on a wall poster's empty strip (its picture and title are the model)."""
+    if model == "PosterOffer":
+        poster["children"] = poster.get("children", []) + [
+            face("PosterWords", (0, -0.3, 0.02), (0, 180, 0), (1.3, 0.18), "2 FOR 1 THIS WEEK",
+                 color=(0.7, 0.1, 0.08, 1))]
+    elif model == "PosterFresh":
+        poster["children"] = poster.get("children", []) + [
+            face("PosterWords", (0, -0.5, 0.024), (0, 180, 0), (1.8, 0.18), "PICKED EVERY MORNING")]
+    return poster
