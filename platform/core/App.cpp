@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/ContentDir.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Settings.h"
@@ -37,9 +38,18 @@ void RegisterScenarioFrontEnd(FrontEnd f) { ScenarioSlot() = std::move(f); }
 const FrontEnd& WindowFrontEnd() { return WindowSlot(); }
 const FrontEnd& ScenarioFrontEnd() { return ScenarioSlot(); }
 
+std::string AppVersion() {
+#ifdef MINIMART_VERSION
+    return std::string("minimart ") + MINIMART_VERSION;
+#else
+    return "minimart";
+#endif
+}
+
 std::string AppUsage() {
     return "usage: minimart [options]\n"
            "  --help                 show this help\n"
+           "  --version              show the version\n"
            "  --windowed             play in a window (the default)\n"
            "  --fullscreen           play full screen (F11 toggles)\n"
            "  --size WxH             window size, e.g. 1280x720\n"
@@ -75,6 +85,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
         long n = 0;
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--headless") o.headless = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--windowed") o.windowed = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--frames") {
@@ -161,6 +172,7 @@ int RunApp(const AppOptions& options) {
     cfg.headless = options.headless;
     cfg.seed = options.seed;
     cfg.dataDir = options.dataDir;
+    cfg.contentDir = FindContentDir(ExecutablePath());
     cfg.logToFile = true;
     cfg.backgroundSaves = true;
     int code = 0;
@@ -168,7 +180,7 @@ int RunApp(const AppOptions& options) {
     WeatherClock::forcedWeather = options.weather;
     {
         Engine engine(cfg);
-        Log::Debug("minimart starting; data folder " + engine.dataDir());
+        Log::Debug(AppVersion() + " starting; content " + engine.contentDir() + ", data folder " + engine.dataDir());
         // A scenario with a screenshot plays in the window, so the picture shows where it ends.
         bool scenarioShot = !options.scenario.empty() && !options.screenshot.empty() && !options.headless;
         if (!options.scenario.empty() && !scenarioShot) {

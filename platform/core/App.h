@@ -11,6 +11,7 @@ class Engine;
 
 struct AppOptions {
     bool help = false;
+    bool version = false;
     bool headless = false;
     int frames = -1;  // -1: run until quit
     float dt = 0.02f;
@@ -34,6 +35,8 @@ std::string StartScene(const AppOptions& o);
 // Parses argv; on a bad option returns false with `error` set.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);
 std::string AppUsage();
+// "minimart 0.1"
+std::string AppVersion();
 
 // Runs the engine until it quits or `frames` have run; returns the exit code.
 using FrontEnd = std::function<int(Engine&, const AppOptions&)>;

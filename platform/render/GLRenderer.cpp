@@ -515,10 +515,24 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     return true;
 }
 
+void GLRenderer::DrawTranslucent(const ViewSetup& v, std::vector<DrawItem>& items, glm::vec3 dir, glm::vec3 lc) {
+    if (items.empty()) return;
+    std::sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+        return glm::distance(glm::vec3(a.model[3]), v.position) > glm::distance(glm::vec3(b.model[3]), v.position);
+    });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawOpaque(v, items, false, 0, dir, lc, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows,
-                            float shadowStrength, glm::vec3 dir, glm::vec3 lc) {
+                            float shadowStrength, glm::vec3 dir, glm::vec3 lc, bool translucent) {
     const EnvironmentState& env = system_.environment;
     glUseProgram(lit_.id);
+    glUniform1f(lit_.U("uTranslucent"), translucent ? 1.0f : 0.0f);
     glUniformMatrix4fv(lit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
     glm::mat4 lightVP[2] = {still_.viewProj, movingShadows_ ? moving_.viewProj : still_.viewProj};
     glUniformMatrix4fv(lit_.U("uLightViewProj"), 2, GL_FALSE, glm::value_ptr(lightVP[0]));
@@ -539,10 +553,12 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, moving_.tex);
     glActiveTexture(GL_TEXTURE0);
-    // Fewest draws: one per texture and mesh, each object an instance.
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.texture != b.texture ? a.texture < b.texture : a.mesh->vao < b.mesh->vao;
-    });
+    // Fewest draws: one per texture and mesh, each object an instance (see-through ones keep
+    // their far-to-near order).
+    if (!translucent)
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.texture != b.texture ? a.texture < b.texture : a.mesh->vao < b.mesh->vao;
+        });
     instances_.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
@@ -994,8 +1010,13 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
 
     glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(0.3f, -1, 0.4f));
     glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
+    std::vector<DrawItem> seeThrough;
+    for (const DrawItem& it : items)
+        if (it.renderer->material.color.a < 1.0f) seeThrough.push_back(it);
+    std::erase_if(items, [](const DrawItem& it) { return it.renderer->material.color.a < 1.0f; });
     DrawOpaque(v, items, shadows, light ? light->shadowStrength : 0, dir, lc);
     if (sky) DrawSky(v);
+    DrawTranslucent(v, seeThrough, dir, lc);
     DrawWorldUI(v, cam);
     DrawLines(v);
     DrawParticles(v);

@@ -109,7 +109,10 @@ private:
     void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters);
     bool MakeShadowMap(ShadowMap& map, int size);
     void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows, float shadowStrength,
-                    glm::vec3 lightDir, glm::vec3 lightColor);
+                    glm::vec3 lightDir, glm::vec3 lightColor, bool translucent = false);
+    // Materials with alpha below 1 (a carried unit's preview), blended far to near over the scene.
+    void DrawTranslucent(const ViewSetup& v, std::vector<DrawItem>& items, glm::vec3 lightDir,
+                         glm::vec3 lightColor);
     // Uploads the instances and points the bound mesh's instance attributes at `first`.
     void UploadInstances();
     void PointInstances(size_t first);

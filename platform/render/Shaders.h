@@ -76,6 +76,7 @@ uniform vec3 uCamPos;
 uniform vec3 uInteriorMin;
 uniform vec3 uInteriorMax;
 uniform vec3 uInteriorLight;
+uniform float uTranslucent;    // 1 in the see-through pass: the material's alpha blends
 out vec4 fragColor;
 // Four bilinear compare lookups spread over a 3x3 texel footprint: soft edges, no stair-steps.
 float Pcf(highp sampler2DShadow map, vec4 clip, float texel, float bias) {
@@ -110,7 +111,7 @@ void main() {
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.6;
     vec3 lit = albedo.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh * step(0.0001, ndl);
     lit += vEmission.rgb;
-    fragColor = vec4(ApplyFog(lit, length(vWorld - uCamPos)), 1.0);
+    fragColor = vec4(ApplyFog(lit, length(vWorld - uCamPos)), uTranslucent > 0.5 ? albedo.a : 1.0);
 }
 )";
 

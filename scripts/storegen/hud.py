@@ -103,11 +103,15 @@ def top_left():
 
 
 def screen_savor():
-    level = panel("LevelPanel", at((0, 1), (36, -138), (380, 92)), children=[
-        text("LevelText", rt((0, 1), (1, 1), (0, -26), (-30, 40)), "Shop Level 1", 30, WHITE),
-        obj("LevelBar", comps=[rt((0, 0), (1, 0), (0, 24), (-48, 22)),
+    # Opaque, so the store sign behind never shows through; the bar is a framed track with
+    # the points written on it (the UI fills "Points").
+    level = panel("LevelPanel", at((0, 1), (36, -138), (380, 104)), [0.08, 0.1, 0.14, 0.97], children=[
+        text("LevelText", rt((0, 1), (1, 1), (0, -26), (-30, 40)), "Shop Level 1", 30, WHITE, bold=True),
+        panel("LevelTrack", rt((0, 0), (1, 0), (0, 32), (-40, 36)), [0.45, 0.5, 0.6, 1], radius=18),
+        obj("LevelBar", comps=[rt((0, 0), (1, 0), (0, 32), (-48, 28)),
                                comp("Slider", minValue=0, maxValue=1, value=0, interactable=False, handleSize=0,
-                                    fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1])]),
+                                    fillColor=[0.3, 0.78, 1, 1], backgroundColor=[0.16, 0.18, 0.23, 1])],
+            children=[text("Points", FILL, "0 / 100 pts", 22, WHITE, bold=True)]),
     ])
     queue = purchase.waiting_queue()
     pause = round_button("PauseButton", (1, 1), (-80, -78), 96, [0.08, 0.1, 0.14, 0.82], "II",
@@ -148,7 +152,8 @@ def controls():
     kids.append(round_button("TakeBackButton", (1, 0), (-430, 400), 150, [0.2, 0.6, 0.55, 0.95], "Take Back",
                              on_click=[call(pi, "PlayerInteract", "TakeBackPlacedProducts")], action="TakeBack",
                              active=False, label_size=26))
-    kids.append(button("LeaveDeskButton", at((1, 0), (-40, 40), (260, 100), (1, 0)), RED, "Leave Desk",
+    # Bottom centre: at the desk the Interact circle takes the bottom right corner.
+    kids.append(button("LeaveDeskButton", at((0.5, 0), (0, 40), (260, 100), (0.5, 0)), RED, "Leave Desk",
                        on_click=[call(pi, "PlayerInteract", "UnFocusCam")], action="LeaveDesk", active=False,
                        radius=30))
     kids.append(button("PriceButton", at((1, 0), (-140, 420), (220, 84), (0.5, 0.5)), [0.55, 0.35, 0.9, 0.95],
@@ -189,8 +194,8 @@ def shelf_buy_panel():
                           [0.85, 0.55, 0.05, 1], "MiddleLeft", bold=True),
                      button("BuyShelfButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), GREEN, "Buy",
                             on_click=[ui("ClickBuyShelfBtn")], action="Interact", radius=26),
-                     button("WatchAdButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), ORANGE, "Watch AD",
-                            on_click=[ui("ClickWatchAdBtn")], radius=26, active=False),
+                     button("WatchAdButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), ORANGE, "Get Cash",
+                            on_click=[ui("ClickWatchAdBtn")], action="Interact", radius=26, active=False),
                  ])
 
 

@@ -1,5 +1,6 @@
 """The store scene NewGamePlay: the authored world, the player and the controllers."""
 
+from . import signs
 from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
 from . import customers
 
@@ -116,6 +117,7 @@ def building():
     front.append(deco("SaleBannerStripe", (-6.0, 2.05, -0.04), (2.2, 0.12, 0.01), (0.85, 0.15, 0.1),
                       shadows=False))
     front.append(deco("FreshBanner", (7.5, 2.05, -0.03), (2.4, 0.45, 0.01), (0.3, 0.7, 0.3), shadows=False))
+    front += signs.window_banners()
     # Main door: the animation controller turns "Door" about its hinge at the
     # opening's right side, into the store.
     front.append(obj("MainDoor", pos=(e1, 0, 0.02), comps=[comp("Animator", controller="MainDoor")],
@@ -153,9 +155,12 @@ def building():
                         nav=False))
     for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
         ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
-    ch.append(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)))
-    ch.append(model_obj("Poster", "PosterOffer", (0.0, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
-    ch.append(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)))
+    ch.append(signs.poster_words(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)),
+                                 "PosterFresh"))
+    ch.append(signs.poster_words(model_obj("Poster", "PosterOffer", (0.0, 1.9, 16 - T / 2 - 0.02),
+                                           rot=(0, 180, 0)), "PosterOffer"))
+    ch.append(signs.poster_words(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)),
+                                 "PosterOffer"))
     for i, (x, z, col, title) in enumerate(((-3, 13.8, (0.95, 0.5, 0.1), "GROCERIES"),
                                             (-9.8, 7.5, (0.85, 0.15, 0.12), "FRUIT & VEG"),
                                             (9.8, 11, (0.1, 0.55, 0.95), "DRINKS"))):
