@@ -31,7 +31,7 @@ static void BM_TenThousandRoutines(benchmark::State& state) {
     Engine engine(EngineConfig{true, 1, "", BenchDir(), ""});
     Spinner* s = engine.CreateObject("S")->AddComponent<Spinner>();
     for (int i = 0; i < 10000; ++i) s->StartCoroutine(s->Wait());
-    for (auto _ : state) engine.routines().RunDue(engine.time().time, engine.time().unscaledTime, 1);
+    for (auto _ : state) engine.routines().RunDue(engine.time().timeTicks, engine.time().unscaledTicks, 1);
 }
 BENCHMARK(BM_TenThousandRoutines)->Unit(benchmark::kMicrosecond);
 

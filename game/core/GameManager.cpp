@@ -42,6 +42,12 @@ void GameManager::Fields(FieldVisitor& v) {
     v("danceAD", danceAD);
     v("productList", productList);
     v("getCashTrigger", getCashTrigger);
+    v("rectWaitingProduct", rectWaitingProduct);
+    v("waitingProductForInstantiat", waitingProductForInstantiat);
+    v("shopManager", shopManager);
+    v("shopLevelData", shopLevelData);
+    v("tutorialManager", tutorialManager);
+    v("cashierInteractableScript", cashierInteractableScript);
 }
 
 void GameManager::Awake() {
@@ -69,6 +75,7 @@ void GameManager::Start() {
 void GameManager::Update() {
     // Night gates customers; the weather clock is the one source of the hour.
     if (weatherSystem) DayNightCycle();
+    ReportSaveProblems();
     TimerDelay([this] { CustomersPull(); });
 }
 

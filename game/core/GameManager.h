@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The store's controller: start-up sequence, customer timer and pool, store
 // state, day and night, the store clock, and the references the store shares.
 
@@ -10,15 +11,21 @@
 #include "game/core/Enums.h"
 #include "game/core/ProductLIst.h"
 #include "game/core/SaveData.h"
+#include "game/core/ShopLevelData.h"
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/ShelfManager.h"
+#include "game/ui/ShopManager.h"
+#include "game/ui/TutorialManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/weather/WeatherClock.h"
+
+class BuyButton;
 
 class GameManager : public platform::Behaviour<GameManager> {
 public:
@@ -74,6 +81,8 @@ public:
     int buyShelfPrice = 0;
     // The free-cash spot.
     platform::Ref<platform::SceneObject> getCashTrigger;
+    // The one cashier desk, through which every payment reaches the customer served.
+    platform::Ref<InteractableObjects> cashierInteractableScript;
 
     void Fields(platform::FieldVisitor& v) override;
 
@@ -113,8 +122,10 @@ public:
     // Every box created (delivered, starting or loaded), in creation order; the boxes
     // file mirrors it, hidden boxes included.
     std::vector<platform::Ref<InteractableObjects>> Deliveredboxes;
-    // The tutorial's current task as the progress file keeps it.
-    int tutorialtasknumber = 0;
+    // The tutorial; its current task is what the progress file keeps.
+    platform::Ref<TutorialManager> tutorialManager;
+    // The tutorial's current task (the stored number kept as read when the scene has no tutorial).
+    int TutorialTask() const;
 
     void SaveShelfData();
     void SaveBoxData();
@@ -126,12 +137,74 @@ public:
 
     void IncreaseShopPoints(float points);
     float GetTopShopLevelPoints() const;
+    // The highest shop level: its threshold (100 x level) stays exact in a float and far
+    // from the int range. A stored level above it loads as this, with a warning.
+    static constexpr int MaxShopLevel = 100000;
     void AddNewShelf(int shelfPrefabIndex);
 
+    // Tells the player once when saving starts failing (disk full, read-only folder) or the
+    // settings file cannot be read. Called every frame.
+    void ReportSaveProblems();
+
+    // --- Ordering and delivery (GameManagerOrders.cpp) -----------------------------
+
+    // The HUD container of the waiting items; its children are the orders on their way.
+    platform::Ref<platform::Transform> rectWaitingProduct;
+    platform::Ref<platform::SceneObject> waitingProductForInstantiat;
+    // The purchase panel's page switcher.
+    platform::Ref<ShopManager> shopManager;
+    // Purchase queue limits per shop level.
+    platform::Ref<ShopLevelData> shopLevelData;
+
+    void GenerateBuyingProductQuiry(platform::SceneObject* product);
+    void MakeDelivery(float delay, BuyButton* btn, platform::SceneObject* _product, float productPrice);
+    platform::Routine MakeDeliveryCo(float delay, BuyButton* btn, platform::SceneObject* _product,
+                                     float productPrice);
+    InteractableObjects* GenerateBoxProduct(platform::SceneObject* product, float price);
+    float WaitingDeliveryTime() const { return timeWaitingDelivery; }
+    InteractableObjects* GenerateBoxByName(const std::string& p_name);
+    // Orders on their way: the waiting items in the HUD queue.
+    int WaitingOrderCount() const;
+    // The queue check of an order: a count equal to the level's limit still passes.
+    bool PurchaseQueueHasRoom() const;
+
+    // --- Checkout (GameManagerCheckout.cpp) ------------------------------------
+    platform::Vec3 CheckOutPos() const;
+    void CustomerHandMoney();
+    void CustomerUnHandMoney();
+    void SetTotal(float value);
+    void SetReceied();
+    void SetChange(float value);
+    void SetGive(float value);
+    void ResetChange();
+    void ConfermChange();
+    void ConfermCard();
+    // Takes a scanned product out of the served customer's products.
+    void RemoveProduct(platform::SceneObject* product);
+    // The sale in progress ends unfinished (its customer is gone): amounts 0, panels closed.
+    void ResetSale();
+    // A destroyed customer leaves the controller's lists.
+    void ForgetCustomer(platform::SceneObject* obj);
+    // Sale amounts are compared in whole cents, halves to even.
+    static long long Cents(float value);
+    static float Round2(float value);
+
 private:
+    // The task number read from the progress file, for a scene without a tutorial.
+    int storedTutorialTask_ = 0;
+    // Starts the loaded task of the tutorial, or hides the guide line once it is done.
+    void ResumeTutorial();
+    // Shelf spots whose unit already stands in the loaded shelves count as bought.
+    void MarkSpotsOfLoadedUnitsBought();
+    // Keeps the file as read beside it before a later write replaces what could not be loaded.
+    void KeepOriginal(const std::string& path, const std::string& why);
+    std::vector<std::string> keptThisStart_;
+    uint64_t reportedSaveEpisode_ = 0;
+    unsigned reportedSettingsEpisode_ = 0;
     // A box of `productTemplate` under the delivery point, registered in Deliveredboxes.
+    // `slot` >= 0 lays a loaded box out in a stack at the delivery point (see BoxStackOffset).
     InteractableObjects* CreateDeliveredBox(platform::SceneObject& productTemplate, const std::string& name,
-                                            int count);
+                                            int count, int slot = -1);
     ShelfManager* CreateShelfUnit(const ShelfManager& prefab, const platform::Vec3& position,
                                   const platform::Quat& rotation);
 };

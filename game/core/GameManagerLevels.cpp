@@ -21,7 +21,17 @@ void GameManager::IncreaseShopPoints(float points) {
     bool shown = ui && ui->shopLevelUpUI && ui->shopLevelUpUI->activeSelf();
     if (!shown) showLevelUp = false;
     float progress;
-    if (currentShopPoints < top) {
+    if (shopLevel >= MaxShopLevel && currentShopPoints >= top) {
+        // The highest level: the points stop at its threshold, the bar stays full.
+        if (shopLevel > MaxShopLevel) {
+            Log::Warning("GameManager: shop level " + std::to_string(shopLevel) + " is above the highest level " +
+                         std::to_string(MaxShopLevel) + "; using " + std::to_string(MaxShopLevel));
+            shopLevel = MaxShopLevel;
+            top = GetTopShopLevelPoints();
+        }
+        currentShopPoints = top;
+        progress = 1;
+    } else if (currentShopPoints < top) {
         progress = currentShopPoints / top;
     } else if (currentShopPoints > top) {
         // One level per call; the carried-over points may already pass the next threshold.

@@ -3,6 +3,9 @@
 // shelves, progress, boxes; each is rewritten whole, by atomic replace, whenever
 // something it records changes.
 #include <cstdio>
+#include <ctime>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -11,22 +14,34 @@
 #include "game/interaction/ShelfManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "game/ui/UIManager.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/Settings.h"
 #include "platform/storage/SaveWriter.h"
 
 using namespace platform;
 
 namespace {
 
-// A file that exists but cannot be read as its record is kept beside as NAME.bad,
-// so the player's data survives for a look and the next write starts clean.
-void KeepDamagedFile(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::rename(path, path + ".bad", ec);
-    if (ec)
-        Log::Error("could not keep the damaged file " + path + " as " + path + ".bad: " + ec.message());
-    else
-        Log::Warning("kept the damaged file " + path + " as " + path + ".bad");
+// Where loaded box `slot` stands, from the delivery point: a neat stack on the delivery
+// mark, five by five boxes a layer with the middle left free for the next delivery, a
+// little apart, so no box starts inside another (the physics would otherwise push them
+// all apart at once, at a cost that grows with the square of their number). Beyond four
+// layers the stack keeps rising; the boxes rest on each other.
+Vec3 BoxStackOffset(int slot) {
+    constexpr int kPerLayer = 24;
+    int layer = slot / kPerLayer;
+    int cell = slot % kPerLayer;
+    if (cell >= 12) ++cell;  // the middle cell (12 of 25) stays free
+    int col = cell % 5, row = cell / 5;
+    return {float(col - 2) * 0.6f, float(layer) * 0.37f, float(row - 2) * 0.44f};
+}
+
+std::string Stamp() {
+    std::time_t now = std::time(nullptr);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return buf;
 }
 
 // Stocking rewrites two files up to ten times a second, so the game loop only
@@ -41,6 +56,21 @@ Vec3 Euler(const Transform& t) {
 }
 
 }  // namespace
+
+void GameManager::KeepOriginal(const std::string& path, const std::string& why) {
+    // Once per file and start: the first copy is the file as the player left it.
+    if (std::find(keptThisStart_.begin(), keptThisStart_.end(), path) != keptThisStart_.end()) return;
+    keptThisStart_.push_back(path);
+    // NAME.bad-YYYYMMDD-HHMMSS: a later start's copy never replaces this one.
+    std::string base = path + ".bad-" + Stamp(), bad = base;
+    for (int n = 2; std::filesystem::exists(bad); ++n) bad = base + "-" + std::to_string(n);
+    std::error_code ec;
+    std::filesystem::copy_file(path, bad, ec);
+    if (ec)
+        Log::Error("could not keep " + path + " (" + why + ") as " + bad + ": " + ec.message());
+    else
+        Log::Warning("kept " + path + " as it was as " + bad + " (" + why + ")");
+}
 
 bool GameManager::IsValidShelfData(const std::optional<ShelfData>& data) {
     return data.has_value() && data->shelfId >= 0;
@@ -59,13 +89,14 @@ ShelfManager* GameManager::CreateShelfUnit(const ShelfManager& prefab, const Vec
 }
 
 InteractableObjects* GameManager::CreateDeliveredBox(SceneObject& productTemplate, const std::string& name,
-                                                     int count) {
+                                                     int count, int slot) {
     if (!boxPrefab) {
         Log::Error("GameManager: no box template (boxPrefab); no box for " + name);
         return nullptr;
     }
     // At the template's own offset from the delivery point.
     SceneObject* obj = Instantiate(*boxPrefab, generateProcutPose.Get());
+    if (slot >= 0) obj->transform().SetLocalPosition(obj->transform().localPosition() + BoxStackOffset(slot));
     InteractableObjects* box = obj->GetComponent<InteractableObjects>();
     if (!box) {
         Log::Error("GameManager: the box template " + boxPrefab->name + " has no InteractableObjects");
@@ -89,7 +120,7 @@ void GameManager::LoadShelfData() {
         list = SaveJson::ParseShelves(text);
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading shelf data: ") + e.what());
-        KeepDamagedFile(savePath);
+        KeepOriginal(savePath, "it could not be read");
         return;
     }
     if (list.shelfData.empty()) {
@@ -101,10 +132,12 @@ void GameManager::LoadShelfData() {
             const auto& rec = list.shelfData[r];
             if (!IsValidShelfData(rec)) {
                 Log::Warning("Invalid shelf data found. Skipping this shelf.");
+                KeepOriginal(savePath, "a shelf record was skipped");
                 continue;
             }
             if (size_t(rec->shelfId) >= shelfPrefabs.size()) {
                 Log::Warning("Invalid shelfId: " + std::to_string(rec->shelfId) + ". Skipping this shelf.");
+                KeepOriginal(savePath, "a shelf record was skipped");
                 continue;
             }
             ShelfManager* prefab = shelfPrefabs[size_t(rec->shelfId)].Get();
@@ -130,6 +163,33 @@ void GameManager::LoadShelfData() {
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading shelf data: ") + e.what());
+        KeepOriginal(savePath, "its later records were not loaded");
+    }
+    MarkSpotsOfLoadedUnitsBought();
+}
+
+void GameManager::MarkSpotsOfLoadedUnitsBought() {
+    // A damaged settings file may have lost a spot's "Spawner" key while its unit came back
+    // from the shelves: offering the spot again would put a second unit on the first.
+    if (shelfes.empty()) return;
+    for (InteractableObjects* spot : gameObject().scene()->FindComponents<InteractableObjects>(true)) {
+        if (spot->type != enums::Type::ShelfSpawner || !spot->posToSpawn) continue;
+        std::string key = "Spawner" + std::to_string(spot->spawnerID);
+        if (PlayerPrefs::GetInt(key, 0) == 1) continue;
+        Vec3 at = spot->posToSpawn->position();
+        bool standing = false;
+        for (const auto& ref : shelfes) {
+            ShelfManager* unit = ref.Get();
+            if (!unit) continue;
+            Vec3 d = unit->transform().position() - at;
+            standing = standing || (d.x * d.x + d.y * d.y + d.z * d.z) < 0.05f * 0.05f;
+        }
+        if (!standing) continue;
+        Log::Warning("shelf spot " + std::to_string(spot->spawnerID) +
+                     ": its unit stands in the saved shelves but the settings lost " + key +
+                     "; counted as bought");
+        PlayerPrefs::SetInt(key, 1);
+        spot->gameObject().SetActive(false);
     }
 }
 
@@ -143,30 +203,61 @@ void GameManager::LoadGameData() {
             if (g.shopLevel < 1) {
                 Log::Warning("GameManager: " + savedatapath + " gives shop level " +
                              std::to_string(g.shopLevel) + "; using 1");
+                KeepOriginal(savedatapath, "its shop level was out of range");
                 g.shopLevel = 1;
             }
-            if (!(g.currentShopPoints >= 0)) {
-                Log::Warning("GameManager: " + savedatapath + " gives negative shop points; using 0");
+            if (g.shopLevel > MaxShopLevel) {
+                Log::Warning("GameManager: " + savedatapath + " gives shop level " +
+                             std::to_string(g.shopLevel) + ", above the highest level " +
+                             std::to_string(MaxShopLevel) + "; using " + std::to_string(MaxShopLevel));
+                KeepOriginal(savedatapath, "its shop level was out of range");
+                g.shopLevel = MaxShopLevel;
+            }
+            if (!(g.currentShopPoints >= 0) || !std::isfinite(g.currentShopPoints)) {
+                Log::Warning("GameManager: " + savedatapath + " gives shop points out of range; using 0");
+                KeepOriginal(savedatapath, "its shop points were out of range");
                 g.currentShopPoints = 0;
             }
             shopLevel = g.shopLevel;
             currentShopPoints = g.currentShopPoints;
-            tutorialtasknumber = g.tutorialtasknumber;
+            if (g.tutorialtasknumber < 0) {
+                Log::Warning("GameManager: " + savedatapath + " gives tutorial task " +
+                             std::to_string(g.tutorialtasknumber) + "; using 0");
+                KeepOriginal(savedatapath, "its tutorial task was out of range");
+                g.tutorialtasknumber = 0;
+            }
+            storedTutorialTask_ = g.tutorialtasknumber;
             loaded = true;
         } catch (const std::exception& e) {
             // Start afresh rather than stop the start-up; the damaged file stays beside.
             Log::Error("Error loading game data from " + savedatapath + ": " + e.what() +
                        "; starting at level 1 with 0 points");
-            KeepDamagedFile(savedatapath);
-            tutorialtasknumber = 0;
+            KeepOriginal(savedatapath, "it could not be read");
         }
     }
+    if (!loaded) storedTutorialTask_ = 0;
+    if (tutorialManager) tutorialManager->currenttask = storedTutorialTask_;
     if (!loaded) {
         shopLevel = 1;
         currentShopPoints = 0;
         SaveGameData();
     }
     IncreaseShopPoints(0);
+    ResumeTutorial();
+}
+
+int GameManager::TutorialTask() const {
+    return tutorialManager ? tutorialManager->currenttask : storedTutorialTask_;
+}
+
+void GameManager::ResumeTutorial() {
+    TutorialManager* t = tutorialManager.Get();
+    if (!t) return;
+    if (t->currenttask < t->TaskCount())
+        t->ActivateFirstTarget();
+    else
+        // Finished: no step runs, and no guide line is left standing.
+        t->HideGuidePath();
 }
 
 void GameManager::LoadBoxesData() {
@@ -181,7 +272,7 @@ void GameManager::LoadBoxesData() {
         list = SaveJson::ParseBoxes(text);
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading box data: ") + e.what());
-        KeepDamagedFile(saveBoxdataPath);
+        KeepOriginal(saveBoxdataPath, "it could not be read");
         InstantiateInitialBoxes();
         return;
     }
@@ -194,15 +285,19 @@ void GameManager::LoadBoxesData() {
         for (const auto& rec : list.boxData) {
             if (!IsValidBoxData(rec)) {
                 Log::Warning("Invalid box data found. Skipping this box.");
+                // A box emptied onto shelves holds nothing to lose; anything else skipped does.
+                if (!rec || rec->productCount != 0) KeepOriginal(saveBoxdataPath, "a box record was skipped");
                 continue;
             }
             SceneObject* tmpl = GetProductTemplate(rec->productName);
             if (!tmpl) throw std::runtime_error("no product template named \"" + rec->productName + "\"");
-            // Every loaded box starts at the delivery point; the saved place is not used.
-            CreateDeliveredBox(*tmpl, rec->productName, rec->productCount);
+            // Every loaded box starts at the delivery point (the saved place is not used),
+            // in the stack there.
+            CreateDeliveredBox(*tmpl, rec->productName, rec->productCount, int(Deliveredboxes.size()));
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading box data: ") + e.what());
+        KeepOriginal(saveBoxdataPath, "its later records were not loaded");
         InstantiateInitialBoxes();
     }
 }
@@ -231,9 +326,26 @@ void GameManager::InstantiateInitialBoxes() {
                          "\" for a starting box; skipped");
             continue;
         }
+        // At the delivery point itself, where a delivery lands: the loaded stack leaves it free.
         CreateDeliveredBox(*tmpl, name, 9);
     }
     SaveBoxData();
+}
+
+void GameManager::ReportSaveProblems() {
+    UIManager* ui = UIManager::instance;
+    if (!ui) return;
+    // Once per episode: the HUD says it when saving starts failing, not every frame.
+    auto status = Engine::Current().saveWriter().CurrentStatus();
+    if (!status.message.empty() && status.episode != reportedSaveEpisode_) {
+        reportedSaveEpisode_ = status.episode;
+        ui->ShowHintPanel(status.message, 6.0f);
+    }
+    Settings& settings = Engine::Current().settings();
+    if (!settings.Problem().empty() && settings.ProblemEpisode() != reportedSettingsEpisode_) {
+        reportedSettingsEpisode_ = settings.ProblemEpisode();
+        ui->ShowHintPanel(settings.Problem(), 6.0f);
+    }
 }
 
 void GameManager::SaveShelfData() {
@@ -281,6 +393,6 @@ void GameManager::SaveGameData() {
     GameData g;
     g.shopLevel = shopLevel;
     g.currentShopPoints = currentShopPoints;
-    g.tutorialtasknumber = tutorialtasknumber;
+    g.tutorialtasknumber = TutorialTask();
     WriteSave(savedatapath, SaveJson::ToJson(g));
 }

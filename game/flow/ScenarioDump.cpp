@@ -6,6 +6,8 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
 #include "game/interaction/ShelfManager.h"
+#include "game/ui/ProductWaitingSlider.h"
+#include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
@@ -104,6 +106,42 @@ void AddHud(json& hud, Scene& scene) {
     }
 }
 
+// Each order on its way, in queue order: the product and the seconds left on its bar.
+json WaitingOrders(GameManager* gm) {
+    json list = json::array();
+    if (!gm || !gm->rectWaitingProduct) return list;
+    for (Transform* child : gm->rectWaitingProduct->children()) {
+        auto* item = child->gameObject().GetComponent<ProductWaitingSlider>();
+        if (!item || child->gameObject().IsDestroying()) continue;
+        json j;
+        j["path"] = child->gameObject().Path();
+        j["product"] = item->productName;
+        j["secondsLeft"] = item->SecondsLeft();
+        list.push_back(j);
+    }
+    return list;
+}
+
+// The tutorial's task and where the guide line leads: its target and its points.
+void AddTutorial(json& d, GameManager* gm) {
+    TutorialManager* t = gm ? gm->tutorialManager.Get() : nullptr;
+    d["tutorialTask"] = t ? json(t->currenttask) : json(nullptr);
+    CollectableSpawner* drawer = t && t->pathfinder ? t->pathfinder.Get() : CollectableSpawner::instance;
+    if (!drawer) {
+        d["guide"] = nullptr;
+        return;
+    }
+    json g;
+    g["shown"] = drawer->gameObject().activeInHierarchy() && drawer->Path &&
+                 drawer->Path->gameObject().activeInHierarchy();
+    g["target"] = drawer->activeInstance ? PathOf(&drawer->activeInstance->gameObject()) : json(nullptr);
+    json points = json::array();
+    if (drawer->Path)
+        for (const Vec3& p : drawer->Path->WorldPoints()) points.push_back(Vec(p));
+    g["points"] = points;
+    d["guide"] = g;
+}
+
 }  // namespace
 
 SceneObject* FindObject(Engine& engine, const std::string& path) {
@@ -135,8 +173,7 @@ json BuildDump(Engine& engine) {
     d["storeState"] = gm ? (gm->storeState == enums::StoreState::open ? "open" : "closed") : json(nullptr);
     d["shopLevel"] = gm ? json(gm->shopLevel) : json(nullptr);
     d["shopPoints"] = gm ? json(gm->currentShopPoints) : json(nullptr);
-    // The tutorial joins with its own work; until then there is no task.
-    d["tutorialTask"] = nullptr;
+    AddTutorial(d, gm);
 
     if (PlayerInteract* p = scene.FindComponent<PlayerInteract>(true)) {
         json j;
@@ -158,7 +195,6 @@ json BuildDump(Engine& engine) {
     }
 
     json inter = json::array(), boxes = json::array();
-    InteractableObjects* desk = nullptr;
     for (InteractableObjects* c : scene.FindComponents<InteractableObjects>(true)) {
         json j;
         j["path"] = c->gameObject().Path();
@@ -174,7 +210,6 @@ json BuildDump(Engine& engine) {
             b["position"] = Vec(c->transform().position());
             boxes.push_back(b);
         }
-        if (c->type == enums::Type::desk && !desk) desk = c;
     }
     d["interactables"] = inter;
 
@@ -209,24 +244,8 @@ json BuildDump(Engine& engine) {
     pending["currentSpawnerId"] = gm ? gm->currentSpawnerId : 0;
     pending["buyShelfPrice"] = gm ? gm->buyShelfPrice : 0;
     d["pendingShelf"] = pending;
-    // Orders wait here once ordering is part of the store.
-    d["waitingOrders"] = json::array();
-    json queue = json::array();
-    if (desk)
-        for (auto& c : desk->customersDesk) queue.push_back(PathOf(c.Get()));
-    d["deskQueue"] = queue;
-
-    json customers = json::array();
-    for (NpcCustomer* n : scene.FindComponents<NpcCustomer>(true)) {
-        json j;
-        j["path"] = n->gameObject().Path();
-        j["active"] = n->gameObject().activeInHierarchy();
-        j["state"] = CustomerStateName(int(n->customerState));
-        j["products"] = Names(n->boughtProducts);
-        j["position"] = Vec(n->transform().position());
-        customers.push_back(j);
-    }
-    d["customers"] = customers;
+    d["waitingOrders"] = WaitingOrders(gm);
+    AddCheckout(d, engine);
 
     json hud = json::array();
     AddHud(hud, scene);

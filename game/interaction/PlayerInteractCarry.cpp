@@ -11,6 +11,7 @@
 #include "game/interaction/PlayerInteract.h"
 #include "game/interaction/ShelfManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -51,6 +52,14 @@ void PlayerInteract::PickUpObject() {
     StopTweens(t);
     DOLocalJump(t, Vec3(0), 0.45f, 1, 0.4f);
     DOLocalRotate(t, Vec3(0), 0.5f);
+    if (TutorialManager* tut = TutorialManager::AtTask(2)) {
+        // Stocking leads to the first shelf unit in the store, when it has a guide target.
+        GameManager* gm = GameManager::instance;
+        ShelfManager* first = gm && !gm->shelfes.empty() ? gm->shelfes.front().Get() : nullptr;
+        if (first && first->collectable && tut->tasks.size() > 3)
+            tut->tasks[3].pathTarget = first->collectable;
+        tut->NextTarget();
+    }
     StartCoroutine(PickUpObjectCo());
 }
 

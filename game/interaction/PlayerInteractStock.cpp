@@ -4,6 +4,7 @@
 #include "game/core/GameManager.h"
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
+#include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Tween.h"
@@ -45,6 +46,8 @@ void PlayerInteract::PlaceProducts() {
     section->UpdateProductPrice();
     // Not cancelled by a release: a press within 0.2 s runs a second repetition beside it.
     if (placeProducts) Invoke(&PlayerInteract::PlaceProducts, 0.2f, "PlaceProducts");
+    if (box->productCount == 0)
+        if (TutorialManager* t = TutorialManager::AtTask(3)) t->NextTarget();
 }
 
 void PlayerInteract::TakeBackPlacedProducts() {
@@ -72,6 +75,11 @@ void PlayerInteract::UpdateTakeBackButton() {
     if (!takeBackButton) return;
     InteractableObjects* section = Kind(newtarget.Get(), enums::Type::Shelf);
     InteractableObjects* box = Kind(pickedObject.Get(), enums::Type::box);
-    bool show = section && box && !section->productPlacedShelf.empty();
+    // Only where a take-back would move something: a product on the section, a free slot in
+    // the box, and the box empty or holding that same product.
+    bool show = section && box && !section->productPlacedShelf.empty() &&
+                box->productPlacedBox.size() < box->productsPlaceHolderBox.size() &&
+                (box->productPlacedBox.empty() ||
+                 IsItSameProduct(box->productPlacedBox.front().Get(), section->productPlacedShelf.back().Get()));
     if (takeBackButton->activeSelf() != show) takeBackButton->SetActive(show);
 }

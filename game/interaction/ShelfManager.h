@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "game/core/Collectable.h"
 #include "game/core/Enums.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
@@ -25,6 +26,8 @@ public:
     platform::Ref<platform::MeshRenderer> placeholderrendrer;
     // Played when the unit is bought or set down; may be absent.
     platform::Ref<platform::ParticleSystem> ShelfSpawnGlowParticle;
+    // The guide target at the unit's front, which the tutorial leads to for stocking.
+    platform::Ref<Collectable> collectable;
 
     void Fields(platform::FieldVisitor& v) override {
         v("rackType", rackType);
@@ -36,5 +39,6 @@ public:
         v("orignalObject", orignalObject);
         v("placeholderrendrer", placeholderrendrer);
         v("ShelfSpawnGlowParticle", ShelfSpawnGlowParticle);
+        v("collectable", collectable);
     }
 };

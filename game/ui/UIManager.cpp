@@ -9,6 +9,7 @@
 #include "game/core/ProductIcons.h"
 #include "game/core/ProductLIst.h"
 #include "game/sound/SoundManager.h"
+#include "game/ui/TutorialManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -140,7 +141,8 @@ void UIManager::OnDestroy() {
 
 void UIManager::Start() {
     // The HUD shows the catalogue's icons: draw those no picture file supplies.
-    if (ProductLIst) EnsureCatalogueIcons(*ProductLIst);
+    if (ProductLIst)
+        EnsureCatalogueIcons(*ProductLIst);
     else if (GameManager::instance && GameManager::instance->productList)
         EnsureCatalogueIcons(*GameManager::instance->productList);
     HideButtonInterract();
@@ -200,18 +202,6 @@ void UIManager::ResumeClick() {
     AdsManager::ShowInterstitial();
     SetActive(pausePanel, false);
     if (SoundManager::Instance) SoundManager::Instance->GameResumeSoundSetting();
-}
-
-void UIManager::HomeClick() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::ButtonClick1);
-    Engine& e = Engine::Current();
-    // The loading screen with its advertisement takes over here once the scene flow
-    // exists; without it the menu loads directly.
-    if (e.SceneExists("menu"))
-        e.LoadScene("menu");
-    else
-        Log::Warning("UIManager: there is no scene \"menu\" to go home to");
-    Time::SetTimeScale(1.0f);
 }
 
 void UIManager::UpdateShopLevel(int shoplevel, float fill_amount, bool showLevelUpUI) {
@@ -291,14 +281,14 @@ void UIManager::ClickBuyShelfBtn() {
     GameManager* gm = GameManager::instance;
     if (!gm || !gm->shelfToSpawn) {
         // Not enough money for the shelf: offer the purchase panel instead; nothing is spent.
-        // Its page switcher selects page 1 once the purchase panel is built.
-        SetActive(purcahsePanel, true);
+        OpenPurchasePanelShortOfMoney();
         return;
     }
     gm->SpawnNewShelf();
     if (SoundManager::Instance) SoundManager::Instance->PlaySfxbyID(Clip::Reward);
     SetActive(ShelfBuypanel, false);
     if (buyshelfParticle) buyshelfParticle->Play();
+    if (TutorialManager* t = TutorialManager::AtTask(0)) t->NextTarget();
 }
 
 void UIManager::ClickWatchAdBtn() {
@@ -342,7 +332,15 @@ void UIManager::HidePetPriceButton() {
 }
 
 void UIManager::ShowPricePanel() {
-    if (sliderPrice && ProductLIst) sliderPrice->SetValue(ProductLIst->GetProductPickedPrice(productName));
+    if (sliderPrice && ProductLIst) {
+        sliderPrice->SetValue(ProductLIst->GetProductPickedPrice(productName));
+        // The market price as a tick on the slider.
+        sliderPrice->showMark = true;
+        sliderPrice->markValue = ProductLIst->GetProductMarketPrice(productName);
+    }
+    // Also when the slider already stood at this product's price and so reported no change:
+    // otherwise the previous product's cost, price and profit would stay on the panel.
+    UpdatePricePanelValue();
     SetActive(pricePanel, true);
     if (icon) icon->spriteName = ProductLIst ? ProductLIst->GetProductSprite(productName) : std::string();
     DisableController();
@@ -361,14 +359,16 @@ void UIManager::UpdatePricePanelValue() {
 }
 
 void UIManager::ConfermEnterPrice() {
-    HidePricePanel();
-    if (GameManager::instance) GameManager::instance->UpdatePrice.Invoke();
+    HidePricePanel();  // which tells every shelf to refresh its price
 }
 
 void UIManager::HidePricePanel() {
     EnableController();
     productName.clear();
     SetActive(pricePanel, false);
+    // The slider stored the price already; the shelves' tags follow it now, confirmed or not,
+    // so no tag shows one price while customers pay another.
+    if (GameManager::instance) GameManager::instance->UpdatePrice.Invoke();
 }
 
 void UIManager::SetTextValueProductCost(const std::string& value) {

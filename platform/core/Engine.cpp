@@ -77,8 +77,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     EnsureDirectory(dataDir_);
     EnsureDirectory(configDir_);
     if (config_.logToFile) Log::SetFile(dataDir_ + "/minimart.log");
+    // Before anything reads a save: finish or drop what a crash interrupted.
+    SaveWriter::Recover(dataDir_, {dataDir_, configDir_});
     settings_ = std::make_unique<Settings>(configDir_ + "/settings.json");
-    saveWriter_ = std::make_unique<SaveWriter>(config_.backgroundSaves);
+    saveWriter_ = std::make_unique<SaveWriter>(config_.backgroundSaves, dataDir_);
     templates_ = std::make_unique<TemplateLibrary>(this);
     active_ = std::make_unique<Scene>(this, "Untitled", true);
     persistent_ = std::make_unique<Scene>(this, "DontDestroyOnLoad", true);
@@ -100,8 +102,8 @@ Engine::~Engine() {
         RemoveModule(it->get());
         it->reset();
     }
+    CommitSaves();
     saveWriter_.reset();  // every handed-over save reaches the disk before we go
-    settings_->Flush();
     settings_.reset();
     g_current = previous_;
 }
@@ -462,7 +464,16 @@ std::unique_ptr<Scene> Engine::BuildScene(const std::string& name) {
     return scene;
 }
 
+void Engine::CommitSaves() {
+    // Everything this frame wrote, the settings included, is one commit: a game action is
+    // all-or-nothing on disk whichever calls made it.
+    std::string text;
+    if (settings_->TakeSnapshot(text)) saveWriter_->Write(settings_->File(), std::move(text));
+    saveWriter_->Commit();
+}
+
 void Engine::SwapScene(const std::string& name) {
+    CommitSaves();
     saveWriter_->Flush();  // the new scene's loaders read what the old one saved
     for (SceneObject* r : active_->Roots()) DestroyNow(r);
     std::erase(components_, nullptr);
@@ -503,18 +514,26 @@ void Engine::Step(float dt) {
     g_current = this;
     inFrame_ = true;
     ++time_.frameCount;
-    time_.unscaledDeltaTime = dt;
-    time_.deltaTime = dt * time_.timeScale;
-    time_.unscaledTime += dt;
-    time_.time += double(time_.deltaTime);
+    int64_t realTicks = SecondsToTicks(dt);
+    double wanted = double(realTicks) * double(time_.timeScale) + time_.scaledRemainder;
+    int64_t scaledTicks = std::llround(wanted);
+    time_.scaledRemainder = wanted - double(scaledTicks);
+    time_.deltaTicks = scaledTicks;
+    time_.unscaledTicks += realTicks;
+    time_.timeTicks += scaledTicks;
+    time_.unscaledDeltaTime = float(TicksToSeconds(realTicks));
+    time_.deltaTime = float(TicksToSeconds(scaledTicks));
+    time_.unscaledTime = TicksToSeconds(time_.unscaledTicks);
+    time_.time = TicksToSeconds(time_.timeTicks);
 
     for (auto* m : modules_) m->OnInput();
 
     // Fixed steps in scaled time, at most a few per frame so a slow frame cannot snowball.
-    time_.fixedAccumulator += double(time_.deltaTime);
+    int64_t fixedTicks = std::max<int64_t>(1, SecondsToTicks(time_.fixedDeltaTime));
+    time_.fixedAccumulatorTicks += scaledTicks;
     int steps = 0;
-    while (time_.fixedAccumulator >= double(time_.fixedDeltaTime) && steps < 8) {
-        time_.fixedAccumulator -= double(time_.fixedDeltaTime);
+    while (time_.fixedAccumulatorTicks >= fixedTicks && steps < 8) {
+        time_.fixedAccumulatorTicks -= fixedTicks;
         ++steps;
         for (auto* m : modules_) m->OnFixedStep(time_.fixedDeltaTime);
         size_t n = components_.size();
@@ -524,7 +543,7 @@ void Engine::Step(float dt) {
         }
         for (auto* m : modules_) m->AfterFixedStep(time_.fixedDeltaTime);
     }
-    if (steps == 8) time_.fixedAccumulator = 0;
+    if (steps == 8) time_.fixedAccumulatorTicks = 0;
 
     RunStarts();
     for (auto* m : modules_) m->OnPreUpdate();
@@ -535,8 +554,8 @@ void Engine::Step(float dt) {
         if (c && c->started_ && c->enabledCalled_ && !c->IsDestroying()) c->Update();
     }
 
-    routines_.RunDue(time_.time, time_.unscaledTime, time_.frameCount);
-    tweens_.Update(time_.deltaTime);
+    routines_.RunDue(time_.timeTicks, time_.unscaledTicks, time_.frameCount);
+    tweens_.UpdateTicks(time_.deltaTicks);
 
     n = components_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -559,8 +578,8 @@ void Engine::Step(float dt) {
     if (pendingAsync_) {
         // The file is read and built in one go; activation waits for the caller's word.
         auto op = pendingAsync_;
-        op->progress = 0.9f;
-        if (op->allowSceneActivation) {
+        op->progress = std::min(0.9f, op->progressLimit);
+        if (op->allowSceneActivation && op->progress >= 0.9f) {
             pendingAsync_.reset();
             SwapScene(op->sceneName);
             op->progress = 1.0f;
@@ -568,7 +587,7 @@ void Engine::Step(float dt) {
         }
     }
     for (auto* m : modules_) m->OnFrameEnd();
-    if (settings_->Dirty()) settings_->Flush();
+    CommitSaves();
     g_current = saved ? saved : this;
 }
 

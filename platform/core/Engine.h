@@ -57,6 +57,8 @@ public:
     float progress = 0;               // 0..0.9 while loading, 1 once activated
     bool allowSceneActivation = true;
     bool isDone = false;
+    // The load goes no further than this (a test holding a load part way, as a slow disk would).
+    float progressLimit = 0.9f;
 };
 
 class Engine {
@@ -81,6 +83,9 @@ public:
     RandomSource& random() { return random_; }
     Settings& settings() { return *settings_; }
     SaveWriter& saveWriter() { return *saveWriter_; }
+    // Hands the settings (when changed) and every save written since the last commit to the
+    // writer as one commit. Runs at the end of every frame; tools call it after their writes.
+    void CommitSaves();
     TemplateLibrary& templates() { return *templates_; }
     const std::string& contentDir() const { return contentDir_; }
     const std::string& dataDir() const { return dataDir_; }

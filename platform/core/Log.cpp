@@ -1,6 +1,9 @@
 #include "platform/core/Log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <ctime>
 #include <mutex>
 
@@ -10,6 +13,9 @@ namespace {
 struct LogState {
     std::mutex mutex;  // the save writer thread logs too
     std::FILE* file = nullptr;
+    std::string path;
+    long size = 0;                        // bytes in the open file
+    long limit = 2L * 1024 * 1024;        // at this size minimart.log becomes minimart.log.1
     bool toStderr = true;
     LogLevel minStderr = LogLevel::Debug;
     std::vector<LogCapture*> captures;
@@ -28,6 +34,9 @@ const char* LevelName(LogLevel l) {
 }
 }  // namespace
 
+static void Open(LogState& s);
+static void Rotate(LogState& s);
+
 void Log::Debug(const std::string& m) { Write(LogLevel::Debug, m); }
 void Log::Warning(const std::string& m) { Write(LogLevel::Warning, m); }
 void Log::Error(const std::string& m) { Write(LogLevel::Error, m); }
@@ -41,16 +50,50 @@ void Log::Write(LogLevel level, const std::string& message) {
         std::time_t now = std::time(nullptr);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-        std::fprintf(s.file, "%s [%s] %s\n", stamp, LevelName(level), message.c_str());
+        int n = std::fprintf(s.file, "%s [%s] %s\n", stamp, LevelName(level), message.c_str());
         std::fflush(s.file);
+        if (n > 0) s.size += n;
+        if (s.size >= s.limit) Rotate(s);
     }
+}
+
+// Opens s.path for appending; says so on stderr (once per path) when it cannot.
+static void Open(LogState& s) {
+    s.file = std::fopen(s.path.c_str(), "a");
+    if (!s.file) {
+        static std::string told;
+        if (told != s.path) {
+            told = s.path;
+            std::fprintf(stderr, "[error] cannot open the log file %s (%s); logging to stderr only\n", s.path.c_str(),
+                         std::strerror(errno));
+        }
+        return;
+    }
+    std::fseek(s.file, 0, SEEK_END);
+    s.size = std::ftell(s.file);
+}
+
+static void Rotate(LogState& s) {
+    // One old file kept: the older one goes.
+    std::fclose(s.file);
+    s.file = nullptr;
+    std::rename(s.path.c_str(), (s.path + ".1").c_str());
+    Open(s);
 }
 
 void Log::SetFile(const std::string& path) {
     auto& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.file) std::fclose(s.file);
-    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    s.file = nullptr;
+    s.path = path;
+    s.size = 0;
+    if (!path.empty()) Open(s);
+}
+
+void Log::SetFileLimit(long bytes) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().limit = bytes;
 }
 
 void Log::SetStderr(bool on) {

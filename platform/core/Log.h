@@ -21,8 +21,10 @@ public:
     static void Error(const std::string& message);
     static void Write(LogLevel level, const std::string& message);
 
-    // Also write to this file (appended). Empty closes it.
+    // Also write to this file (appended). Empty closes it. A file that cannot be opened is
+    // said once on stderr. At 2 MB (SetFileLimit) the file becomes FILE.1, one old file kept.
     static void SetFile(const std::string& path);
+    static void SetFileLimit(long bytes);
     static void SetStderr(bool on);
     static void SetMinimumStderrLevel(LogLevel level);
 };

@@ -36,21 +36,21 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 RoutineEntry* CurrentRoutineEntry() { return g_current; }
-double RoutineClockScaled() { return Engine::Current().time().time; }
-double RoutineClockUnscaled() { return Engine::Current().time().unscaledTime; }
+int64_t RoutineClockScaled() { return Engine::Current().time().timeTicks; }
+int64_t RoutineClockUnscaled() { return Engine::Current().time().unscaledTicks; }
 uint64_t RoutineFrame() { return Engine::Current().time().frameCount; }
 
 void WaitForSeconds::await_suspend(std::coroutine_handle<> h) const {
     RoutineEntry& e = Current();
     e.leaf = h;
     e.wait = WaitKind::Seconds;
-    e.wakeTime = RoutineClockScaled() + double(seconds);
+    e.wakeTicks = RoutineClockScaled() + SecondsToTicks(seconds);
 }
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
     RoutineEntry& e = Current();
     e.leaf = h;
     e.wait = WaitKind::RealSeconds;
-    e.wakeTime = RoutineClockUnscaled() + double(seconds);
+    e.wakeTicks = RoutineClockUnscaled() + SecondsToTicks(seconds);
 }
 void NextFrame::await_suspend(std::coroutine_handle<> h) const {
     RoutineEntry& e = Current();
@@ -132,7 +132,7 @@ bool RoutineScheduler::IsRunning(uint64_t id) const {
     return false;
 }
 
-void RoutineScheduler::Invoke(const std::shared_ptr<ObjectHandle>& owner, std::function<void()> fn, double due,
+void RoutineScheduler::Invoke(const std::shared_ptr<ObjectHandle>& owner, std::function<void()> fn, int64_t due,
                               std::string name) {
     invokes_.push_back({owner, std::move(fn), due, std::move(name), false});
 }
@@ -148,7 +148,7 @@ bool RoutineScheduler::HasInvokes(const ObjectHandle* owner) const {
     return false;
 }
 
-void RoutineScheduler::RunDue(double scaled, double unscaled, uint64_t frame) {
+void RoutineScheduler::RunDue(int64_t scaled, int64_t unscaled, uint64_t frame) {
     // Routines started during this step run their first part at once; their
     // next wait is looked at from the next step on.
     size_t n = entries_.size();
@@ -161,8 +161,8 @@ void RoutineScheduler::RunDue(double scaled, double unscaled, uint64_t frame) {
         }
         bool due = false;
         switch (e.wait) {
-            case WaitKind::Seconds: due = scaled >= e.wakeTime; break;
-            case WaitKind::RealSeconds: due = unscaled >= e.wakeTime; break;
+            case WaitKind::Seconds: due = scaled >= e.wakeTicks; break;
+            case WaitKind::RealSeconds: due = unscaled >= e.wakeTicks; break;
             case WaitKind::NextFrame: due = frame >= e.wakeFrame; break;
             case WaitKind::Until: due = e.until && e.until(); break;
             case WaitKind::EndOfFrame:

@@ -30,7 +30,7 @@ struct RoutineEntry {
     std::coroutine_handle<> leaf;  // the innermost routine, resumed when the wait is over
     std::shared_ptr<ObjectHandle> owner;
     WaitKind wait = WaitKind::None;
-    double wakeTime = 0;
+    int64_t wakeTicks = 0;
     uint64_t wakeFrame = 0;
     std::function<bool()> until;
     bool running = false;
@@ -89,8 +89,8 @@ private:
 
 // The entry being resumed right now (set by the scheduler).
 RoutineEntry* CurrentRoutineEntry();
-double RoutineClockScaled();
-double RoutineClockUnscaled();
+int64_t RoutineClockScaled();
+int64_t RoutineClockUnscaled();
 uint64_t RoutineFrame();
 
 // Waits `seconds` of scaled game time; resumes on the first frame at or after that.
@@ -145,7 +145,7 @@ private:
 struct DelayedCall {
     std::shared_ptr<ObjectHandle> owner;
     std::function<void()> fn;
-    double due = 0;
+    int64_t due = 0;  // scaled time in ticks
     std::string name;
     bool cancelled = false;
 };
@@ -162,13 +162,14 @@ public:
     void StopAll(const ObjectHandle* owner);
     bool IsRunning(uint64_t id) const;
 
-    void Invoke(const std::shared_ptr<ObjectHandle>& owner, std::function<void()> fn, double due,
+    void Invoke(const std::shared_ptr<ObjectHandle>& owner, std::function<void()> fn, int64_t dueTicks,
                 std::string name);
     void CancelInvokes(const ObjectHandle* owner);
     bool HasInvokes(const ObjectHandle* owner) const;
 
     // The frame's routine step: waits on time, next frame and conditions, then delayed calls due.
-    void RunDue(double scaledTime, double unscaledTime, uint64_t frame);
+    // Clocks in ticks (see Time.h).
+    void RunDue(int64_t scaledTicks, int64_t unscaledTicks, uint64_t frame);
     // The end-of-frame step.
     void RunEndOfFrame();
     size_t LiveCount() const;

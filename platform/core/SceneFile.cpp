@@ -210,6 +210,12 @@ SceneObject* SceneFileLoader::BuildObject(const json& j, Transform* parent, cons
         Report(parentPath, "", "an object entry must be a JSON object");
         return nullptr;
     }
+    // A "name" that is not a text skips the object, as other content errors do.
+    if (j.contains("name") && !j["name"].is_string()) {
+        Report(parentPath, "name", "the object's name must be a text, not " + std::string(j["name"].type_name()) +
+                                       "; object skipped");
+        return nullptr;
+    }
     std::string name = j.value("name", std::string());
     SceneObject* o = nullptr;
     if (j.contains("template")) {
@@ -255,6 +261,11 @@ SceneObject* SceneFileLoader::BuildObject(const json& j, Transform* parent, cons
         if (!comps.is_array()) Report(path, "components", "expected a list");
         else
             for (const json& cj : comps) {
+                if (cj.is_object() && cj.contains("type") && !cj["type"].is_string()) {
+                    Report(path, "components", "a component's type must be a text, not " +
+                                                   std::string(cj["type"].type_name()) + "; component skipped");
+                    continue;
+                }
                 std::string type = cj.is_object() ? cj.value("type", std::string()) : std::string();
                 const ComponentType* ct = ComponentRegistry::Get().Find(type);
                 if (!ct) {

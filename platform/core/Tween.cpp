@@ -76,7 +76,7 @@ void TweenManager::Apply(TweenData& d, float p) {
     }
 }
 
-void TweenManager::Update(float dt) {
+void TweenManager::UpdateTicks(int64_t dtTicks) {
     // Completion callbacks may start new tweens; those begin next step.
     size_t n = tweens_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -86,8 +86,10 @@ void TweenManager::Update(float dt) {
             d->killed = true;
             continue;
         }
-        d->elapsed += dt;
-        float p = d->duration <= 0 ? 1.0f : std::min(1.0f, d->elapsed / d->duration);
+        d->elapsedTicks += dtTicks;
+        d->elapsed = float(TicksToSeconds(d->elapsedTicks));
+        int64_t total = SecondsToTicks(d->duration);
+        float p = total <= 0 ? 1.0f : std::min(1.0f, float(double(d->elapsedTicks) / double(total)));
         Apply(*d, p);
         if (p >= 1.0f) {
             d->complete = true;

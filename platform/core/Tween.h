@@ -9,6 +9,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/core/Time.h"
+
 namespace platform {
 
 struct ObjectHandle;
@@ -29,6 +31,7 @@ struct TweenData {
     int jumps = 1;
     float duration = 0;
     float elapsed = 0;
+    int64_t elapsedTicks = 0;  // exact clock; elapsed is read from it
     Ease ease = Ease::OutQuad;
     bool started = false;
     bool killed = false;
@@ -55,7 +58,9 @@ class TweenManager {
 public:
     Tween Add(std::shared_ptr<TweenData> d);
     // The frame's tween step.
-    void Update(float dt);
+    void Update(float dt) { UpdateTicks(SecondsToTicks(dt)); }
+    // Counts in whole ticks so a tween of 0.2 s at 50 frames a second ends on the tenth frame.
+    void UpdateTicks(int64_t dtTicks);
     size_t ActiveCount() const { return tweens_.size(); }
     void KillAll(const ObjectHandle* target);
     void Clear() { tweens_.clear(); }

@@ -11,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
@@ -697,44 +698,71 @@ void GLRenderer::DrawStream() {
 }
 
 void GLRenderer::DrawLines(const ViewSetup& v) {
-    stream_.clear();
-    streamIdx_.clear();
+    bool begun = false;
     for (LineRenderer* l : system_.lines) {
         if (!l->isActiveAndEnabled() || l->positionCount() < 2) continue;
         std::vector<glm::vec3> pts = l->WorldPoints();
         if (l->loop) pts.push_back(pts.front());
+        if (l->fadeIn > 1e-3f) {
+            // A point where the fade ends, so it covers fadeIn metres and not the whole first leg.
+            float run = 0;
+            for (size_t i = 1; i < pts.size(); ++i) {
+                float leg = glm::length(pts[i] - pts[i - 1]);
+                if (run + leg > l->fadeIn + 1e-3f) {
+                    float t = (l->fadeIn - run) / leg;
+                    if (t > 1e-3f) pts.insert(pts.begin() + long(i), glm::mix(pts[i - 1], pts[i], t));
+                    break;
+                }
+                run += leg;
+            }
+        }
+        stream_.clear();
+        streamIdx_.clear();
         glm::u8vec4 c = Bytes(l->color);
         float hw = l->width * 0.5f;
-        uint32_t first = uint32_t(stream_.size());
+        float tile = l->textureLength > 1e-3f ? l->textureLength : 1.0f;
+        // The pattern runs towards the line's end.
+        float shift = l->scrollSpeed * Time::time();
         float along = 0;
         for (size_t i = 0; i < pts.size(); ++i) {
             glm::vec3 a = pts[i > 0 ? i - 1 : i], b = pts[i + 1 < pts.size() ? i + 1 : i];
             glm::vec3 tangent = b - a;
+            if (l->liesFlat()) tangent.y = 0;
             if (glm::length(tangent) < 1e-6f) tangent = glm::vec3(1, 0, 0);
-            glm::vec3 side = glm::cross(glm::normalize(tangent), glm::normalize(pts[i] - v.position));
+            glm::vec3 across = l->liesFlat() ? glm::vec3(0, 1, 0) : glm::normalize(pts[i] - v.position);
+            glm::vec3 side = glm::cross(glm::normalize(tangent), across);
             side = glm::length(side) > 1e-6f ? glm::normalize(side) * hw : glm::vec3(hw, 0, 0);
             if (i > 0) along += glm::length(pts[i] - pts[i - 1]);
-            stream_.push_back({pts[i] - side, {along, 0}, c});
-            stream_.push_back({pts[i] + side, {along, 1}, c});
+            glm::u8vec4 ci = c;
+            if (l->fadeIn > 1e-3f) ci.a = uint8_t(float(c.a) * glm::clamp(along / l->fadeIn, 0.0f, 1.0f));
+            float u = (along - shift) / tile;
+            stream_.push_back({pts[i] - side, {u, 0}, ci});
+            stream_.push_back({pts[i] + side, {u, 1}, ci});
         }
         for (uint32_t i = 0; i + 1 < uint32_t(pts.size()); ++i) {
-            uint32_t a = first + 2 * i;
+            uint32_t a = 2 * i;
             streamIdx_.insert(streamIdx_.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
         }
+        if (!begun) {
+            begun = true;
+            glUseProgram(unlit_.id);
+            glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+            SetLightUniforms(unlit_, v, true);
+            glEnable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glBindVertexArray(streamVao_);
+            glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+        }
+        if (l->additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, TextureId(l->lineTexture()));
+        DrawStream();
     }
-    if (streamIdx_.empty()) return;
-    glUseProgram(unlit_.id);
-    glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    SetLightUniforms(unlit_, v, true);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glBindTexture(GL_TEXTURE_2D, whiteTex_);
-    glBindVertexArray(streamVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
-    DrawStream();
+    if (!begun) return;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

@@ -1,5 +1,6 @@
 #include "platform/storage/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/Log.h"
@@ -18,7 +20,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, F
     std::filesystem::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    static std::atomic<unsigned> serial{0};
+    std::string tmp = TemporaryFor(path, std::to_string(::getpid()) + "-" + std::to_string(serial++));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         Log::Error("cannot write " + path + ": " + std::strerror(errno));
@@ -51,12 +54,61 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, F
     return true;
 }
 
+std::string TemporaryFor(const std::string& path, const std::string& tag) {
+    return path + "." + tag + ".saving";
+}
+
+bool IsSaveTemporary(const std::string& name) {
+    auto ends = [&](const std::string& suffix) {
+        return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (ends(".saving")) return true;
+    // NAME.json.tmp<pid>, as earlier versions named them.
+    size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at + 4 == name.size() || at < 5 || name.compare(at - 5, 5, ".json") != 0)
+        return false;
+    for (size_t i = at + 4; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+bool SyncFolder(const std::string& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
 bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    // Only a regular file reads: a folder in a file's place is an error (errno EISDIR), not empty text.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    std::string text;
+    text.reserve(size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            errno = err;
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+    }
+    ::close(fd);
+    out = std::move(text);
     return true;
 }
 

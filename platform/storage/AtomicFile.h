@@ -23,6 +23,13 @@ enum class FileSync {
 bool WriteFileAtomically(const std::string& path, const std::string& contents,
                          FileSync sync = FileSync::Durable);
 bool ReadFile(const std::string& path, std::string& out);
+// The temporary a replacing write of `path` goes through: NAME.<tag>.saving beside it.
+// Start-up removes any left by a crash (SaveWriter::Recover).
+std::string TemporaryFor(const std::string& path, const std::string& tag);
+// Whether a file name is one of those temporaries (or of the older NAME.tmp<pid> form).
+bool IsSaveTemporary(const std::string& fileName);
+// fsync of a folder, so renames in it survive a power cut. False (errno set) on failure.
+bool SyncFolder(const std::string& dir);
 bool FileExists(const std::string& path);
 bool EnsureDirectory(const std::string& path);
 

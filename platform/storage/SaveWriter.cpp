@@ -1,10 +1,111 @@
 #include "platform/storage/SaveWriter.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace platform {
 
-SaveWriter::SaveWriter(bool background) : background_(background) {
+namespace {
+
+std::string ParentOf(const std::string& path) {
+    std::filesystem::path p(path);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// FNV-1a: enough to tell a torn journal from a whole one.
+uint64_t Checksum(const std::string& text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string Hex(uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+// A tag no other commit of this or an earlier run uses, so a journal that outlived its
+// commit never names a later commit's temporaries.
+std::string NewTag() {
+    static std::atomic<uint64_t> serial{0};
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + "-" +
+           std::to_string(::getpid()) + "-" + std::to_string(serial++);
+}
+
+std::string JournalText(const std::vector<std::pair<std::string, std::string>>& renames) {
+    nlohmann::json list = nlohmann::json::array();
+    for (auto& [tmp, target] : renames) list.push_back({{"temporary", tmp}, {"target", target}});
+    std::string body = nlohmann::json{{"commit", list}}.dump() + "\n";
+    return body + "end " + Hex(Checksum(body)) + "\n";
+}
+
+// The renames of a whole journal, or nullopt-like false when it is torn or not ours.
+bool ParseJournal(const std::string& text, std::vector<std::pair<std::string, std::string>>& out) {
+    size_t endAt = text.rfind("end ");
+    if (endAt == std::string::npos || endAt == 0 || text[endAt - 1] != '\n') return false;
+    std::string body = text.substr(0, endAt);
+    std::string sum = text.substr(endAt + 4);
+    while (!sum.empty() && (sum.back() == '\n' || sum.back() == '\r')) sum.pop_back();
+    if (sum != Hex(Checksum(body))) return false;
+    try {
+        auto j = nlohmann::json::parse(body);
+        for (auto& e : j.at("commit"))
+            out.emplace_back(e.at("temporary").get<std::string>(), e.at("target").get<std::string>());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SaveWriter::MessageFor(int err) {
+    switch (err) {
+        case ENOSPC: return "Progress cannot be saved: disk full";
+        case EDQUOT: return "Progress cannot be saved: disk quota reached";
+        case EROFS:
+        case EACCES:
+        case EPERM: return "Progress cannot be saved: the data folder is read-only";
+        default: return std::string("Progress cannot be saved: ") + std::strerror(err);
+    }
+}
+
+SaveWriter::SaveWriter(bool background, std::string journalDir)
+    : background_(background), journalDir_(std::move(journalDir)) {
     if (background_) thread_ = std::thread([this] { Run(); });
 }
 
@@ -19,28 +120,51 @@ SaveWriter::~SaveWriter() {
     thread_.join();
 }
 
+void SaveWriter::SetFaultHook(FaultHook hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fault_ = std::move(hook);
+}
+
+void SaveWriter::SetRetryPause(double seconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    retryPause_ = seconds;
+}
+
 void SaveWriter::Write(const std::string& path, std::string contents) {
     if (!background_) {
-        // Immediate writes serve tests and tools: whole-or-nothing without waiting for the disk.
-        if (!WriteFileAtomically(path, contents, FileSync::OnRename)) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++failed_;
-        }
+        // Immediate writes serve tests and tools: each file whole-or-nothing, at once.
+        Failure f;
+        Files one{{path, std::move(contents)}};
+        if (WriteCommit(one, f)) NoteSuccess();
+        else NoteFailure(f);
         return;
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_.insert_or_assign(path, std::move(contents));
+}
+
+void SaveWriter::Commit() {
+    if (!background_) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto [it, fresh] = pending_.insert_or_assign(path, std::move(contents));
-        (void)it;
-        if (fresh) order_.push_back(path);
+        if (open_.empty()) return;
+        queued_.push_back(std::move(open_));
+        open_.clear();
     }
     wake_.notify_one();
 }
 
 void SaveWriter::Flush() {
     if (!background_) return;
+    Commit();
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+    uint64_t start = attempts_;
+    retryNow_ = true;  // a waiting retry goes now
+    wake_.notify_one();
+    idle_.wait(lock, [&] {
+        bool done = queued_.empty() && !busy_ && unfinished_.empty();
+        return done || (failing_ && attempts_ > start) || stop_;
+    });
 }
 
 size_t SaveWriter::FailedWrites() const {
@@ -48,25 +172,220 @@ size_t SaveWriter::FailedWrites() const {
     return failed_;
 }
 
+SaveWriter::Status SaveWriter::CurrentStatus() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {message_, episode_};
+}
+
+// Called with the lock not held.
+void SaveWriter::NoteFailure(const Failure& f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++failed_;
+    if (!failing_) {
+        failing_ = true;
+        ++episode_;
+    }
+    message_ = MessageFor(f.err);
+    // One line per file and cause, not one per try.
+    auto it = loggedCause_.find(f.path);
+    if (it == loggedCause_.end() || it->second != f.err) {
+        loggedCause_[f.path] = f.err;
+        Log::Error("cannot save " + f.path + ": " + std::strerror(f.err) +
+                   (background_ ? "; will try again" : ""));
+    }
+}
+
+void SaveWriter::NoteSuccess() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!failing_) return;
+    failing_ = false;
+    message_.clear();
+    loggedCause_.clear();
+    Log::Warning("saving works again");
+}
+
+bool SaveWriter::WriteWhole(const std::string& path, const std::string& text, bool durable, Failure& failure) {
+    FaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = fault_;
+    }
+    failure.path = path;
+    if (hook) {
+        if (int err = hook("write", path)) {
+            failure.err = err;
+            return false;
+        }
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        failure.err = errno;
+        return false;
+    }
+    bool ok = WriteAll(fd, text) && (!durable || ::fsync(fd) == 0);
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        failure.err = err;
+        ::unlink(path.c_str());
+    }
+    return ok;
+}
+
+bool SaveWriter::WriteCommit(const Files& files, Failure& failure) {
+    const bool durable = background_;
+    std::string tag = NewTag();
+    std::vector<std::pair<std::string, std::string>>& renames = lastRenames_;
+    renames.clear();
+    std::error_code ec;
+    for (auto& [path, text] : files) {
+        std::filesystem::path target(path);
+        if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+        std::string tmp = TemporaryFor(path, tag);
+        Failure f;
+        if (!WriteWhole(tmp, text, durable, f)) {
+            failure = {path, f.err, false};
+            for (auto& r : renames) ::unlink(r.first.c_str());
+            return false;
+        }
+        renames.emplace_back(tmp, path);
+    }
+    if (renames.size() > 1 && !journalDir_.empty()) {
+        // The commit is made once its journal is whole on disk.
+        std::string journal = journalDir_ + "/" + JournalName();
+        bool existed = FileExists(journal);
+        Failure f;
+        if (!WriteWhole(journal, JournalText(renames), durable, f) || (durable && !existed && !SyncFolder(journalDir_))) {
+            failure = {journal, f.err ? f.err : errno, false};
+            for (auto& r : renames) ::unlink(r.first.c_str());
+            ::truncate(journal.c_str(), 0);
+            return false;
+        }
+    }
+    return FinishCommit(renames, failure);
+}
+
+bool SaveWriter::FinishCommit(const std::vector<std::pair<std::string, std::string>>& renames, Failure& failure) {
+    FaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = fault_;
+    }
+    std::set<std::string> folders;
+    for (auto& [tmp, target] : renames) {
+        if (!FileExists(tmp)) continue;  // renamed by an earlier try
+        int err = hook ? hook("rename", target) : 0;
+        if (err || ::rename(tmp.c_str(), target.c_str()) != 0) {
+            failure = {target, err ? err : errno, true};
+            return false;
+        }
+        folders.insert(ParentOf(target));
+    }
+    if (background_)
+        for (auto& dir : folders) SyncFolder(dir);
+    if (renames.size() > 1 && !journalDir_.empty()) {
+        // Emptied, not removed: the file stays, so the next commit needs no folder fsync for it.
+        // Not waited for: a journal that outlives this only names temporaries already gone.
+        std::string journal = journalDir_ + "/" + JournalName();
+        ::truncate(journal.c_str(), 0);
+    }
+    return true;
+}
+
 void SaveWriter::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
+    Files pending;  // the commit being written, newer commits folded in
+    double pause = 0;
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !order_.empty(); });
-        if (order_.empty()) {
-            if (stop_) return;
+        if (pending.empty() && unfinished_.empty()) {
+            wake_.wait(lock, [this] { return stop_ || !queued_.empty(); });
+            if (queued_.empty()) return;  // stopping with nothing left
+        }
+        // Collapse whole commits: each file's latest text across every waiting commit.
+        for (auto& c : queued_)
+            for (auto& [path, text] : c) pending.insert_or_assign(path, std::move(text));
+        queued_.clear();
+        busy_ = true;
+        auto unfinished = unfinished_;
+        lock.unlock();
+        Failure f;
+        bool ok = true;
+        if (!unfinished.empty()) {
+            ok = FinishCommit(unfinished, f);
+            if (ok) {
+                lock.lock();
+                unfinished_.clear();
+                lock.unlock();
+            }
+        }
+        if (ok && !pending.empty()) ok = WriteCommit(pending, f);
+        if (ok) NoteSuccess();
+        else NoteFailure(f);
+        lock.lock();
+        busy_ = false;
+        ++attempts_;
+        if (ok) {
+            pending.clear();
+            pause = 0;
+            if (queued_.empty()) idle_.notify_all();
             continue;
         }
-        std::string path = std::move(order_.front());
-        order_.pop_front();
-        std::string text = std::move(pending_[path]);
-        pending_.erase(path);
-        busy_ = true;
-        lock.unlock();
-        bool ok = WriteFileAtomically(path, text, FileSync::Durable);
-        lock.lock();
-        if (!ok) ++failed_;
-        busy_ = false;
-        if (pending_.empty()) idle_.notify_all();
+        if (f.afterJournal) {
+            // The commit is made (a restart would finish it) and its texts wait in their
+            // temporaries; only the renames are left to retry, before anything newer.
+            unfinished_ = std::move(lastRenames_);
+            pending.clear();
+        }
+        idle_.notify_all();
+        if (stop_) {
+            Log::Error("the game ends with " + std::to_string(pending.size()) + " file(s) not saved");
+            return;
+        }
+        pause = pause == 0 ? retryPause_ : std::min({pause * 2, retryPause_ * 32, 30.0});
+        retryNow_ = false;
+        wake_.wait_for(lock, std::chrono::duration<double>(pause), [this] { return stop_ || retryNow_; });
+        retryNow_ = false;
+    }
+}
+
+void SaveWriter::Recover(const std::string& journalDir, const std::vector<std::string>& folders) {
+    std::string journal = journalDir + "/" + JournalName();
+    std::string text;
+    if (!journalDir.empty() && ReadFile(journal, text) && !text.empty()) {
+        std::vector<std::pair<std::string, std::string>> renames;
+        if (ParseJournal(text, renames)) {
+            size_t done = 0;
+            std::set<std::string> dirs;
+            for (auto& [tmp, target] : renames) {
+                if (!FileExists(tmp)) continue;
+                if (::rename(tmp.c_str(), target.c_str()) == 0) {
+                    ++done;
+                    dirs.insert(ParentOf(target));
+                } else {
+                    Log::Error("cannot finish the interrupted save of " + target + ": " + std::strerror(errno));
+                }
+            }
+            for (auto& d : dirs) SyncFolder(d);
+            if (done) Log::Warning("finished a save interrupted by the last exit (" + std::to_string(done) + " file(s))");
+        } else {
+            Log::Warning("discarded a save the last exit left incomplete");
+        }
+        ::truncate(journal.c_str(), 0);
+    }
+    std::set<std::string> seen;
+    for (const std::string& folder : folders) {
+        if (folder.empty() || !seen.insert(folder).second) continue;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (!IsSaveTemporary(name) || !it->is_regular_file(ec)) continue;
+            std::filesystem::remove(it->path(), ec);
+            Log::Debug("removed " + it->path().string() + ", left by an interrupted save");
+        }
     }
 }
 

@@ -1,44 +1,117 @@
 #pragma once
-// Writes save files for the game loop. In the background form a write hands its
-// text to a writer thread and returns at once; the thread replaces the file
-// durably (temporary file, fsync, rename), so a busy disk never stalls a frame
-// and a power cut never leaves an empty save. Several writes of one file before
-// the thread gets to it collapse into the latest, which is the only one that
-// matters. Flush waits until every handed-over text is on disk; the engine
-// flushes before a scene loads (loaders read these files) and at exit.
-// The immediate form (tests, tools) writes on the calling thread.
+// Writes save files (and the settings file) for the game loop, all-or-nothing per commit.
+//
+// A commit is every file handed over since the last one; the engine commits at the end
+// of every frame, so whatever one game action writes (boxes and shelves for a stocking
+// step, settings and progress for a sale, ...) reaches the disk as one unit without the
+// callers knowing about it. A commit of several files goes through a small journal in
+// the data folder:
+//   1. every new text is written beside its target as NAME.<id>.saving and fsynced;
+//   2. the journal "save.journal" is written with the list of temporaries and a checksum,
+//      and fsynced: from here on the commit counts as made;
+//   3. each temporary is renamed over its target and the folders are fsynced;
+//   4. the journal is emptied.
+// At start-up (Recover) a complete journal is rolled forward (the renames not yet done
+// are done), an incomplete one is discarded, and every temporary left by a crash is
+// removed. A commit of a single file skips the journal: its rename is already atomic.
+//
+// In the background form the writer thread does the disk work; commits waiting for it
+// collapse into one (the latest text of each file), never file by file, so no file ever
+// shows a later state than another. A commit that fails (disk full, read-only folder)
+// is logged once per file and cause, kept, and retried with a growing pause, newer
+// commits joining it; saving resumes by itself when the disk takes writes again.
+// The immediate form (tests, tools) writes each file at once on the calling thread.
 
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
 class SaveWriter {
 public:
-    explicit SaveWriter(bool background);
+    // journalDir: the folder of the commit journal (the data folder); empty writes
+    // multi-file commits file by file (tests of the immediate form).
+    explicit SaveWriter(bool background, std::string journalDir = {});
     ~SaveWriter();
     SaveWriter(const SaveWriter&) = delete;
 
+    // Adds a file to the open commit (immediate form: writes it now).
     void Write(const std::string& path, std::string contents);
+    // Closes the open commit and hands it to the writer thread.
+    void Commit();
+    // Commits and waits until everything handed over is on disk, or saving is failing
+    // and has been tried once more since this call.
     void Flush();
     bool Background() const { return background_; }
-    // Writes that failed since the start (each is also logged).
+    // Files that failed to be written since the start (each cause is also logged once).
     size_t FailedWrites() const;
 
+    // What the player is to be told while saving fails: empty when saving works.
+    // `episode` grows by one each time saving starts failing, so a caller can say it once.
+    struct Status {
+        std::string message;
+        uint64_t episode = 0;
+    };
+    Status CurrentStatus() const;
+
+    // For tests: a hook asked before each step ("write" of a file, the journal included, or
+    // "rename" of a target); a non-zero errno fails that step.
+    using FaultHook = std::function<int(const std::string& step, const std::string& path)>;
+    void SetFaultHook(FaultHook hook);
+    // For tests: the first retry pause (doubles up to 32 times this, at most 30 s).
+    void SetRetryPause(double seconds);
+
+    // Start-up, before anything reads a save: finish or discard the commit recorded in
+    // journalDir/save.journal, then remove temporaries left in `folders`.
+    static void Recover(const std::string& journalDir, const std::vector<std::string>& folders);
+    static const char* JournalName() { return "save.journal"; }
+
+    // The player's words for a failed write.
+    static std::string MessageFor(int err);
+
 private:
+    using Files = std::map<std::string, std::string>;  // path -> text
+    struct Failure {
+        std::string path;
+        int err = 0;
+        bool afterJournal = false;  // the commit is made; only its renames are left
+    };
     void Run();
+    // Writes one commit; returns false with the failure filled in.
+    bool WriteCommit(const Files& files, Failure& failure);
+    bool FinishCommit(const std::vector<std::pair<std::string, std::string>>& renames, Failure& failure);
+    bool WriteWhole(const std::string& path, const std::string& text, bool durable, Failure& failure);
+    void NoteFailure(const Failure& f);
+    void NoteSuccess();
+
     bool background_;
+    std::string journalDir_;
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::map<std::string, std::string> pending_;  // path -> latest text
-    std::deque<std::string> order_;               // paths in the order they were first handed over
+    Files open_;                  // the commit being gathered on the game loop
+    std::vector<Files> queued_;   // closed commits the thread has not taken yet
     bool busy_ = false;
     bool stop_ = false;
+    bool failing_ = false;
+    bool retryNow_ = false;       // Flush asks a waiting retry not to wait
+    uint64_t attempts_ = 0;       // commits tried by the thread (Flush waits for one more when failing)
+    uint64_t episode_ = 0;
+    std::string message_;
     size_t failed_ = 0;
+    double retryPause_ = 0.5;
+    std::map<std::string, int> loggedCause_;  // path -> errno last logged for it
+    FaultHook fault_;
+    // Commits still to be renamed (the journal is written; only the renames failed).
+    std::vector<std::pair<std::string, std::string>> unfinished_;
+    // The temporaries of the commit the writer is on (its thread only, or the caller's in
+    // the immediate form).
+    std::vector<std::pair<std::string, std::string>> lastRenames_;
     std::thread thread_;
 };
 

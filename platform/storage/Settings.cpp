@@ -1,9 +1,15 @@
 #include "platform/storage/Settings.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +17,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/SaveWriter.h"
 
 namespace platform {
 
@@ -20,39 +27,125 @@ Settings::Settings(std::string file) : file_(std::move(file)) { Load(); }
 
 Settings::~Settings() { Flush(); }
 
-void Settings::Load() {
-    if (file_.empty() || !FileExists(file_)) return;
+namespace {
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The values of a settings document. A number that does not fit its kind (an int of
+// 1e20, a float of 1e39 that would read as infinity) is left out, so its key reads as
+// its default; `faults` lists them. A value of the wrong kind throws: the file is damaged.
+std::map<std::string, std::variant<int, float, std::string>> ParseValues(const std::string& text,
+                                                                       std::vector<std::string>& faults) {
+    using Value = std::variant<int, float, std::string>;
+    auto j = nlohmann::json::parse(text);
+    if (!j.is_object()) throw std::runtime_error("not a JSON object");
+    std::map<std::string, Value> loaded;
+    auto section = [&](const char* name) -> const nlohmann::json* {
+        if (!j.contains(name)) return nullptr;
+        const auto& s = j.at(name);
+        if (!s.is_object()) throw std::runtime_error(std::string(name) + " is not an object");
+        return &s;
+    };
+    if (auto* s = section("ints"))
+        for (auto& [k, v] : s->items()) {
+            if (!v.is_number()) throw std::runtime_error("ints." + k + " is not a number");
+            double d = v.is_number_float() ? v.get<double>() : 0;
+            bool fits = v.is_number_integer() && !v.is_number_unsigned()
+                            ? v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX
+                        : v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(INT32_MAX)
+                                                 : std::isfinite(d) && d == std::floor(d) &&
+                                                       d >= double(INT32_MIN) && d <= double(INT32_MAX);
+            if (!fits) {
+                faults.push_back("ints." + k + " = " + v.dump());
+                continue;
+            }
+            loaded[k] = v.is_number_float() ? int(d) : v.get<int>();
+        }
+    if (auto* s = section("floats"))
+        for (auto& [k, v] : s->items()) {
+            if (!v.is_number()) throw std::runtime_error("floats." + k + " is not a number");
+            double d = v.get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
+                faults.push_back("floats." + k + " = " + v.dump());
+                continue;
+            }
+            loaded[k] = float(d);
+        }
+    if (auto* s = section("strings"))
+        for (auto& [k, v] : s->items()) {
+            if (!v.is_string()) throw std::runtime_error("strings." + k + " is not a text");
+            loaded[k] = v.get<std::string>();
+        }
+    return loaded;
+}
+
+}  // namespace
+
+bool Settings::Load() {
+    if (file_.empty()) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return true;  // a first start
     std::string text;
     if (!ReadFile(file_, text)) {
-        Log::Error("cannot read settings file " + file_ + "; starting with defaults");
-        return;
+        int err = errno;
+        if (!unreadable_) {
+            Log::Error("cannot read the settings file " + file_ + " (" + std::strerror(err) +
+                       "); playing on defaults, and the file is left as it is until it can be read");
+            problem_ = "Settings cannot be read: playing on defaults";
+            ++problemEpisode_;
+        }
+        unreadable_ = true;
+        nextReadCheck_ = SteadySeconds() + 1.0;
+        return false;
     }
     try {
-        auto j = nlohmann::json::parse(text);
-        if (!j.is_object()) throw std::runtime_error("not a JSON object");
-        std::map<std::string, Value> loaded;
-        auto read = [&](const char* section, auto pick) {
-            if (!j.contains(section)) return;
-            const auto& s = j.at(section);
-            if (!s.is_object()) throw std::runtime_error(std::string(section) + " is not an object");
-            for (auto& [k, v] : s.items()) loaded[k] = pick(v);
-        };
-        read("ints", [](const nlohmann::json& v) -> Value { return v.get<int>(); });
-        read("floats", [](const nlohmann::json& v) -> Value { return v.get<float>(); });
-        read("strings", [](const nlohmann::json& v) -> Value { return v.get<std::string>(); });
-        values_ = std::move(loaded);
+        std::vector<std::string> faults;
+        values_ = ParseValues(text, faults);
+        if (!faults.empty()) {
+            std::string bad = file_ + ".bad";
+            std::filesystem::copy_file(file_, bad, std::filesystem::copy_options::overwrite_existing, ec);
+            for (auto& f : faults)
+                Log::Warning("settings file " + file_ + ": " + f + " is out of range; using the default");
+            Log::Warning("kept the settings file as it was as " + bad);
+        }
     } catch (const std::exception& e) {
         std::string bad = file_ + ".bad";
-        std::error_code ec;
         std::filesystem::rename(file_, bad, ec);
         Log::Error("settings file " + file_ + " is damaged (" + e.what() + "); kept as " + bad +
                    ", starting with defaults");
         values_.clear();
     }
+    return true;
 }
 
-bool Settings::Flush() {
-    if (!dirty_ || file_.empty()) return true;
+bool Settings::CheckReadableAgain() {
+    if (!unreadable_) return true;
+    double now = SteadySeconds();
+    if (now < nextReadCheck_) return false;
+    nextReadCheck_ = now + 1.0;
+    std::string text;
+    if (!ReadFile(file_, text)) {
+        std::error_code ec;
+        // Gone altogether: nothing of the player's is left to protect.
+        if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return false;
+    }
+    // Readable again: the file's values come back (the player's own, over this session's
+    // defaults); keys only this session set stay.
+    auto session = std::move(values_);
+    values_.clear();
+    unreadable_ = false;
+    Load();
+    if (unreadable_) return false;
+    for (auto& [k, v] : session) values_.try_emplace(k, v);
+    problem_.clear();
+    dirty_ = true;
+    Log::Warning("the settings file " + file_ + " can be read again; its values are back");
+    return true;
+}
+
+std::string Settings::Serialize() const {
     nlohmann::ordered_json j;
     j["ints"] = nlohmann::ordered_json::object();
     j["floats"] = nlohmann::ordered_json::object();
@@ -62,7 +155,21 @@ bool Settings::Flush() {
         else if (auto* f = std::get_if<float>(&v)) j["floats"][k] = std::isfinite(*f) ? *f : 0.0f;
         else j["strings"][k] = std::get<std::string>(v);
     }
-    if (!WriteFileAtomically(file_, j.dump(2) + "\n")) return false;
+    return j.dump(2) + "\n";
+}
+
+bool Settings::TakeSnapshot(std::string& text) {
+    if (!dirty_ || file_.empty()) return false;
+    if (unreadable_ && !CheckReadableAgain()) return false;
+    text = Serialize();
+    dirty_ = false;
+    return true;
+}
+
+bool Settings::Flush() {
+    if (!dirty_ || file_.empty()) return true;
+    if (unreadable_ && !CheckReadableAgain()) return false;
+    if (!WriteFileAtomically(file_, Serialize())) return false;
     dirty_ = false;
     return true;
 }
@@ -118,7 +225,12 @@ void PlayerPrefs::SetString(const std::string& k, const std::string& v) {
 }
 bool PlayerPrefs::HasKey(const std::string& k) { return Engine::Current().settings().HasKey(k); }
 void PlayerPrefs::DeleteKey(const std::string& k) { Engine::Current().settings().DeleteKey(k); }
-void PlayerPrefs::Save() { Engine::Current().settings().Flush(); }
+void PlayerPrefs::Save() {
+    // Through the save writer, in the open commit: never a second path to the same file.
+    Engine& e = Engine::Current();
+    std::string text;
+    if (e.settings().TakeSnapshot(text)) e.saveWriter().Write(e.settings().File(), std::move(text));
+}
 
 std::string Application::persistentDataPath() { return Engine::Current().dataDir(); }
 std::string Application::contentPath() { return Engine::Current().contentDir(); }
@@ -129,14 +241,31 @@ void Application::OpenURL(const std::string& url) {
         Log::Warning("not opening link that is not a web address: " + url);
         return;
     }
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) {
+            Log::Warning("not opening link with spaces or control characters: " + url);
+            return;
+        }
     if (Engine::Current().config().headless) {
         Log::Debug("headless: not opening " + url);
         return;
     }
+    // Fork twice: the browser's parent exits at once and is reaped here, so the
+    // browser itself belongs to init and no zombie is left behind whatever it does.
     pid_t pid = fork();
+    if (pid < 0) {
+        Log::Warning(std::string("cannot open link: ") + std::strerror(errno));
+        return;
+    }
     if (pid == 0) {
-        execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        if (fork() == 0) {
+            execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
 

@@ -1,6 +1,10 @@
 #pragma once
-// The settings store: int, float and text values by key, persisted on its own
-// as settings.json in the config folder, always by atomic replace.
+// The settings store: int, float and text values by key, persisted as settings.json in
+// the config folder. In the game the engine hands its text to the save writer at the end
+// of each frame that changed it, in the same commit as that frame's save files, so a sale
+// (money and progress) or a shelf purchase (bought spot, money and shelves) is all-or-nothing.
+// A settings file that exists but cannot be read is never overwritten: the game plays on
+// defaults and writes nothing until the file reads again (then its values come back).
 
 #include <map>
 #include <string>
@@ -24,18 +28,34 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
-    // Writes if anything changed since the last write. The engine calls this at
-    // the end of every frame that changed a value and at exit.
+    // Writes if anything changed since the last write (a store used without an engine).
     bool Flush();
     bool Dirty() const { return dirty_; }
     const std::string& File() const { return file_; }
+    // The file's text for the save writer when something changed and the file may be
+    // written; marks the store clean. False: nothing to write.
+    bool TakeSnapshot(std::string& text);
+    // The file exists but could not be read: nothing is written until it reads again.
+    bool Unreadable() const { return unreadable_; }
+    // What the player is told about the settings file, empty when all is well; `episode`
+    // grows with each new problem so the HUD says it once.
+    std::string Problem() const { return problem_; }
+    unsigned ProblemEpisode() const { return problemEpisode_; }
 
 private:
-    void Load();
+    // False when the file exists but cannot be read (it is then left alone).
+    bool Load();
+    // While unreadable: whether the file has become readable (then it is loaded).
+    bool CheckReadableAgain();
+    std::string Serialize() const;
     using Value = std::variant<int, float, std::string>;
     std::string file_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    bool unreadable_ = false;
+    double nextReadCheck_ = 0;
+    std::string problem_;
+    unsigned problemEpisode_ = 0;
 };
 
 // The current engine's settings store, in the style game code expects.

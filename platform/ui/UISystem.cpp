@@ -12,6 +12,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UIParticleBurst.h"
 
 namespace platform {
@@ -41,6 +42,9 @@ bool UISystem::Capture::alive() const {
 void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const Vec4& tint, bool draw,
                      const Vec4* forced) {
     if (!o.activeSelf()) return;
+    pushedScope_ = false;
+    NoteFocusable(o);
+    bool scoped = pushedScope_;
     Vec4 rect = parentRect;
     RectTransform* rt = nullptr;
     Button* button = nullptr;
@@ -67,8 +71,14 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     if (button && button->enabled()) {
         stateTint = button->CurrentTint();
         if (!button->interactable) childTint *= button->disabledColor;
-        if (!button->action.empty() && !worldPass_) actionButtons_.push_back(button);
+        if (!button->action.empty() && !worldPass_) {
+            actionButtons_.push_back(button);
+            actionScopes_.push_back(scopeStack_.empty() ? nullptr : scopeStack_.back());
+        }
+        NoteWidget(button, screenRect);
     }
+    for (const auto& c : o.components())
+        if (auto* sl = dynamic_cast<Slider*>(c.get()); sl && sl->enabled()) NoteWidget(sl, screenRect);
     for (const auto& c : o.components()) {
         auto* g = c->As<Graphic>();
         if (!g || !g->enabled() || g->IsDestroying()) continue;
@@ -139,9 +149,10 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
                 Visit(co, rect, scale, childTint, draw, nullptr);
             }
         }
-        return;
+    } else {
+        for (Transform* ch : children) Visit(ch->gameObject(), rect, scale, childTint, draw, nullptr);
     }
-    for (Transform* ch : children) Visit(ch->gameObject(), rect, scale, childTint, draw, nullptr);
+    if (scoped) scopeStack_.pop_back();
 }
 
 namespace {
@@ -153,6 +164,10 @@ constexpr float kWorldLayoutPixelsPerMetre = 2000;
 void UISystem::Traverse(bool draw) {
     hits_.clear();
     actionButtons_.clear();
+    actionScopes_.clear();
+    focusables_.clear();
+    scopes_.clear();
+    scopeStack_.clear();
     if (draw) {
         list_.Clear();
         world_.Clear();
@@ -216,6 +231,7 @@ void UISystem::Layout() {
 
 void UISystem::BuildDrawList() {
     Traverse(true);
+    DrawFocus();
     builtFrame_ = uint64_t(engine_.time().frameCount);
     if (RenderSystem* rs = RenderSystem::Of(engine_)) {
         rs->uiDrawList = &list_;
@@ -270,8 +286,11 @@ void UISystem::HandleActions() {
         Action a = static_cast<Action>(i);
         if (input->GetActionDown(a)) {
             auto& pressed = actionPresses_[i];
-            for (Button* b : actionButtons_) {
+            for (size_t bi = 0; bi < actionButtons_.size(); ++bi) {
+                Button* b = actionButtons_[bi];
                 if (b->action != ActionName(a) || !b->interactable || !b->isActiveAndEnabled()) continue;
+                // While a panel holds the focus, keys reach only its own buttons.
+                if (!ActionAllowed(bi)) continue;
                 b->ActionPress();
                 Capture c;
                 c.handle = b->Handle();
@@ -352,6 +371,7 @@ void UISystem::OnInput() {
         if (hover.alive()) hover.handler->OnHover(true);
         hovered_ = hover;
     }
+    Navigate();
     HandleActions();
 }
 

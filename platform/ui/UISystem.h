@@ -25,6 +25,7 @@ class Canvas;
 class Graphic;
 class Button;
 class PointerHandler;
+class FocusScope;
 class Component;
 struct ObjectHandle;
 
@@ -52,6 +53,10 @@ public:
     void Enlist(Canvas* c);
     void Delist(Canvas* c);
 
+    // The widget the keyboard / gamepad focus rests on (FocusScope.h), if any.
+    Component* focused() const;
+    bool focusShown() const { return focusShown_; }
+
     float tapMaxTravel = 20;     // pixels a tap may drift
     float tapMaxSeconds = 0.5f;  // how long a tap may be held
     int worldTapCount = 0;       // taps that reached the world (hit or not)
@@ -74,6 +79,29 @@ private:
     Capture FindHandler(Graphic* g);
     void WorldTap(const Vec2& p);
     void HandleActions();
+
+    // Focus (UIFocus.cpp).
+    struct Focusable {
+        std::shared_ptr<ObjectHandle> handle;
+        Component* component = nullptr;
+        Vec4 rect{0};
+        FocusScope* scope = nullptr;
+    };
+    void NoteFocusable(SceneObject& o);
+    void NoteWidget(Component* widget, const Vec4& screenRect);
+    bool FocusOk(const Focusable& f) const;
+    FocusScope* TopScope() const;
+    void Navigate();
+    bool ActionAllowed(size_t actionButtonIndex) const;
+    void DrawFocus();
+    std::vector<Focusable> focusables_;
+    std::vector<FocusScope*> scopes_, scopeStack_;
+    std::vector<FocusScope*> actionScopes_;  // the open scope each action button sits in
+    bool pushedScope_ = false;
+    std::shared_ptr<ObjectHandle> focusHandle_, lastScope_;
+    Component* focus_ = nullptr;
+    bool focusShown_ = false;
+    double repeatAt_ = 0;
 
     Engine& engine_;
     std::vector<Canvas*> canvases_;

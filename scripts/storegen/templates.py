@@ -98,18 +98,5 @@ def shop_level_template():
 
 
 def waiting_item_template():
-    # One order on its way: the product's icon and a bar that runs down.
-    return obj("WaitingItem", comps=[
-        comp("RectTransform", sizeDelta=[250, 64], pivot=[0.5, 0.5]),
-        comp("Image", color=[0.08, 0.1, 0.14, 0.82], cornerRadius=18),
-        comp("ProductWaitingSlider", imageIcon="Icon", Slider="Bar"),
-    ], children=[
-        obj("Icon", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5],
-                                anchoredPosition=[34, 0], sizeDelta=[52, 52]),
-                           comp("Image", preserveAspect=True)]),
-        obj("Bar", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[1, 0.5],
-                               anchoredPosition=[30, 0], sizeDelta=[-90, 18]),
-                          comp("Slider", minValue=0, maxValue=120, value=120, interactable=False,
-                               handleSize=0, fillColor=[0.3, 0.8, 0.4, 1],
-                               backgroundColor=[0.25, 0.27, 0.3, 1])]),
-    ])
+    from .purchase import waiting_item_template as item
+    return item()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/storage/Settings.h"
 #include "support/StockingStore.h"
 
 using namespace platform;
@@ -16,7 +19,7 @@ using nlohmann::json;
 namespace {
 
 class SaveFilesTest : public ::testing::Test, public testsupport::StockingStore {
-protected:
+public:
     static json Box(const std::string& name, int count, Vec3 at = {1, 0, 1}) {
         return {{"position", {{"x", at.x}, {"y", at.y}, {"z", at.z}}},
                 {"rotation", {{"x", 0}, {"y", 0}, {"z", 0}}},
@@ -33,6 +36,19 @@ protected:
         return {{"productName", name}, {"productCount", count}};
     }
     void WriteJson(const std::string& path, const json& j) { WriteText(path, j.dump(2)); }
+    // The copies kept beside `path` (NAME.bad-<time>), oldest first.
+    static std::vector<std::string> KeptCopies(const std::string& path) {
+        std::vector<std::string> out;
+        std::filesystem::path p(path);
+        std::string prefix = p.filename().string() + ".bad-";
+        for (auto& e : std::filesystem::directory_iterator(p.parent_path()))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static void RemoveKeptCopies(const std::string& path) {
+        for (auto& f : KeptCopies(path)) std::filesystem::remove(f);
+    }
 };
 
 }  // namespace
@@ -73,7 +89,9 @@ TEST_F(SaveFilesTest, ShelfRecordsThatCannotBeBuiltAreSkippedWithTheirWarnings) 
     LogCapture log;
     Start();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Invalid shelfId: 9. Skipping this shelf."));
-    EXPECT_EQ(log.Count(LogLevel::Warning), 3u);  // id 9, the null record and the negative id
+    // id 9, the null record, the negative id, and the one copy of the file kept before a rewrite
+    EXPECT_EQ(log.Count(LogLevel::Warning), 4u);
+    EXPECT_EQ(KeptCopies(ShelvesFile()).size(), 1u);
     ASSERT_EQ(gm->shelfes.size(), 1u);
     EXPECT_EQ(gm->shelfes[0]->rackType, RackType::GrossrayLarge);
     EXPECT_EQ(gm->shelfes[0]->transform().position(), Vec3(4, 0, 5));
@@ -96,13 +114,18 @@ TEST_F(SaveFilesTest, EmptyOrDamagedShelvesFilesLoadNoUnits) {
         {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Error, "Error loading shelf data: ", true},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(ShelvesFile() + ".bad");
+        RemoveKeptCopies(ShelvesFile());
         WriteText(ShelvesFile(), c.text);
         LogCapture log;
         Start();
         EXPECT_TRUE(log.Contains(c.level, c.message)) << c.text;
         EXPECT_TRUE(gm->shelfes.empty()) << c.text;
-        EXPECT_EQ(std::filesystem::exists(ShelvesFile() + ".bad"), c.keptAside) << c.text;
+        auto kept = KeptCopies(ShelvesFile());
+        ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u) << c.text;
+        std::string text;
+        if (c.keptAside) {
+            EXPECT_TRUE(ReadFile(kept[0], text) && text == c.text);
+        }
     }
 }
 
@@ -167,7 +190,11 @@ TEST_F(SaveFilesTest, AMovedBoxComesBackAtTheDeliveryPoint) {
     EXPECT_EQ(boxes[1]->productCount, 8);
     EXPECT_EQ(boxes[1]->productPlacedBox.size(), 8u);
     EXPECT_EQ(boxes[1]->transform().parent(), gm->generateProcutPose.Get());
-    EXPECT_EQ(boxes[1]->transform().position(), boxes[0]->transform().position());
+    // Side by side in the stack at the delivery point, not inside each other.
+    Vec3 d = boxes[1]->transform().position() - boxes[0]->transform().position();
+    EXPECT_NEAR(d.y, 0, 1e-4);
+    EXPECT_GT(std::abs(d.x), 0.56f);
+    EXPECT_LT(glm::length(boxes[1]->transform().position() - gm->generateProcutPose->position()), 1.8f);
 }
 
 TEST_F(SaveFilesTest, BoxRecordsFromTheFile) {
@@ -240,10 +267,10 @@ TEST_F(SaveFilesTest, ADamagedProgressFileStartsAtLevelOneAndTheRestStillLoads) 
     LogCapture log;
     Start();
     EXPECT_TRUE(log.Contains(LogLevel::Error, GameFile()));
-    EXPECT_TRUE(std::filesystem::exists(GameFile() + ".bad"));
+    EXPECT_EQ(KeptCopies(GameFile()).size(), 1u);
     EXPECT_EQ(gm->shopLevel, 1);
     EXPECT_EQ(gm->currentShopPoints, 0);
-    EXPECT_EQ(gm->tutorialtasknumber, 0);
+    EXPECT_EQ(gm->TutorialTask(), 0);
     EXPECT_EQ(gm->shelfes.size(), 1u);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0]->productName, "Apple");
@@ -259,7 +286,7 @@ TEST_F(SaveFilesTest, AStoredLevelOneWith450PointsRisesOneLevelAtStartUp) {
     EXPECT_FLOAT_EQ(gm->currentShopPoints, 350);
     EXPECT_FLOAT_EQ(levelSlider->value(), 1.75f);
     EXPECT_TRUE(levelUp->activeSelf());
-    EXPECT_EQ(gm->tutorialtasknumber, 5);
+    EXPECT_EQ(gm->TutorialTask(), 5);
     gm->IncreaseShopPoints(20);
     EXPECT_EQ(gm->shopLevel, 3);
     EXPECT_FLOAT_EQ(gm->currentShopPoints, 170);
@@ -313,6 +340,121 @@ TEST_F(SaveFilesTest, AProgressFileBelowLevelOneStartsAtLevelOne) {
     Start();
     EXPECT_EQ(gm->shopLevel, 1);
     EXPECT_EQ(gm->currentShopPoints, 0);
-    EXPECT_EQ(gm->tutorialtasknumber, 2);
+    EXPECT_EQ(gm->TutorialTask(), 2);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "shop level -3"));
+}
+
+TEST_F(SaveFilesTest, ASpotWhoseUnitStandsInTheSavedShelvesCountsAsBoughtWithoutItsKey) {
+    // The settings lost "Spawner3" (damaged, replaced), the shelves still have the unit at the spot.
+    WriteJson(ShelvesFile(), {{"shelfData", {Unit(1, {Sec("Cola", 2), Sec("", 0)}, {6, 0, 2})}}});
+    SceneObject* spot = nullptr;
+    SceneObject* other = nullptr;
+    LogCapture log;
+    Start([&] {
+        auto make = [&](int id, Vec3 at) {
+            SceneObject* s = engine->CreateObject("ShelfSpot" + std::to_string(id));
+            SceneObject* point = engine->CreateObject("SpawnPoint", &s->transform());
+            point->transform().SetPosition(at);
+            auto* io = s->AddComponent<InteractableObjects>();
+            io->type = enums::Type::ShelfSpawner;
+            io->spawnerID = id;
+            io->posToSpawn = &point->transform();
+            return s;
+        };
+        spot = make(3, {6, 0, 2});
+        other = make(4, {9, 0, 2});
+    });
+    Frames(1);
+    EXPECT_FALSE(spot->activeSelf());
+    EXPECT_EQ(engine->settings().GetInt("Spawner3"), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "shelf spot 3"));
+    EXPECT_TRUE(other->activeSelf());  // nothing stands there: still on offer
+    EXPECT_FALSE(engine->settings().HasKey("Spawner4"));
+}
+
+TEST_F(SaveFilesTest, TheShopLevelIsCappedAtItsHighest) {
+    WriteText(GameFile(), R"({"shopLevel": 2147483647, "currentShopPoints": 3e38, "tutorialtasknumber": 0})");
+    LogCapture log;
+    Start();
+    EXPECT_EQ(gm->shopLevel, GameManager::MaxShopLevel);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "above the highest level"));
+    EXPECT_EQ(KeptCopies(GameFile()).size(), 1u);
+    // At the highest level the points stop at its threshold and the level stays.
+    gm->IncreaseShopPoints(1e9f);
+    gm->IncreaseShopPoints(20);
+    EXPECT_EQ(gm->shopLevel, GameManager::MaxShopLevel);
+    EXPECT_FLOAT_EQ(gm->currentShopPoints, gm->GetTopShopLevelPoints());
+    EXPECT_EQ(ReadJson(GameFile())["shopLevel"], GameManager::MaxShopLevel);
+    // One below the highest still rises to it.
+    gm->shopLevel = GameManager::MaxShopLevel - 1;
+    gm->currentShopPoints = 0;
+    gm->IncreaseShopPoints(gm->GetTopShopLevelPoints() + 5);
+    EXPECT_EQ(gm->shopLevel, GameManager::MaxShopLevel);
+}
+
+TEST_F(SaveFilesTest, EveryFileTheLoadCouldNotTakeWholeIsKeptOncePerStart) {
+    struct Case {
+        const char* what;
+        std::function<std::string(SaveFilesTest&)> write;  // writes the file, returns its path
+        bool kept;
+    } cases[] = {
+        {"a box naming an unknown product",
+         [](SaveFilesTest& t) {
+             t.WriteJson(t.BoxesFile(), {{"boxData", {Box("Cola", 2), Box("Durian", 3)}}});
+             return t.BoxesFile();
+         },
+         true},
+        {"a box record that is null",
+         [](SaveFilesTest& t) {
+             t.WriteJson(t.BoxesFile(), {{"boxData", {Box("Cola", 2), nullptr}}});
+             return t.BoxesFile();
+         },
+         true},
+        {"a box emptied onto the shelves (nothing to lose)",
+         [](SaveFilesTest& t) {
+             t.WriteJson(t.BoxesFile(), {{"boxData", {Box("Cola", 2), Box("Chips", 0)}}});
+             return t.BoxesFile();
+         },
+         false},
+        {"a unit listing fewer sections than its template",
+         [](SaveFilesTest& t) {
+             t.WriteJson(t.ShelvesFile(), {{"shelfData", {Unit(0, {Sec("Cola", 1)})}}});
+             return t.ShelvesFile();
+         },
+         true},
+        {"a shelf record skipped", [](SaveFilesTest& t) {
+             t.WriteJson(t.ShelvesFile(), {{"shelfData", {Unit(9, {Sec("Cola", 1), Sec("", 0)})}}});
+             return t.ShelvesFile();
+         },
+         true},
+        {"a progress file with a negative level", [](SaveFilesTest& t) {
+             t.WriteText(t.GameFile(), R"({"shopLevel": -4, "currentShopPoints": 10})");
+             return t.GameFile();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(ShelvesFile());
+        std::filesystem::remove(BoxesFile());
+        std::filesystem::remove(GameFile());
+        std::string path = c.write(*this);
+        RemoveKeptCopies(path);
+        std::string original;
+        ASSERT_TRUE(ReadFile(path, original));
+        Start();
+        Frames(1);
+        auto kept = KeptCopies(path);
+        ASSERT_EQ(kept.size(), c.kept ? 1u : 0u) << c.what;
+        if (!c.kept) continue;
+        std::string text;
+        ASSERT_TRUE(ReadFile(kept[0], text));
+        EXPECT_EQ(text, original) << c.what;
+        // The next start of the same file keeps its own copy; the first stays as it was.
+        c.write(*this);
+        Restart();
+        kept = KeptCopies(path);
+        ASSERT_EQ(kept.size(), 2u) << c.what;
+        ASSERT_TRUE(ReadFile(kept[0], text));
+        EXPECT_EQ(text, original) << c.what;
+    }
 }

@@ -113,3 +113,28 @@ TEST(SceneFileTest, PersistentObjectsSurviveASceneLoad) {
     EXPECT_NE(engine.activeScene().FindPath("Other"), nullptr);
     EXPECT_EQ(engine.persistentScene().FindPath("Sound"), sound.Get());
 }
+
+TEST(SceneFileTest, ANameOrComponentTypeThatIsNotATextSkipsThatEntryWithItsFile) {
+    testsupport::TempDir dir;
+    std::string content = dir.file("content");
+    std::filesystem::create_directories(content + "/scenes");
+    std::filesystem::create_directories(content + "/templates");
+    std::ofstream(content + "/templates/Odd.json") << R"({"name": ["Odd"], "components": []})";
+    std::ofstream(content + "/scenes/Test.json") << R"({"objects": [
+        {"name": 5, "children": [{"name": "Lost"}]},
+        {"name": "Store", "components": [{"type": 7}, {"type": {"x": 1}}, {"type": "Authored", "fields": {"speed": 3}}]},
+        {"name": "Kept", "components": [{"type": "Authored", "fields": {"prefab": {"template": "Odd"}}}]}
+    ]})";
+    Engine engine(EngineConfig{true, 1, content, dir.file("data"), ""});
+    LogCapture log;
+    ASSERT_TRUE(engine.LoadScene("Test"));
+    Scene& s = engine.activeScene();
+    EXPECT_EQ(s.FindPath("Lost"), nullptr);
+    auto* a = s.FindPath("Store")->GetComponent<Authored>();
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->speed, 3);
+    ASSERT_NE(s.FindPath("Kept"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Test.json: (root): name: the object's name must be a text"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Test.json: Store: components: a component's type must be a text"));
+    EXPECT_TRUE(log.Contains("Odd.json"));
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,4 +78,99 @@ TEST(AtomicFileTest, ReplacesWholeAndAKilledWriterLeavesTheOldFile) {
 
     // A folder that cannot be written reports failure.
     EXPECT_FALSE(WriteFileAtomically("/proc/minimart/none.json", "x"));
+}
+
+TEST(SettingsTest, AnUnreadableFileIsNeverOverwrittenAndReadsAgainLater) {
+    testsupport::TempDir dir;
+    std::string file = dir.file("settings.json");
+    std::filesystem::create_directories(file);  // a folder where the file should be
+    LogCapture log;
+    {
+        Settings s(file);
+        EXPECT_TRUE(s.Unreadable());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot read the settings file"));
+        EXPECT_EQ(s.Problem(), "Settings cannot be read: playing on defaults");
+        EXPECT_FLOAT_EQ(s.GetFloat("PREF_MONEY_COUNT", 300), 300);  // defaults
+        s.SetFloat("PREF_MONEY_COUNT", 310);
+        s.SetInt("Spawner2", 1);
+        std::string text;
+        EXPECT_FALSE(s.TakeSnapshot(text));
+        EXPECT_FALSE(s.Flush());
+        EXPECT_TRUE(std::filesystem::is_directory(file));
+
+        // The player mends it: the next check reads the file, its values come back and
+        // keys only this session set stay; from then on it is written as usual.
+        std::filesystem::remove(file);
+        std::ofstream(file) << R"({"floats": {"PREF_MONEY_COUNT": 5000}, "ints": {"isPlayedBefore": 1}})";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ASSERT_TRUE(s.TakeSnapshot(text));
+        EXPECT_FALSE(s.Unreadable());
+        EXPECT_FLOAT_EQ(s.GetFloat("PREF_MONEY_COUNT"), 5000);
+        EXPECT_EQ(s.GetInt("Spawner2"), 1);
+        EXPECT_TRUE(s.Problem().empty());
+    }
+    Settings again(file);
+    EXPECT_EQ(again.GetInt("isPlayedBefore"), 1);
+    EXPECT_FLOAT_EQ(again.GetFloat("PREF_MONEY_COUNT"), 5000);
+}
+
+TEST(SettingsTest, NumbersOutOfRangeFallBackToTheDefaultAndTheFileIsKeptOnce) {
+    struct Case {
+        const char* text;
+        const char* key;
+    } cases[] = {
+        {R"({"floats": {"PREF_MONEY_COUNT": 1e39, "Music": 0.5}})", "PREF_MONEY_COUNT"},
+        {R"({"floats": {"PREF_MONEY_COUNT": -1e300, "Music": 0.5}})", "PREF_MONEY_COUNT"},
+        {R"({"ints": {"Spawner1": 100000000000000000000, "IsVolumeSet": 1}, "floats": {"Music": 0.5}})", "Spawner1"},
+        {R"({"ints": {"Spawner1": -3000000000, "IsVolumeSet": 1}, "floats": {"Music": 0.5}})", "Spawner1"},
+        {R"({"ints": {"Spawner1": 2.5}, "floats": {"Music": 0.5}})", "Spawner1"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        std::string file = dir.file("settings.json");
+        std::ofstream(file) << c.text;
+        LogCapture log;
+        Settings s(file);
+        EXPECT_FALSE(s.HasKey(c.key)) << c.text;
+        EXPECT_FLOAT_EQ(s.GetFloat("Music"), 0.5f) << c.text;  // the rest loads
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.key)) << c.text;
+        std::string kept;
+        ASSERT_TRUE(ReadFile(file + ".bad", kept)) << c.text;
+        EXPECT_EQ(kept, c.text);
+        EXPECT_FALSE(s.Dirty());
+    }
+}
+
+TEST(LogTest, TheFileRotatesAtItsLimitKeepingOneOldFile) {
+    testsupport::TempDir dir;
+    std::string file = dir.file("minimart.log");
+    Log::SetStderr(false);
+    Log::SetFileLimit(2000);
+    Log::SetFile(file);
+    for (int i = 0; i < 200; ++i) Log::Debug("line " + std::to_string(i) + std::string(40, '.'));
+    Log::SetFile("");
+    Log::SetFileLimit(2L * 1024 * 1024);
+    Log::SetStderr(true);
+    std::string now, old;
+    ASSERT_TRUE(ReadFile(file, now));
+    ASSERT_TRUE(ReadFile(file + ".1", old));
+    EXPECT_LT(now.size(), 2000u);
+    EXPECT_GE(old.size(), 2000u);
+    EXPECT_LT(old.size(), 2100u);
+    EXPECT_NE(now.find("line 199"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file + ".2"));
+}
+
+TEST(LogTest, ALogFileThatCannotBeOpenedIsSaidOnceOnStderr) {
+    testing::internal::CaptureStderr();
+    Log::SetMinimumStderrLevel(LogLevel::Error);
+    Log::SetFile("/proc/minimart-none/minimart.log");
+    Log::Warning("not in a file");
+    Log::SetFile("/proc/minimart-none/minimart.log");
+    Log::SetFile("");
+    Log::SetMinimumStderrLevel(LogLevel::Debug);
+    std::string err = testing::internal::GetCapturedStderr();
+    size_t first = err.find("cannot open the log file /proc/minimart-none/minimart.log");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot open the log file", first + 1), std::string::npos) << err;
 }

@@ -38,6 +38,10 @@ public:
         }
     }
     void Bump() { ++invoked; }
+    Routine WaitThen(float seconds) {
+        co_await WaitForSeconds(seconds);
+        log.push_back("waited");
+    }
 };
 }  // namespace
 MINIMART_COMPONENT(Ticker)
@@ -77,6 +81,41 @@ TEST_F(TimingTest, PausedTimeScaleCrawls) {
     EXPECT_EQ(t->invoked, 0);
     for (int i = 0; i < 60; ++i) engine.Step(0.02f);
     EXPECT_EQ(t->invoked, 1);
+}
+
+// Fixed frame durations add up exactly: a wait, a delayed call and a tween of N frames' worth of
+// time all end on frame N, at full speed and paused, and the clocks read the exact sums.
+TEST_F(TimingTest, FixedFramesAddUpExactly) {
+    struct Case {
+        float dt, scale, seconds;
+        int frames;
+    } cases[] = {{0.02f, 1, 0.2f, 10}, {0.02f, 1, 0.1f, 5}, {1 / 60.0f, 1, 0.5f, 30},
+                 {0.02f, 0.001f, 0.0002f, 10}, {0.02f, 1, 2.0f, 100}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << "dt " << c.dt << " scale " << c.scale << " wait " << c.seconds);
+        t->log.clear();
+        t->invoked = 0;
+        Time::SetTimeScale(c.scale);
+        double startScaled = engine.time().time, startReal = engine.time().unscaledTime;
+        bool tweenDone = false;
+        int tweenFrame = -1, invokeFrame = -1;
+        t->StartCoroutine(t->WaitThen(c.seconds));
+        t->Invoke(&Ticker::Bump, c.seconds, "Bump");
+        DOMove(t->transform(), {1, 0, 0}, c.seconds).OnComplete([&] { tweenDone = true; });
+        int waitFrame = -1;
+        for (int i = 1; i <= c.frames + 2; ++i) {
+            engine.Step(c.dt);
+            if (waitFrame < 0 && !t->log.empty()) waitFrame = i;
+            if (invokeFrame < 0 && t->invoked) invokeFrame = i;
+            if (tweenFrame < 0 && tweenDone) tweenFrame = i;
+        }
+        EXPECT_EQ(waitFrame, c.frames);
+        EXPECT_EQ(invokeFrame, c.frames);
+        EXPECT_EQ(tweenFrame, c.frames);
+        int n = c.frames + 2;
+        EXPECT_EQ(SecondsToTicks(engine.time().unscaledTime - startReal), n * SecondsToTicks(c.dt));
+        EXPECT_EQ(SecondsToTicks(engine.time().time - startScaled), n * SecondsToTicks(double(c.dt) * c.scale));
+    }
 }
 
 TEST_F(TimingTest, RoutinesEndWithTheirObjectAndOnDeactivation) {
