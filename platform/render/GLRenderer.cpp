@@ -174,6 +174,9 @@ bool GLRenderer::Init(std::string& error) {
 
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
 
     // Stream buffers: particles and lines, and the UI.
     glGenVertexArrays(1, &streamVao_);
@@ -330,6 +333,10 @@ uint32_t GLRenderer::TextureId(const Texture* t) {
     GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    // Tiled surfaces (floors, walls) are seen at grazing angles: filter them anisotropically
+    // so the tiles stay crisp into the distance instead of smearing.
+    if (t->repeat && maxAnisotropy_ > 1)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(maxAnisotropy_, 8.0f));
     g.version = t->version;
     system_.mutableStats().stateChanges++;
     return g.id;

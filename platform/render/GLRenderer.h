@@ -139,6 +139,7 @@ private:
     ShadowMap still_, moving_;
     bool movingShadows_ = false;
     uint32_t instanceVbo_ = 0;
+    float maxAnisotropy_ = 0;  // 0 where the GL has no anisotropic filtering
     OcclusionBuffer occlusion_;
     bool occlusionReady_ = false;  // occlusion_ holds this camera's occluders
     std::vector<Instance> instances_;
