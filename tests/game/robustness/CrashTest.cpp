@@ -60,6 +60,11 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& out) {
         execv(kGame.c_str(), argv.data());
         _exit(127);
     }
+    // Never a broad kill later: a failed fork is fatal to the test, not a pid of -1.
+    if (pid <= 0) {
+        std::perror("fork");
+        std::abort();
+    }
     return pid;
 }
 
