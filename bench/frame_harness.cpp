@@ -1,5 +1,7 @@
 // The frame-time harness: runs the store headless for many frames and reports the
 // load frame, then the median, 99th percentile and worst of the frames after it. Set MINIMART_HARNESS_SCENE to measure another scene.
+// BM_GrownStoreFrameTimes does the same for the stores of the frame-time table, each
+// built from save files (see StoreFixtures.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "StoreFixtures.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -50,3 +53,38 @@ static void BM_StoreFrameTimes(benchmark::State& state) {
     state.counters["over_16.7ms"] = double(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 16.7; }));
 }
 BENCHMARK(BM_StoreFrameTimes)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_GrownStoreFrameTimes(benchmark::State& state) {
+    Log::SetStderr(false);
+    const auto& store = benchfixtures::kStores[state.range(0)];
+    auto dir = (std::filesystem::temp_directory_path() / "minimart-harness-grown").string();
+    const int frames = 600;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(dir);
+        benchfixtures::WriteStoreSaves(dir, store.units, store.boxes);
+        ms.clear();
+        {
+            EngineConfig cfg{true, 1, "", dir, ""};
+            cfg.backgroundSaves = true;
+            Engine engine(cfg);
+            engine.LoadScene("NewGamePlay");
+            for (int i = 0; i < 60; ++i) engine.Step(0.02f);  // start-up and the boxes settling
+            state.ResumeTiming();
+            for (int i = 0; i < frames; ++i) {
+                auto t0 = std::chrono::steady_clock::now();
+                engine.Step(0.02f);
+                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+            state.PauseTiming();
+        }
+        std::filesystem::remove_all(dir);
+        state.ResumeTiming();
+    }
+    state.SetLabel(store.label);
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+}
+BENCHMARK(BM_GrownStoreFrameTimes)->DenseRange(0, int(std::size(benchfixtures::kStores)) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,7 @@ void GameManager::Fields(FieldVisitor& v) {
     v("shopManager", shopManager);
     v("shopLevelData", shopLevelData);
     v("tutorialManager", tutorialManager);
+    v("cashierInteractableScript", cashierInteractableScript);
 }
 
 void GameManager::Awake() {

@@ -81,6 +81,8 @@ public:
     int buyShelfPrice = 0;
     // The free-cash spot.
     platform::Ref<platform::SceneObject> getCashTrigger;
+    // The one cashier desk, through which every payment reaches the customer served.
+    platform::Ref<InteractableObjects> cashierInteractableScript;
 
     void Fields(platform::FieldVisitor& v) override;
 
@@ -165,6 +167,27 @@ public:
     int WaitingOrderCount() const;
     // The queue check of an order: a count equal to the level's limit still passes.
     bool PurchaseQueueHasRoom() const;
+
+    // --- Checkout (GameManagerCheckout.cpp) ------------------------------------
+    platform::Vec3 CheckOutPos() const;
+    void CustomerHandMoney();
+    void CustomerUnHandMoney();
+    void SetTotal(float value);
+    void SetReceied();
+    void SetChange(float value);
+    void SetGive(float value);
+    void ResetChange();
+    void ConfermChange();
+    void ConfermCard();
+    // Takes a scanned product out of the served customer's products.
+    void RemoveProduct(platform::SceneObject* product);
+    // The sale in progress ends unfinished (its customer is gone): amounts 0, panels closed.
+    void ResetSale();
+    // A destroyed customer leaves the controller's lists.
+    void ForgetCustomer(platform::SceneObject* obj);
+    // Sale amounts are compared in whole cents, halves to even.
+    static long long Cents(float value);
+    static float Round2(float value);
 
 private:
     // The task number read from the progress file, for a scene without a tutorial.

@@ -1,9 +1,10 @@
 #pragma once
-// A product object. It bears its catalogue name; its scanning at the desk builds on these fields.
+// A product object. It bears its catalogue name; at the desk a tap scans it.
 
 #include "game/core/Enums.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Outline.h"
@@ -22,4 +23,10 @@ public:
         v("p_type", p_type);
         v("meshObj", meshObj);
     }
+
+    // Only a landed product on the counter has its collider on, so only it hears taps.
+    void OnTap() override;
+
+private:
+    platform::Routine CheckProduct();
 };

@@ -195,7 +195,6 @@ json BuildDump(Engine& engine) {
     }
 
     json inter = json::array(), boxes = json::array();
-    InteractableObjects* desk = nullptr;
     for (InteractableObjects* c : scene.FindComponents<InteractableObjects>(true)) {
         json j;
         j["path"] = c->gameObject().Path();
@@ -211,7 +210,6 @@ json BuildDump(Engine& engine) {
             b["position"] = Vec(c->transform().position());
             boxes.push_back(b);
         }
-        if (c->type == enums::Type::desk && !desk) desk = c;
     }
     d["interactables"] = inter;
 
@@ -247,22 +245,7 @@ json BuildDump(Engine& engine) {
     pending["buyShelfPrice"] = gm ? gm->buyShelfPrice : 0;
     d["pendingShelf"] = pending;
     d["waitingOrders"] = WaitingOrders(gm);
-    json queue = json::array();
-    if (desk)
-        for (auto& c : desk->customersDesk) queue.push_back(PathOf(c.Get()));
-    d["deskQueue"] = queue;
-
-    json customers = json::array();
-    for (NpcCustomer* n : scene.FindComponents<NpcCustomer>(true)) {
-        json j;
-        j["path"] = n->gameObject().Path();
-        j["active"] = n->gameObject().activeInHierarchy();
-        j["state"] = CustomerStateName(int(n->customerState));
-        j["products"] = Names(n->boughtProducts);
-        j["position"] = Vec(n->transform().position());
-        customers.push_back(j);
-    }
-    d["customers"] = customers;
+    AddCheckout(d, engine);
 
     json hud = json::array();
     AddHud(hud, scene);

@@ -21,6 +21,9 @@ platform::SceneObject* FindObject(platform::Engine& engine, const std::string& p
 // An object by its name alone (first match, active objects first), or by path when it has a "/".
 platform::SceneObject* FindByNameOrPath(platform::Engine& engine, const std::string& nameOrPath);
 
+// The desk queue, the sale in progress and every customer (ScenarioDumpCheckout.cpp).
+void AddCheckout(nlohmann::ordered_json& dump, platform::Engine& engine);
+
 const char* TypeName(int type);
 const char* CustomerStateName(int state);
 const char* RackTypeName(int rack);

@@ -5,10 +5,12 @@
 
 #include <SDL.h>
 
+#include "game/core/CollectableSpawner.h"
 #include "game/core/Pref.h"
 #include "game/flow/ScenarioDump.h"
-#include "game/ui/BuyButton.h"
+#include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
+#include "game/ui/BuyButton.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -16,6 +18,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
@@ -123,6 +126,7 @@ Result Runner::Run(const json& doc) {
 bool Runner::Step(const json& s, std::string& error) {
     if (!s.is_object() || s.empty()) return error = "a step is an object such as {\"wait\": 1}", false;
     try {
+        if (bool ok = false; CheckoutStep(s, error, ok)) return ok;
         if (s.contains("wait")) {
             double sec = s["wait"].get<double>();
             if (!(sec >= 0) || sec > 36000) return error = "wait needs seconds between 0 and 36000", false;
@@ -154,8 +158,11 @@ bool Runner::Step(const json& s, std::string& error) {
         if (s.contains("release")) return Button(s["release"].get<std::string>(), "release", error);
         if (s.contains("tapObject")) return TapObject(s["tapObject"].get<std::string>(), error);
         if (s.contains("key")) return Key(s["key"].get<std::string>(), error);
+        if (s.contains("pad")) return Pad(s["pad"].get<std::string>(), error);
         if (s.contains("dump")) return Dump(s["dump"].get<std::string>(), error);
         if (s.contains("buy")) return Buy(s["buy"].get<std::string>(), error);
+        if (s.contains("followGuide")) return FollowGuide(s["followGuide"], error);
+        if (s.contains("waitUntil")) return WaitUntil(s["waitUntil"], s.value("timeout", 60.0), error);
         if (s.contains("setMoney")) {
             PlayerPrefs::SetFloat(Prefs::Pref::PREF_MONEY_COUNT, s["setMoney"].get<float>());
             Frame();
@@ -221,8 +228,11 @@ bool Runner::Look(float yaw, float pitch, std::string& error) {
         if (a < -180) a += 360;
         return a;
     };
-    float dx = wrap(yaw - look->yaw()) / look->dragSensitivity;
-    float dy = (look->pitch() - pitch) / look->dragSensitivity;
+    // A drag counts in pixels of a 1080-line screen; undo that for the screen in use.
+    RenderSystem* rs = RenderSystem::Of(engine_);
+    float fromReference = rs ? float(std::max(rs->screenSize().y, 1)) / 1080.0f : 1.0f;
+    float dx = wrap(yaw - look->yaw()) / look->dragSensitivity * fromReference;
+    float dy = (look->pitch() - pitch) / look->dragSensitivity * fromReference;
     look->Look(Vec2(dx, dy));
     return true;
 }
@@ -316,6 +326,22 @@ bool Runner::Key(const std::string& name, std::string& error) {
     return true;
 }
 
+// A gamepad button pressed and let go (SDL's names: "a", "b", "start", "dpdown", ...).
+bool Runner::Pad(const std::string& name, std::string& error) {
+    SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (button == SDL_CONTROLLER_BUTTON_INVALID) return error = "no gamepad button named \"" + name + "\"", false;
+    InputSystem* input = InputSystem::Of(engine_);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = uint8_t(button);
+    input->HandleEvent(e);
+    Frame();
+    e.type = SDL_CONTROLLERBUTTONUP;
+    input->HandleEvent(e);
+    Frame();
+    return true;
+}
+
 bool Runner::Dump(const std::string& name, std::string& error) {
     if (!SafeName(name)) return error = "a dump name is letters, digits, '-', '_' and '.'", false;
     std::string dir = dumpDir_ + "/dumps";
@@ -333,6 +359,80 @@ bool Runner::Buy(const std::string& product, std::string& error) {
         return Button(entry->button->gameObject().Path(), "tap", error);
     }
     return error = "the purchase panel has no entry for " + product, false;
+}
+
+bool Runner::FollowGuide(const json& how, std::string& error) {
+    float within = how.is_object() ? how.value("within", 1.2f) : 1.2f;
+    double timeout = how.is_object() ? how.value("timeout", 60.0) : 60.0;
+    CollectableSpawner* guide = CollectableSpawner::instance;
+    if (!guide || !guide->activeInstance) return error = "there is no guide target to follow", false;
+    if (!guide->Path || !guide->gameObject().activeInHierarchy())
+        return error = "the guide line is hidden", false;
+    FirstPersonController* body = engine_.activeScene().FindComponent<FirstPersonController>();
+    InputSystem* input = InputSystem::Of(engine_);
+    if (!body) return error = "there is no player (FirstPersonController) to walk", false;
+    auto key = [&](bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = SDL_SCANCODE_W;
+        input->HandleEvent(e);
+    };
+    auto flat = [](Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
+    PlayerInteract* hands = engine_.activeScene().FindComponent<PlayerInteract>();
+    key(true);
+    int frames = int(timeout / dt_);
+    Vec3 last = body->transform().position();
+    int still = 0;
+    for (int i = 0; i < frames && !engine_.QuitRequested(); ++i) {
+        Collectable* target = guide->activeInstance.Get();
+        if (!target) break;
+        Vec3 at = body->transform().position();
+        // Held up for a moment with a closed door in view: open it, as a player would.
+        still = flat(at, last) < 0.005f ? still + 1 : 0;
+        last = at;
+        InteractableObjects* door =
+            hands && hands->newtarget ? hands->newtarget->GetComponent<InteractableObjects>() : nullptr;
+        if (still > 10 && door && door->type == enums::Type::door && !door->isDoorOpen()) {
+            if (!Button("InteractButton", "tap", error)) break;
+            still = 0;
+        }
+        if (flat(at, target->transform().position()) <= within) {
+            key(false);
+            Frame();
+            return true;
+        }
+        // Towards the first point of the line that is not under the player's feet.
+        Vec3 next = target->transform().position();
+        for (const Vec3& p : guide->Path->WorldPoints())
+            if (flat(p, at) > 0.25f) {
+                next = p;
+                break;
+            }
+        if (!Look(glm::degrees(std::atan2(next.x - at.x, next.z - at.z)), 10, error)) break;
+        Frame();
+    }
+    key(false);
+    Frame();
+    Vec3 at = body->transform().position();
+    char where[96];
+    std::snprintf(where, sizeof where, "; the player stopped at (%.2f, %.2f, %.2f)", at.x, at.y, at.z);
+    std::string target =
+        guide->activeInstance ? guide->activeInstance->gameObject().Path() : "a target now gone";
+    if (error.empty()) error = "the guide line did not lead to " + target + " within the timeout" + where;
+    return false;
+}
+
+bool Runner::WaitUntil(const json& want, double timeout, std::string& error) {
+    if (!(timeout > 0) || timeout > 36000)
+        return error = "waitUntil needs a timeout between 0 and 36000", false;
+    int frames = int(std::lround(timeout / dt_));
+    for (int i = 0; i <= frames && !engine_.QuitRequested(); ++i) {
+        error.clear();
+        if (Matches(BuildDump(engine_), want, "", error)) return true;
+        Frame();
+    }
+    error = "after " + std::to_string(int(timeout)) + " s: " + error;
+    return false;
 }
 
 int RunScenario(Engine& engine, const AppOptions& options) {

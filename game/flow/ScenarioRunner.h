@@ -16,7 +16,20 @@
 //   {"expectObject": PATH, "active": bool, "text": "..."}
 //   {"expectEntry": PATH, KEY: VALUE, ...}  the dump's entry of that path ("open", "productCount", ...)
 //   {"setMoney": amount}                    the stored balance (test set-up)
+//   {"followGuide": {"within": m, "timeout": s}}  walk (W held, turning towards the guide
+//                                           line's next point) until the guide target is
+//                                           within m metres
+//   {"waitUntil": {KEY: VALUE, ...}, "timeout": s}  frames until the dump matches
 //   {"buy": PRODUCT}                        a tap on the purchase panel's order button of that product
+//   {"waitFor": "queue"|"counter"|"payment"|"idle", "count": n, "timeout": s}
+//                                           frames until the desk queue holds n customers, the
+//                                           served customer's products have all landed, it
+//                                           holds out its payment, or nobody is being served
+//   {"scan": "all"}                         taps every landed product on the counter
+//   {"offer": "Cash"|"Card"}                the served customer holds out that one (test set-up)
+//   {"tapPayment": true}                    taps the cash or card held out
+//   {"giveChange": "exact"|"short"|"over"}  taps money buttons: the change due, 1 cent less, 1$ more
+//   {"type": "12.5"} {"typeTotal": true}    taps keypad keys for that text / for the sale total
 // PATH is a path of names from the scene root; "Name[i]" picks the i-th child of that name.
 
 #include <string>
@@ -25,6 +38,7 @@
 
 namespace platform {
 class Engine;
+class SceneObject;
 struct AppOptions;
 }  // namespace platform
 
@@ -51,8 +65,15 @@ private:
     bool Button(const std::string& name, const std::string& how, std::string& error);
     bool TapObject(const std::string& path, std::string& error);
     bool Key(const std::string& name, std::string& error);
+    bool Pad(const std::string& name, std::string& error);
     bool Dump(const std::string& name, std::string& error);
+    bool FollowGuide(const nlohmann::json& how, std::string& error);
+    bool WaitUntil(const nlohmann::json& want, double timeout, std::string& error);
     bool Buy(const std::string& product, std::string& error);
+    // The desk's steps (ScenarioRunnerCheckout.cpp); false when `s` is none of them.
+    bool CheckoutStep(const nlohmann::json& s, std::string& error, bool& ok);
+    bool TapFromCamera(platform::SceneObject& target, std::string& error);
+    bool PressButtonCalling(const std::string& method, const std::string& argument, std::string& error);
 
     platform::Engine& engine_;
     float dt_;

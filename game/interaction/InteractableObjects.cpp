@@ -86,6 +86,7 @@ void InteractableObjects::Start() {
         }
     }
     if (cardOnCashier) cardOnCashier->SetActive(false);
+    if (type == enums::Type::desk) CheckDeskSpots();
     if (type == enums::Type::Shelf) {
         UpdateProductPrice();
         if (GameManager::instance) {

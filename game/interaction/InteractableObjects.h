@@ -20,6 +20,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+class NpcCustomer;
+
 class InteractableObjects : public platform::Behaviour<InteractableObjects>, public Interactable {
 public:
     platform::Ref<platform::MeshRenderer> renderer;
@@ -72,6 +74,7 @@ public:
 
     void Fields(platform::FieldVisitor& v) override;
     void Start() override;
+    void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
 
@@ -105,11 +108,29 @@ public:
     // hidden) hears price changes again and shows the current price.
     void ListenToPriceChanges();
 
+    // --- Desk (InteractableObjectsDesk.cpp) -------------------------------------
+    void AddCustomerToCashier(platform::SceneObject* customer);
+    // Leaving customers step out of the queue.
+    void RemoveCustomerFromCashier(platform::SceneObject* customer);
+    void UpdateCustomerPosition();
+    void DealingWithCustomer();
+    void RotateToLookAT();
+    void HideCard();
+    // A customer destroyed in the street or the store leaves the queue at once; the sale
+    // it was part of resets and its products leave the counter.
+    void CustomerDestroyed(NpcCustomer& customer);
+
     // A door is open between Open() turning it and Close() turning it back.
     bool isDoorOpen() const { return doorOpen_; }
 
 private:
     void Unsubscribe();
+    void CheckDeskSpots() const;
+    platform::Vec3 CounterSpot(size_t i) const;
+    platform::Routine PutProductsOnCounter(platform::Ref<NpcCustomer> currentCustomer,
+                                           std::vector<platform::Ref<platform::SceneObject>> boughtProducts,
+                                           int productCount, int placeholderCount);
+    platform::RoutineHandle counterRoutine_;
     bool doorOpen_ = false;
     bool subscribed_ = false;
 };

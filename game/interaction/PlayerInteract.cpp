@@ -81,6 +81,7 @@ void PlayerInteract::ShootRayCast() {
         }
         if (I) {
             I->Interact();
+            NoteLit(target);
             if (ui) {
                 if (section && !C->productPlacedShelf.empty() && C->productPlacedShelf.front()) {
                     ui->productName = C->productPlacedShelf.front()->name;
@@ -94,7 +95,7 @@ void PlayerInteract::ShootRayCast() {
         if (oldtarget->name != newtarget->name) {
             // Targets are told apart by name, so two boxes of one product count as one.
             if (auto* old = oldtarget->GetComponent<InteractableObjects>()) {
-                old->UnInteract();
+                LetGo(oldtarget.Get(), old);
                 if (ui) ui->HidePetPriceButton();
                 oldtarget = newtarget;
             }
@@ -110,9 +111,18 @@ void PlayerInteract::ShootRayCast() {
             }
             ShelfManager* unit = C->gameObject().GetComponentInParent<ShelfManager>();
             if (unit && box->containProductType == unit->containProductType) {
-                if (ui) {
+                // The right kind of unit, but a press would still move nothing into a
+                // section of another product or a full one: say why instead of offering it.
+                std::string refusal = StockingRefusal(*C, *box);
+                if (!ui) return;
+                if (refusal.empty()) {
                     ui->ShowButtonInterract();
                     if (ui->hintPanel) ui->hintPanel->SetActive(false);
+                } else {
+                    // Not while the button is held: hiding it would end the hold, and a
+                    // sweep on to the next section is meant to go on stocking there.
+                    if (!placeProducts) ui->HideButtonInterract();
+                    ShowStayingHint(refusal);
                 }
             } else if (ui) {
                 ui->HideButtonInterract();
@@ -120,9 +130,22 @@ void PlayerInteract::ShootRayCast() {
             }
             return;
         }
-        if (!held && ui) ui->ShowButtonInterract();
+        if (!held && ui) {
+            // Shelf spots, the free-cash spot, products and money do nothing on a tap:
+            // their own panels carry the buttons.
+            if (I && !TapDoesSomething(I->GetInteractableType()))
+                ui->HideButtonInterract();
+            else
+                ui->ShowButtonInterract();
+        }
         return;
     }
+    // A miss lets go of every highlight still on, whatever the names: sweeping across
+    // sections named alike lights each of them, and the name test lets none of them go.
+    for (auto& lit : lit_)
+        if (lit)
+            if (auto* c = lit->GetComponent<InteractableObjects>()) c->UnInteract();
+    lit_.clear();
     // Nothing in view: only a target that had a highlight is let go.
     if (newtarget) {
         if (auto* I = newtarget->GetComponent<InteractableObjects>()) {
@@ -139,6 +162,46 @@ void PlayerInteract::ShootRayCast() {
             }
         }
     }
+}
+
+void PlayerInteract::NoteLit(SceneObject* o) {
+    for (auto& lit : lit_)
+        if (lit.Get() == o) return;
+    std::erase_if(lit_, [](const Ref<SceneObject>& r) { return !r; });
+    lit_.push_back(o);
+}
+
+void PlayerInteract::LetGo(SceneObject* o, InteractableObjects* c) {
+    c->UnInteract();
+    std::erase_if(lit_, [o](const Ref<SceneObject>& r) { return !r || r.Get() == o; });
+}
+
+bool PlayerInteract::TapDoesSomething(enums::Type kind) {
+    switch (kind) {
+        case enums::Type::box:
+        case enums::Type::Shelf:
+        case enums::Type::desk:
+        case enums::Type::board:
+        case enums::Type::door: return true;
+        default: return false;
+    }
+}
+
+std::string PlayerInteract::StockingRefusal(const InteractableObjects& section, const InteractableObjects& box) {
+    const SceneObject* product = box.productPlacedBox.empty() ? nullptr : box.productPlacedBox.back().Get();
+    const SceneObject* there = section.productPlacedShelf.empty() ? nullptr : section.productPlacedShelf.front().Get();
+    if (product && there && !IsItSameProduct(there, product))
+        return "This shelf holds " + there->name + ": put " + product->name + " on another one";
+    if (section.productPlacedShelf.size() >= section.productsPlaceHolderShelf.size()) return "This shelf is full";
+    return {};
+}
+
+void PlayerInteract::ShowStayingHint(const std::string& text) {
+    UIManager* ui = UIManager::instance;
+    if (!ui) return;
+    // Once, not every frame: the hint's click would otherwise buzz while the view rests here.
+    bool shown = ui->hintPanel && ui->hintPanel->activeSelf() && ui->hinttext && ui->hinttext->text == text;
+    if (!shown) ui->ShowHintPanel(text, true);
 }
 
 void PlayerInteract::IntercatWithObject() {

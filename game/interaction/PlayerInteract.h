@@ -10,7 +10,12 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Services.h"
 
+#include <string>
+#include <vector>
+
 #include "game/interaction/ShelfManager.h"
+
+class InteractableObjects;
 #include "platform/render/Camera.h"
 
 class PlayerInteract : public platform::Behaviour<PlayerInteract> {
@@ -89,7 +94,18 @@ public:
     // Whether the camera sits at a focus point (between FocusCam and the end of Unfocus).
     bool isFocused() const { return focused_; }
 
+    // Why stocking this section from that box would move nothing ("This shelf is full"), or
+    // empty when it would.
+    static std::string StockingRefusal(const InteractableObjects& section, const InteractableObjects& box);
+    // Whether a tap on the interact button does anything for a target of this kind.
+    static bool TapDoesSomething(enums::Type kind);
+
 private:
+    void NoteLit(platform::SceneObject* o);
+    void LetGo(platform::SceneObject* o, InteractableObjects* c);
+    void ShowStayingHint(const std::string& text);
+    // Every object whose highlight was switched on and not yet off.
+    std::vector<platform::Ref<platform::SceneObject>> lit_;
     platform::Routine Unfocus();
     bool MoveCameraToFocus();
     platform::Quat camLocalRotation_{1, 0, 0, 0};

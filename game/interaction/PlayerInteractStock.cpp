@@ -75,6 +75,11 @@ void PlayerInteract::UpdateTakeBackButton() {
     if (!takeBackButton) return;
     InteractableObjects* section = Kind(newtarget.Get(), enums::Type::Shelf);
     InteractableObjects* box = Kind(pickedObject.Get(), enums::Type::box);
-    bool show = section && box && !section->productPlacedShelf.empty();
+    // Only where a take-back would move something: a product on the section, a free slot in
+    // the box, and the box empty or holding that same product.
+    bool show = section && box && !section->productPlacedShelf.empty() &&
+                box->productPlacedBox.size() < box->productsPlaceHolderBox.size() &&
+                (box->productPlacedBox.empty() ||
+                 IsItSameProduct(box->productPlacedBox.front().Get(), section->productPlacedShelf.back().Get()));
     if (takeBackButton->activeSelf() != show) takeBackButton->SetActive(show);
 }

@@ -44,12 +44,20 @@ void SoundManager::Fields(platform::FieldVisitor& v) {
 }
 
 void SoundManager::Awake() {
-    // The latest one created wins; there is meant to be only one.
+    // The first one kept across scenes stays: a scene that brings its own (the store,
+    // so it can be started on its own) loses it before its music source wakes.
+    if (Instance && Instance != this) {
+        Log::Debug("SoundManager: one is already kept across scenes; removing " + gameObject().Path());
+        gameObject().SetActive(false);
+        platform::Destroy(&gameObject());
+        return;
+    }
     Instance = this;
     platform::DontDestroyOnLoad(&gameObject());
 }
 
 void SoundManager::Start() {
+    if (Instance != this) return;
     if (PlayerPrefs::GetInt("IsVolumeSet", 0) == 0) {
         PlayerPrefs::SetFloat("Music", 0.7f);
         PlayerPrefs::SetFloat("SFX", 1.0f);

@@ -19,6 +19,7 @@ void SoundOptionsPanel::Fields(platform::FieldVisitor& v) {
     v("sfxValue", sfxValue);
     v("uiValue", uiValue);
     v("clickSounds", clickSounds);
+    v("hideWhileOpen", hideWhileOpen);
 }
 
 platform::SceneObject* SoundOptionsPanel::PanelObject() const {
@@ -56,12 +57,14 @@ void SoundOptionsPanel::Refresh() {
 void SoundOptionsPanel::Open() {
     Refresh();
     if (auto* o = PanelObject()) o->SetActive(true);
+    if (hideWhileOpen) hideWhileOpen->SetActive(false);
     if (clickSounds && SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::ButtonClick1);
 }
 
 void SoundOptionsPanel::Close() {
     if (clickSounds && SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::BackButtonClick);
     if (auto* o = PanelObject()) o->SetActive(false);
+    if (hideWhileOpen) hideWhileOpen->SetActive(true);
 }
 
 bool SoundOptionsPanel::IsOpen() const {

@@ -24,6 +24,9 @@ public:
     float musicValue = 0;
     float sfxValue = 0;
     float uiValue = 0;
+    // Hidden while the panel is open and shown again when it closes (the pause box it
+    // opens from), so one opaque panel shows at a time.
+    platform::Ref<platform::SceneObject> hideWhileOpen;
     // Play the interface click when the panel opens and closes.
     bool clickSounds = true;
 

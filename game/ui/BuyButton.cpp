@@ -9,6 +9,7 @@
 #include "game/core/ShopLevelData.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/ShopManager.h"
+#include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Log.h"
 
@@ -90,5 +91,6 @@ Routine BuyButton::BuyBuyBuy() {
     gm->GenerateBuyingProductQuiry(product.Get());
     Pref::DecreaseFloatPref(Pref::PREF_MONEY_COUNT, productPrice);
     gm->StartCoroutine(gm->MakeDeliveryCo(gm->timeWaitingDelivery, this, product.Get(), productPrice));
+    if (TutorialManager* t = TutorialManager::AtTask(1)) t->NextTarget();
     co_return;
 }

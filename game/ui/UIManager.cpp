@@ -204,18 +204,6 @@ void UIManager::ResumeClick() {
     if (SoundManager::Instance) SoundManager::Instance->GameResumeSoundSetting();
 }
 
-void UIManager::HomeClick() {
-    if (SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::ButtonClick1);
-    Engine& e = Engine::Current();
-    // The loading screen with its advertisement takes over here once the scene flow
-    // exists; without it the menu loads directly.
-    if (e.SceneExists("menu"))
-        e.LoadScene("menu");
-    else
-        Log::Warning("UIManager: there is no scene \"menu\" to go home to");
-    Time::SetTimeScale(1.0f);
-}
-
 void UIManager::UpdateShopLevel(int shoplevel, float fill_amount, bool showLevelUpUI) {
     if (shopLevelSlider) shopLevelSlider->SetValue(fill_amount);
     if (shoplevel_text) shoplevel_text->SetText("Shop Level " + std::to_string(shoplevel));
@@ -344,7 +332,15 @@ void UIManager::HidePetPriceButton() {
 }
 
 void UIManager::ShowPricePanel() {
-    if (sliderPrice && ProductLIst) sliderPrice->SetValue(ProductLIst->GetProductPickedPrice(productName));
+    if (sliderPrice && ProductLIst) {
+        sliderPrice->SetValue(ProductLIst->GetProductPickedPrice(productName));
+        // The market price as a tick on the slider.
+        sliderPrice->showMark = true;
+        sliderPrice->markValue = ProductLIst->GetProductMarketPrice(productName);
+    }
+    // Also when the slider already stood at this product's price and so reported no change:
+    // otherwise the previous product's cost, price and profit would stay on the panel.
+    UpdatePricePanelValue();
     SetActive(pricePanel, true);
     if (icon) icon->spriteName = ProductLIst ? ProductLIst->GetProductSprite(productName) : std::string();
     DisableController();
@@ -363,14 +359,16 @@ void UIManager::UpdatePricePanelValue() {
 }
 
 void UIManager::ConfermEnterPrice() {
-    HidePricePanel();
-    if (GameManager::instance) GameManager::instance->UpdatePrice.Invoke();
+    HidePricePanel();  // which tells every shelf to refresh its price
 }
 
 void UIManager::HidePricePanel() {
     EnableController();
     productName.clear();
     SetActive(pricePanel, false);
+    // The slider stored the price already; the shelves' tags follow it now, confirmed or not,
+    // so no tag shows one price while customers pay another.
+    if (GameManager::instance) GameManager::instance->UpdatePrice.Invoke();
 }
 
 void UIManager::SetTextValueProductCost(const std::string& value) {

@@ -126,6 +126,31 @@ public:
     void SetTextValueProductPrice(const std::string& value);
     void SetProductName(const std::string& name) { productName = name; }
 
+    // Checkout panels (UIManagerCheckout.cpp).
+    void ShowChnagePanel();
+    void HideChnagePanel();
+    void ShowCardPanel();
+    void HideCardPanel();
+    void SetMethodPayementCash();
+    void SetMethodPayementCard();
+    void AddNumber(const std::string& num);
+    void ResetCardTotal();
+    std::string GetCardTotal() const;
+    std::string GetCashierTotal() const;
+    // The typed amount; NaN when the text is no amount.
+    float GetCardTotalFloat() const;
+    void GiveColor(float change, float give);
+    void SetTextValueRecieved(float value);
+    void SetTextValueTotal(float value);
+    void SetTextValueTotalCard(float value);
+    void SetTextValueChange(float value);
+    void SetTextValueGive(float value);
+    // Digits with at most one decimal point and two decimals ("12", "12.5", ".5");
+    // no locale, no sign, no exponent. False for anything else ("", ".", "1.2.3").
+    static bool ParseAmountCents(const std::string& text, long long& cents);
+    // Keys typed beyond this many characters are ignored.
+    static constexpr size_t kCardTextLimit = 10;
+
     // "250.50$"
     static std::string MoneyText(float value);
     // "2.50", "-0.50"

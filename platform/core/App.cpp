@@ -42,7 +42,8 @@ std::string AppUsage() {
            "  --windowed             play in a window (the default)\n"
            "  --fullscreen           play full screen (F11 toggles)\n"
            "  --size WxH             window size, e.g. 1280x720\n"
-           "  --scene NAME           start in content/scenes/NAME.json\n"
+           "  --scene NAME           start in content/scenes/NAME.json (default Splash;\n"
+           "                         NewGamePlay starts the store directly, as scenarios do)\n"
            "  --data-dir DIR         keep saves, settings and the log in DIR\n"
            "  --screenshot PATH      render --frames N frames, save a PNG to PATH, exit\n"
            "  --headless             run without a window or sound device\n"
@@ -105,6 +106,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
                 return error = "--size needs WxH, e.g. 1280x720", false;
             o.width = w;
             o.height = h;
+            o.sizeGiven = true;
         } else if (a == "--screenshot") {
             const char* v = value("a file");
             if (!v) return false;
@@ -113,7 +115,6 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
             const char* v = value("a file");
             if (!v) return false;
             o.scenario = v;
-            o.headless = true;
         } else {
             error = "unknown option " + a;
             return false;
@@ -121,6 +122,8 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     }
     if (o.windowed && o.fullscreen) return error = "--windowed and --fullscreen exclude each other", false;
     if (!o.screenshot.empty() && o.frames < 0) o.frames = 60;
+    // A scenario plays headless, unless it is to end in a screenshot.
+    if (!o.scenario.empty() && o.screenshot.empty()) o.headless = true;
     return true;
 }
 
@@ -141,12 +144,15 @@ int RunApp(const AppOptions& options) {
     {
         Engine engine(cfg);
         Log::Debug("minimart starting; data folder " + engine.dataDir());
-        if (!options.scenario.empty()) {
+        // A scenario with a screenshot plays in the window, so the picture shows where it ends.
+        bool scenarioShot = !options.scenario.empty() && !options.screenshot.empty() && !options.headless;
+        if (!options.scenario.empty() && !scenarioShot) {
             if (!ScenarioFrontEnd()) {
                 Log::Error("this build has no scenario runner");
                 return 2;
             }
-            if (!engine.LoadScene(options.scene)) return 1;
+            // A scenario plays the store unless it names another scene.
+            if (!engine.LoadScene(options.sceneGiven ? options.scene : "NewGamePlay")) return 1;
             code = ScenarioFrontEnd()(engine, options);
         } else if (options.headless) {
             if (!engine.LoadScene(options.scene)) return 1;

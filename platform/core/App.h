@@ -16,11 +16,13 @@ struct AppOptions {
     float dt = 0.02f;
     uint32_t seed = 1;
     std::string dataDir;
-    std::string scene = "NewGamePlay";
+    // The game starts on its splash; scenarios play the store unless told otherwise.
+    std::string scene = "Splash";
     bool sceneGiven = false;
     bool windowed = false;
     bool fullscreen = false;
     int width = 1280, height = 720;
+    bool sizeGiven = false;
     std::string screenshot;  // PNG written after `frames` frames
     std::string scenario;    // JSON list of steps (headless)
 };

@@ -1,10 +1,17 @@
 #include "platform/core/Component.h"
 
+#include <atomic>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
 namespace platform {
+
+int detail::NextCastSlot() {
+    static std::atomic<int> next{0};
+    return next++;
+}
 
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 Component::~Component() = default;

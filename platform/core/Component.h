@@ -1,9 +1,12 @@
 #pragma once
 // Base of every behaviour attached to a scene object.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -14,6 +17,16 @@ class SceneObject;
 class Transform;
 class FieldVisitor;
 class Collision;
+
+namespace detail {
+int NextCastSlot();
+// A small number per type asked for with Component::As, given on first use.
+template <class T>
+int CastSlot() {
+    static const int slot = NextCastSlot();
+    return slot;
+}
+}  // namespace detail
 
 class Component : public Object {
 public:
@@ -70,6 +83,11 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    // dynamic_cast<T*>(this), with the answer kept per type: the lookups made every frame
+    // (GetComponent, the UI walk) do not compare type names again and again.
+    template <class T>
+    T* As();
+
 protected:
     void ScheduleInvoke(std::function<void()> fn, float delay, const char* name);
 
@@ -84,7 +102,33 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool startQueued_ = false;
     uint64_t order_ = 0;          // creation order for Update
+    static constexpr int kCastSlots = 128;
+    std::array<uint64_t, 2> castKnown_{};  // bit per CastSlot: answer kept
+    std::array<uint64_t, 2> castIs_{};     // bit per CastSlot: is a T
 };
+
+template <class T>
+T* Component::As() {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return this;
+    } else {
+        const int slot = detail::CastSlot<T>();
+        if (slot >= kCastSlots) return dynamic_cast<T*>(this);
+        const size_t word = size_t(slot) / 64;
+        const uint64_t bit = uint64_t(1) << (slot % 64);
+        if (castKnown_[word] & bit) {
+            if (!(castIs_[word] & bit)) return nullptr;
+            if constexpr (std::is_base_of_v<Component, T>)
+                return static_cast<T*>(this);
+            else
+                return dynamic_cast<T*>(this);  // an interface beside Component
+        }
+        T* t = dynamic_cast<T*>(this);
+        castKnown_[word] |= bit;
+        if (t) castIs_[word] |= bit;
+        return t;
+    }
+}
 
 // CRTP helper: gives a component its type name and clone.
 //   class GameManager : public platform::Behaviour<GameManager> { ... };

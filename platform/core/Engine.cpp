@@ -116,8 +116,12 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 
 void Engine::AddModule(EngineModule* m) {
     if (std::find(modules_.begin(), modules_.end(), m) == modules_.end()) modules_.push_back(m);
+    moduleCacheValid_.assign(moduleCacheValid_.size(), false);
 }
-void Engine::RemoveModule(EngineModule* m) { std::erase(modules_, m); }
+void Engine::RemoveModule(EngineModule* m) {
+    std::erase(modules_, m);
+    moduleCacheValid_.assign(moduleCacheValid_.size(), false);
+}
 
 size_t Engine::LiveComponentCount() const { return liveComponents_; }
 
@@ -574,8 +578,8 @@ void Engine::Step(float dt) {
     if (pendingAsync_) {
         // The file is read and built in one go; activation waits for the caller's word.
         auto op = pendingAsync_;
-        op->progress = 0.9f;
-        if (op->allowSceneActivation) {
+        op->progress = std::min(0.9f, op->progressLimit);
+        if (op->allowSceneActivation && op->progress >= 0.9f) {
             pendingAsync_.reset();
             SwapScene(op->sceneName);
             op->progress = 1.0f;

@@ -57,6 +57,8 @@ public:
     float progress = 0;               // 0..0.9 while loading, 1 once activated
     bool allowSceneActivation = true;
     bool isDone = false;
+    // The load goes no further than this (a test holding a load part way, as a slow disk would).
+    float progressLimit = 0.9f;
 };
 
 class Engine {
@@ -119,11 +121,25 @@ public:
 
     void AddModule(EngineModule* m);
     void RemoveModule(EngineModule* m);
+    // Looked up once per module type and kept until the modules change (the lookups
+    // come many times a frame: Screen, the UI, the renderer).
     template <class T>
     T* FindModule() const {
+        const size_t slot = size_t(detail::CastSlot<T>());
+        if (slot < moduleCache_.size() && moduleCacheValid_[slot]) return static_cast<T*>(moduleCache_[slot]);
+        T* found = nullptr;
         for (auto* m : modules_)
-            if (auto* t = dynamic_cast<T*>(m)) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(m)) {
+                found = t;
+                break;
+            }
+        if (slot >= moduleCache_.size()) {
+            moduleCache_.resize(slot + 1, nullptr);
+            moduleCacheValid_.resize(slot + 1, false);
+        }
+        moduleCache_[slot] = found;
+        moduleCacheValid_[slot] = true;
+        return found;
     }
     // Owned modules: kept alive by the engine, destroyed after the scenes.
     template <class T, class... A>
@@ -170,6 +186,8 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<Object*> pendingDestroy_;
     std::vector<EngineModule*> modules_;
+    mutable std::vector<void*> moduleCache_;  // by CastSlot, see FindModule
+    mutable std::vector<bool> moduleCacheValid_;
     std::vector<std::unique_ptr<EngineModule>> ownedModules_;
     std::string pendingScene_;
     std::shared_ptr<AsyncSceneLoad> pendingAsync_;

@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/storage/Settings.h"
 #include "platform/ui/Joystick.h"
 
 namespace platform {
@@ -67,7 +68,10 @@ void CameraLook::Look(const Vec2& pixels) {
     Engine* e = EngineOf(*this);
     RenderSystem* rs = e ? RenderSystem::Of(*e) : nullptr;
     float toReference = rs ? 1080.0f / float(std::max(rs->screenSize().y, 1)) : 1.0f;
-    Vec2 d = pixels * toReference * dragSensitivity;
+    // The player's own choices from the options: a sensitivity factor and an inverted pitch.
+    float factor = std::clamp(PlayerPrefs::GetFloat(kLookSensitivityKey, 1.0f), 0.1f, 5.0f);
+    Vec2 d = pixels * toReference * dragSensitivity * factor;
+    if (PlayerPrefs::GetInt(kInvertLookKey, 0) != 0) d.y = -d.y;
     yaw_ = Signed(yaw_ + d.x);
     // Positive pitch tilts the view down; dragging up looks up.
     pitch_ = std::clamp(pitch_ - d.y, minPitch, maxPitch);

@@ -22,6 +22,10 @@ namespace platform {
 
 class Joystick;
 
+// Settings keys of the look options (a factor on the drag sensitivity; 1 inverts the pitch).
+inline constexpr const char* kLookSensitivityKey = "LookSensitivity";
+inline constexpr const char* kInvertLookKey = "InvertLook";
+
 class CameraLook final : public Behaviour<CameraLook> {
 public:
     Ref<Transform> body;

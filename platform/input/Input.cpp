@@ -26,6 +26,27 @@ constexpr PadBinding kPad[] = {
     {SDL_CONTROLLER_BUTTON_Y, Action::LeaveDesk},   {SDL_CONTROLLER_BUTTON_START, Action::Pause},
     {SDL_CONTROLLER_BUTTON_BACK, Action::Purchase}, {SDL_CONTROLLER_BUTTON_X, Action::TakeBack},
 };
+struct NavKey {
+    SDL_Scancode key;
+    Nav nav;
+};
+constexpr NavKey kNavKeys[] = {
+    {SDL_SCANCODE_UP, Nav::Up},          {SDL_SCANCODE_W, Nav::Up},         {SDL_SCANCODE_DOWN, Nav::Down},
+    {SDL_SCANCODE_S, Nav::Down},         {SDL_SCANCODE_LEFT, Nav::Left},    {SDL_SCANCODE_A, Nav::Left},
+    {SDL_SCANCODE_RIGHT, Nav::Right},    {SDL_SCANCODE_D, Nav::Right},      {SDL_SCANCODE_RETURN, Nav::Submit},
+    {SDL_SCANCODE_KP_ENTER, Nav::Submit}, {SDL_SCANCODE_SPACE, Nav::Submit}, {SDL_SCANCODE_E, Nav::Submit},
+    {SDL_SCANCODE_ESCAPE, Nav::Cancel},  {SDL_SCANCODE_BACKSPACE, Nav::Cancel},
+};
+struct NavPad {
+    int button;
+    Nav nav;
+};
+constexpr NavPad kNavPad[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, Nav::Up},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Nav::Down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Nav::Left},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Nav::Right},
+    {SDL_CONTROLLER_BUTTON_A, Nav::Submit},         {SDL_CONTROLLER_BUTTON_B, Nav::Cancel},
+    {SDL_CONTROLLER_BUTTON_START, Nav::Cancel},
+};
 constexpr const char* kActionNames[] = {"Interact", "Throw", "LeaveDesk", "Pause", "Purchase", "TakeBack"};
 
 float Stick(const std::map<int, float>& axes, int axis, float deadZone) {
@@ -72,6 +93,15 @@ void InputSystem::ActionEdge(Action a, bool pressed) {
     }
 }
 
+void InputSystem::NavEdge(Nav n, bool pressed) {
+    int& c = navSources_[size_t(n)];
+    if (pressed) {
+        if (c++ == 0) pendingNavDown_[size_t(n)] = true;
+    } else if (c > 0) {
+        --c;
+    }
+}
+
 void InputSystem::PointerDown(int id, glm::vec2 p, bool touch) {
     PointerEvent e;
     e.type = PointerEvent::Down;
@@ -114,6 +144,8 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             }
             for (const KeyBinding& b : kKeys)
                 if (b.key == k) ActionEdge(b.action, down);
+            for (const NavKey& b : kNavKeys)
+                if (b.key == k) NavEdge(b.nav, down);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -123,6 +155,8 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             if (down ? !padButtons_.insert(button).second : !padButtons_.erase(button)) break;
             for (const PadBinding& b : kPad)
                 if (b.button == button) ActionEdge(b.action, down);
+            for (const NavPad& b : kNavPad)
+                if (b.button == button) NavEdge(b.nav, down);
             break;
         }
         case SDL_CONTROLLERAXISMOTION:
@@ -204,6 +238,8 @@ void InputSystem::OnInput() {
     for (size_t i = 0; i < held_.size(); ++i) held_[i] = sources_[i] > 0;
     pendingDown_ = {};
     pendingUp_ = {};
+    navDown_ = pendingNavDown_;
+    pendingNavDown_ = {};
     keysDown_.swap(pendingKeysDown_);
     keysUp_.swap(pendingKeysUp_);
     pendingKeysDown_.clear();
@@ -268,6 +304,7 @@ Pointer* InputSystem::FindPointer(int id) {
 
 glm::vec2 InputSystem::MoveAxis() const {
     glm::vec2 m(0);
+    if (navigationCaptured) return m;  // the keys move a panel's focus instead
     if (GetKey(SDL_SCANCODE_W) || GetKey(SDL_SCANCODE_UP)) m.y += 1;
     if (GetKey(SDL_SCANCODE_S) || GetKey(SDL_SCANCODE_DOWN)) m.y -= 1;
     if (GetKey(SDL_SCANCODE_D) || GetKey(SDL_SCANCODE_RIGHT)) m.x += 1;

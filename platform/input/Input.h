@@ -32,6 +32,12 @@
 namespace platform {
 
 enum class Action { Interact, Throw, LeaveDesk, Pause, Purchase, TakeBack, Count };
+
+// Moving the focus through a panel's buttons (platform/ui/FocusScope.h):
+//   Up Down Left Right   the arrow keys, W S A D      / the d-pad
+//   Submit               Enter, Space, E              / A
+//   Cancel               Escape, Backspace            / B, Start
+enum class Nav { Up, Down, Left, Right, Submit, Cancel, Count };
 const char* ActionName(Action a);
 bool ActionFromName(const std::string& name, Action& out);
 
@@ -70,6 +76,8 @@ public:
     bool GetAction(Action a) const { return held_[Index(a)]; }
     bool GetActionDown(Action a) const { return down_[Index(a)]; }
     bool GetActionUp(Action a) const { return up_[Index(a)]; }
+    bool GetNavDown(Nav n) const { return navDown_[size_t(n)]; }
+    bool GetNav(Nav n) const { return navSources_[size_t(n)] > 0; }
     bool GetKey(SDL_Scancode k) const { return keys_.count(k) > 0; }
     bool GetKeyDown(SDL_Scancode k) const { return keysDown_.count(k) > 0; }
     bool GetKeyUp(SDL_Scancode k) const { return keysUp_.count(k) > 0; }
@@ -84,6 +92,9 @@ public:
     glm::vec2 mousePosition() const { return mouse_; }
     bool wantsRelativeMouse() const { return relativeMouse_; }
 
+    // Set by the UI while a panel holds the keyboard focus: the walking keys do not walk.
+    bool navigationCaptured = false;
+
     // Screen size in pixels (the window keeps it current; touches arrive normalised).
     glm::ivec2 screen{1920, 1080};
     float stickLookSpeed = 900;  // pixels of drag per second at full right-stick tilt
@@ -95,6 +106,7 @@ public:
 private:
     static size_t Index(Action a) { return static_cast<size_t>(a); }
     void ActionEdge(Action a, bool pressed);
+    void NavEdge(Nav n, bool pressed);
     void PointerDown(int id, glm::vec2 p, bool touch);
     void PointerMove(int id, glm::vec2 p, glm::vec2 d);
     void PointerUp(int id, glm::vec2 p, bool cancel = false);
@@ -104,6 +116,8 @@ private:
     std::array<bool, size_t(Action::Count)> held_{}, down_{}, up_{};
     std::array<int, size_t(Action::Count)> sources_{};  // keys and buttons holding each action
     std::array<bool, size_t(Action::Count)> pendingDown_{}, pendingUp_{};
+    std::array<int, size_t(Nav::Count)> navSources_{};
+    std::array<bool, size_t(Nav::Count)> navDown_{}, pendingNavDown_{};
     std::set<SDL_Scancode> keys_, keysDown_, keysUp_, pendingKeysDown_, pendingKeysUp_;
     std::set<int> padButtons_;
     std::map<int, float> padAxes_;

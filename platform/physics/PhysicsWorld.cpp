@@ -5,10 +5,12 @@
 #include <limits>
 
 #include <btBulletDynamicsCommon.h>
+#include <glm/gtc/constants.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/CharacterJoint.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/QueryTree.h"
@@ -121,6 +123,14 @@ struct PhysicsWorld::Record {
     btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
 };
 
+struct PhysicsWorld::JointRecord {
+    CharacterJoint* joint = nullptr;
+    btRigidBody* a = nullptr;  // the joint's own body
+    btRigidBody* b = nullptr;  // the ancestor's
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    bool inWorld = false;
+};
+
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
@@ -137,6 +147,12 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
 PhysicsWorld::~PhysicsWorld() {
     auto& w = Worlds();
     w.erase(std::remove(w.begin(), w.end(), this), w.end());
+    // Joints first: they point at the bodies.
+    for (auto& j : joints_) {
+        if (j->inWorld) world_->removeConstraint(j->constraint.get());
+        j->joint->world_ = nullptr;
+    }
+    joints_.clear();
     for (auto& r : records_) {
         if (!r) continue;
         if (r->inWorld) {
@@ -190,6 +206,8 @@ PhysicsWorld::Record* PhysicsWorld::NewRecord() {
 }
 
 void PhysicsWorld::FreeRecord(Record* r) {
+    // The Bullet body goes with the record: no joint may keep pointing at it.
+    if (r->body && r->object) DropJointsOf(r->rigid());
     RemoveFromWorld(*r);
     int idx = r->index;
     records_[idx].reset();
@@ -683,19 +701,105 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (auto& rp : records_) {
-        if (!rp || !rp->body || !rp->inWorld || rp->kinematicInWorld) continue;
-        Record& r = *rp;
-        btRigidBody* b = r.rigid();
-        if (!b->isActive()) continue;
-        const btTransform& wt = b->getWorldTransform();
+    auto place = [this](Record& r) {
+        const btTransform& wt = r.rigid()->getWorldTransform();
         Transform& t = r.transform();
         t.SetPositionAndRotation(Gl(wt.getOrigin()), Gl(wt.getRotation()));
         r.version = t.Version();
         // The step's boxes were taken before the solver moved it: queries need where it is now.
-        world_->updateSingleAabb(b);
+        world_->updateSingleAabb(r.rigid());
         Refit(r);
         for (size_t i = 0; i < r.parts.size(); ++i) r.partVersions[i] = r.parts[i]->transform().Version();
+    };
+    auto live = [](const std::unique_ptr<Record>& rp) {
+        return rp && rp->body && rp->inWorld && !rp->kinematicInWorld && rp->rigid()->isActive();
+    };
+    for (auto& rp : records_)
+        if (live(rp)) place(*rp);
+    // A body under another body (a ragdoll's limbs) is dragged along when its
+    // parent is placed after it: place it again, parents settle first.
+    for (int pass = 0; pass < 8; ++pass) {
+        bool again = false;
+        for (auto& rp : records_)
+            if (live(rp) && rp->transform().Version() != rp->version) {
+                place(*rp);
+                again = true;
+            }
+        if (!again) break;
+    }
+}
+
+// --- joints -----------------------------------------------------------------
+
+void PhysicsWorld::AddJoint(CharacterJoint* j) {
+    if (j->world_ == this) return;
+    j->world_ = this;
+    auto r = std::make_unique<JointRecord>();
+    r->joint = j;
+    joints_.push_back(std::move(r));
+}
+
+void PhysicsWorld::RemoveJoint(CharacterJoint* j) {
+    if (j->world_ != this) return;
+    j->world_ = nullptr;
+    for (size_t i = 0; i < joints_.size(); ++i)
+        if (joints_[i]->joint == j) {
+            if (joints_[i]->inWorld) world_->removeConstraint(joints_[i]->constraint.get());
+            joints_.erase(joints_.begin() + long(i));
+            return;
+        }
+}
+
+bool PhysicsWorld::JointHolds(const CharacterJoint* j) const {
+    for (auto& r : joints_)
+        if (r->joint == j) return r->inWorld;
+    return false;
+}
+
+void PhysicsWorld::DropJointsOf(const btRigidBody* b) {
+    for (auto& r : joints_) {
+        if (r->a != b && r->b != b) continue;
+        if (r->inWorld) world_->removeConstraint(r->constraint.get());
+        r->inWorld = false;
+        r->constraint.reset();
+        r->a = r->b = nullptr;
+    }
+}
+
+void PhysicsWorld::SyncJoints() {
+    for (auto& rp : joints_) {
+        JointRecord& r = *rp;
+        CharacterJoint& j = *r.joint;
+        Rigidbody* own = j.gameObject().GetComponent<Rigidbody>();
+        Rigidbody* other = j.connectedBody();
+        btRigidBody* a = own ? BulletBody(own) : nullptr;
+        btRigidBody* b = other ? BulletBody(other) : nullptr;
+        bool ok = a && b && a != b;
+        if (r.constraint && (!ok || a != r.a || b != r.b)) {
+            // A body left the world or changed: take the joint out until both are back.
+            if (r.inWorld) world_->removeConstraint(r.constraint.get());
+            r.inWorld = false;
+            if (a != r.a || b != r.b) r.constraint.reset();
+        }
+        if (!ok) continue;
+        if (!r.constraint) {
+            // The joint's frame sits at this object's origin with its x (the twist
+            // axis) down the limb, its y along the object's x and its z along its z.
+            Transform& t = j.transform();
+            Quat frame = t.rotation() * glm::angleAxis(-glm::half_pi<float>(), Vec3(0, 0, 1));
+            btTransform pivot = Bt(frame, t.position());
+            btTransform inA = a->getWorldTransform().inverse() * pivot;
+            btTransform inB = b->getWorldTransform().inverse() * pivot;
+            r.constraint = std::make_unique<btConeTwistConstraint>(*a, *b, inA, inB);
+            r.constraint->setLimit(glm::radians(j.swingLimitZ), glm::radians(j.swingLimitX),
+                                   glm::radians(j.twistLimit), 0.9f, 0.3f, 1.0f);
+            r.a = a;
+            r.b = b;
+        }
+        if (!r.inWorld) {
+            world_->addConstraint(r.constraint.get(), true);
+            r.inWorld = true;
+        }
     }
 }
 
@@ -718,6 +822,7 @@ void PhysicsWorld::AfterFixedStep(float dt) {
         rb.pendingForce_ = Vec3(0);
         rb.pendingTorque_ = Vec3(0);
     }
+    SyncJoints();
     world_->stepSimulation(dt, 0, dt);
     if (addedSinceOptimize_ >= 64) {
         // Many colliders came in (a scene loaded): rebuild the broadphase trees

@@ -22,9 +22,11 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
+class btConeTwistConstraint;
 
 namespace platform {
 
+class CharacterJoint;
 class Collider;
 class Rigidbody;
 
@@ -76,10 +78,17 @@ public:
     void RefreshBody(Rigidbody* rb);
     // Live Bullet body of a Rigidbody (nullptr while it has no collider).
     btRigidBody* BulletBody(const Rigidbody* rb) const;
+    // Joints are made (or remade) before each step once both their bodies are in the world.
+    void AddJoint(CharacterJoint* j);
+    void RemoveJoint(CharacterJoint* j);
+    bool JointHolds(const CharacterJoint* j) const;
 
     struct Record;
 
 private:
+    struct JointRecord;
+    void SyncJoints();
+    void DropJointsOf(const btRigidBody* b);
     Record* NewRecord();
     void FreeRecord(Record* r);
     Rigidbody* FindBodyFor(const Collider* c) const;
@@ -122,6 +131,7 @@ private:
     bool queryTreeDirty_ = true;
     uint64_t syncedStamp_ = 0;
     std::unordered_set<uint64_t> touching_;  // record serial pairs in contact after the last step
+    std::vector<std::unique_ptr<JointRecord>> joints_;
 };
 
 }  // namespace platform

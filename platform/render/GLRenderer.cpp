@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -10,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
@@ -105,9 +107,11 @@ GLRenderer::~GLRenderer() {
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {streamVbo_, streamIbo_, uiVbo_, uiIbo_};
     glDeleteBuffers(4, bufs);
-    GLuint texs[] = {whiteTex_, shadowTex_};
-    glDeleteTextures(2, texs);
-    glDeleteFramebuffers(1, &shadowFbo_);
+    GLuint texs[] = {whiteTex_, still_.tex, moving_.tex};
+    glDeleteTextures(3, texs);
+    GLuint fbos[] = {still_.fbo, moving_.fbo};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteBuffers(1, &instanceVbo_);
 }
 
 bool GLRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error) {
@@ -159,7 +163,8 @@ bool GLRenderer::Init(std::string& error) {
         return false;
     glUseProgram(lit_.id);
     glUniform1i(lit_.U("uTex"), 0);
-    glUniform1i(lit_.U("uShadowMap"), 1);
+    glUniform1i(lit_.U("uShadowMap0"), 1);
+    glUniform1i(lit_.U("uShadowMap1"), 2);
     glUseProgram(unlit_.id);
     glUniform1i(unlit_.U("uTex"), 0);
     glUseProgram(ui_.id);
@@ -168,6 +173,7 @@ bool GLRenderer::Init(std::string& error) {
     glUniform1i(worldUi_.U("uTex"), 0);
 
     glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
 
     // Stream buffers: particles and lines, and the UI.
     glGenVertexArrays(1, &streamVao_);
@@ -211,29 +217,58 @@ bool GLRenderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!MakeShadowMap(still_, shadowMapSize) || !MakeShadowMap(moving_, movingShadowMapSize)) {
         error = "the shadow map framebuffer is incomplete";
         return false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     Log::Debug(std::string("renderer: ") + name + ", " + version);
     return true;
+}
+
+bool GLRenderer::MakeShadowMap(ShadowMap& map, int size) {
+    map.size = size;
+    glGenTextures(1, &map.tex);
+    glBindTexture(GL_TEXTURE_2D, map.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &map.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.tex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
+
+void GLRenderer::UploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
+}
+
+void GLRenderer::PointInstances(size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = first * sizeof(Instance);
+    const GLsizei stride = sizeof(Instance);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                              (void*)(base + offsetof(Instance, model) + sizeof(glm::vec4) * size_t(c)));
+    for (int c = 0; c < 3; ++c)
+        glVertexAttribPointer(GLuint(8 + c), 3, GL_FLOAT, GL_FALSE, stride,
+                              (void*)(base + offsetof(Instance, normal) + sizeof(glm::vec3) * size_t(c)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(Instance, color)));
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(Instance, emission)));
+    glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(Instance, texShadow)));
 }
 
 GLRenderer::GLMesh* GLRenderer::Mesh(const std::shared_ptr<const MeshData>& m) {
@@ -264,6 +299,14 @@ GLRenderer::GLMesh* GLRenderer::Mesh(const std::shared_ptr<const MeshData>& m) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+    for (GLuint loc = 4; loc <= 13; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    // Pointed at an empty stream until a draw points them at its instances.
+    instances_.assign(1, Instance{});
+    UploadInstances();
+    PointInstances(0);
     glBindVertexArray(0);
     g.lastUsed = frame_;
     return &(meshes_[m->id()] = g);
@@ -354,21 +397,38 @@ void GLRenderer::SetLightUniforms(Program& p, const ViewSetup& v, bool fog) {
     glUniform4fv(p.U("uFogParams"), 1, glm::value_ptr(fp));
 }
 
-void GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir,
-                            glm::mat4& lightVP) {
-    float radius = std::max(shadowDistance * 0.5f, 1.0f);
-    glm::vec3 centre = v.position + v.forward * radius * 0.8f;
+namespace {
+// A light-space fit about `centre` covering `radius`, snapped to whole texels so edges do
+// not crawl as the fit follows the camera.
+glm::mat4 FitLight(glm::vec3 centre, float radius, glm::vec3 lightDir, int size) {
     glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 lightView = glm::lookAt(centre - lightDir * radius * 3.0f, centre, up);
-    // Snap the centre to whole shadow texels so shadows do not crawl as the camera moves.
-    float texel = 2 * radius / float(shadowMapSize);
+    float texel = 2 * radius / float(size);
     glm::vec4 c = lightView * glm::vec4(centre, 1);
     glm::vec2 snap = glm::floor(glm::vec2(c) / texel) * texel - glm::vec2(c);
     glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 6.0f);
-    lightVP = glm::translate(glm::mat4(1), glm::vec3(snap.x / radius, snap.y / radius, 0)) * proj * lightView;
+    return glm::translate(glm::mat4(1), glm::vec3(snap.x / radius, snap.y / radius, 0)) * proj * lightView;
+}
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowMapSize, shadowMapSize);
+uint64_t Mix(uint64_t h, uint64_t v) {
+    return (h ^ v) * 0x100000001b3ull;
+}
+uint64_t MixFloats(uint64_t h, const float* f, int n) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &f[i], 4);
+        h = Mix(h, bits);
+    }
+    return h;
+}
+
+// Frames a renderer must stand still before its shadow joins the cached map.
+constexpr uint64_t kStillFrames = 30;
+}  // namespace
+
+void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters) {
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    glViewport(0, 0, map.size, map.size);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -376,37 +436,94 @@ void GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth_.id);
-    glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
-    Frustum fr(lightVP);
-    uint32_t bound = 0;
-    for (MeshRenderer* r : system_.renderers) {
-        if (!r->castShadows || !r->isActiveAndEnabled()) continue;
-        GLMesh* m = Mesh(r->sharedMesh());
-        if (!m) continue;
+    glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(map.viewProj));
+    Frustum fr(map.viewProj);
+    struct Entry {
+        GLMesh* mesh;
+        MeshRenderer* r;
+    };
+    std::vector<Entry> list;
+    list.reserve(casters.size());
+    for (MeshRenderer* r : casters) {
         glm::vec3 mn, mx;
         r->WorldBounds(mn, mx);
         if (!fr.Sphere((mn + mx) * 0.5f, glm::length(mx - mn) * 0.5f)) continue;
-        if (m->vao != bound) {
-            glBindVertexArray(m->vao);
-            bound = m->vao;
-        }
-        glUniformMatrix4fv(depth_.U("uModel"), 1, GL_FALSE,
-                           glm::value_ptr(r->transform().localToWorldMatrix()));
-        glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
-        system_.mutableStats().drawCalls++;
+        if (GLMesh* m = Mesh(r->sharedMesh())) list.push_back({m, r});
+    }
+    std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.mesh->vao < b.mesh->vao; });
+    instances_.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i) instances_[i].model = list[i].r->renderCache.model;
+    UploadInstances();
+    auto& stats = system_.mutableStats();
+    for (size_t i = 0; i < list.size();) {
+        size_t j = i + 1;
+        while (j < list.size() && list[j].mesh == list[i].mesh) ++j;
+        glBindVertexArray(list[i].mesh->vao);
+        PointInstances(i);
+        glDrawElementsInstanced(GL_TRIANGLES, list[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(j - i));
+        stats.drawCalls++;
+        i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
-    glBindFramebuffer(GL_FRAMEBUFFER, currentFbo_);
-    glViewport(0, 0, v.width, v.height);
 }
 
-void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, const glm::mat4& lightVP,
-                            bool shadows, float shadowStrength, glm::vec3 dir, glm::vec3 lc) {
+bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir) {
+    // Sort the casters into what stands still and what moved lately.
+    stillCasters_.clear();
+    movingCasters_.clear();
+    uint64_t signature = 0xcbf29ce484222325ull;
+    for (MeshRenderer* r : system_.renderers) {
+        if (!r->castShadows || !r->isActiveAndEnabled()) continue;
+        const MeshData* md = r->meshData();
+        if (!md || md->indices.empty()) continue;
+        MeshRenderer::RenderCache& rc = r->renderCache;
+        const glm::mat4& model = r->transform().localToWorldMatrix();
+        if (rc.meshId != md->id() || model != rc.model) {
+            rc.model = model;
+            rc.meshId = md->id();
+            rc.movedFrame = frame_;
+        }
+        if (frame_ - rc.movedFrame < kStillFrames) {
+            movingCasters_.push_back(r);
+        } else {
+            stillCasters_.push_back(r);
+            signature = Mix(Mix(signature, uint64_t(uintptr_t(r))), rc.meshId);
+        }
+    }
+    // Both maps cover the shadow distance about the camera; the still one is fitted again
+    // only when the camera has gone a quarter of it from the last fit.
+    float radius = std::max(shadowDistance * 0.6f, 1.0f);
+    if (!still_.valid || glm::length(v.position - still_.fitCentre) > radius * 0.25f) still_.fitCentre = v.position;
+    glm::mat4 stillVP = FitLight(still_.fitCentre, radius, lightDir, still_.size);
+    signature = MixFloats(signature, glm::value_ptr(stillVP), 16);
+    if (!still_.valid || signature != still_.signature) {
+        still_.viewProj = stillVP;
+        DrawCasters(still_, stillCasters_);
+        still_.signature = signature;
+        still_.valid = true;
+        ++staticShadowRedraws;
+    }
+    movingShadows_ = !movingCasters_.empty();
+    if (movingShadows_) {
+        moving_.viewProj = FitLight(v.position, radius, lightDir, moving_.size);
+        DrawCasters(moving_, movingCasters_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, currentFbo_);
+    glViewport(0, 0, v.width, v.height);
+    return true;
+}
+
+void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows,
+                            float shadowStrength, glm::vec3 dir, glm::vec3 lc) {
     const EnvironmentState& env = system_.environment;
     glUseProgram(lit_.id);
     glUniformMatrix4fv(lit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    glUniformMatrix4fv(lit_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+    glm::mat4 lightVP[2] = {still_.viewProj, movingShadows_ ? moving_.viewProj : still_.viewProj};
+    glUniformMatrix4fv(lit_.U("uLightViewProj"), 2, GL_FALSE, glm::value_ptr(lightVP[0]));
+    glUniform2f(lit_.U("uShadowTexel"), 1.0f / float(still_.size), 1.0f / float(moving_.size));
+    glUniform1f(lit_.U("uMovingShadows"), movingShadows_ ? 1.0f : 0.0f);
     glUniform3fv(lit_.U("uLightDir"), 1, glm::value_ptr(dir));
     glUniform3fv(lit_.U("uLightColor"), 1, glm::value_ptr(lc));
     float ai = env.ambientIntensity;
@@ -415,38 +532,47 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, co
     glUniform3fv(lit_.U("uAmbGround"), 1, glm::value_ptr(glm::vec3(env.ambientGroundColor) * ai));
     SetLightUniforms(lit_, v, true);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, still_.tex);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, moving_.tex);
     glActiveTexture(GL_TEXTURE0);
-    // Fewest binds: group by texture, then by mesh.
+    // Fewest draws: one per texture and mesh, each object an instance.
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.texture != b.texture ? a.texture < b.texture : a.mesh->vao < b.mesh->vao;
     });
-    uint32_t boundTex = ~0u, boundVao = 0;
+    instances_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        const Material& mat = it.renderer->material;
+        Instance& in = instances_[i];
+        in.model = it.model;
+        in.normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        in.color = mat.color;
+        in.emission = glm::vec4(glm::vec3(mat.emission), glm::clamp(mat.smoothness, 0.0f, 1.0f));
+        in.texShadow = glm::vec4(mat.textureScale,
+                                 shadows && it.renderer->receiveShadows ? shadowStrength : 0.0f, 0.0f);
+    }
+    UploadInstances();
+    uint32_t boundTex = ~0u;
     auto& stats = system_.mutableStats();
     stats.stateChanges++;
-    for (DrawItem& it : items) {
-        if (it.texture != boundTex) {
-            glBindTexture(GL_TEXTURE_2D, it.texture);
-            boundTex = it.texture;
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i + 1;
+        while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture) ++j;
+        if (items[i].texture != boundTex) {
+            glBindTexture(GL_TEXTURE_2D, items[i].texture);
+            boundTex = items[i].texture;
             stats.stateChanges++;
         }
-        if (it.mesh->vao != boundVao) {
-            glBindVertexArray(it.mesh->vao);
-            boundVao = it.mesh->vao;
-            stats.stateChanges++;
-        }
-        const Material& mat = it.renderer->material;
-        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-        glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, glm::value_ptr(it.model));
-        glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4fv(lit_.U("uColor"), 1, glm::value_ptr(mat.color));
-        glUniform3fv(lit_.U("uEmission"), 1, glm::value_ptr(glm::vec3(mat.emission)));
-        glUniform1f(lit_.U("uSmoothness"), glm::clamp(mat.smoothness, 0.0f, 1.0f));
-        glUniform2fv(lit_.U("uTexScale"), 1, glm::value_ptr(mat.textureScale));
-        glUniform1f(lit_.U("uShadowOn"), shadows && it.renderer->receiveShadows ? shadowStrength : 0.0f);
-        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(items[i].mesh->vao);
+        PointInstances(i);
+        stats.stateChanges++;
+        glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(j - i));
         stats.drawCalls++;
+        i = j;
     }
+    glBindVertexArray(0);
 }
 
 void GLRenderer::DrawSky(const ViewSetup& v) {
@@ -560,44 +686,71 @@ void GLRenderer::DrawStream() {
 }
 
 void GLRenderer::DrawLines(const ViewSetup& v) {
-    stream_.clear();
-    streamIdx_.clear();
+    bool begun = false;
     for (LineRenderer* l : system_.lines) {
         if (!l->isActiveAndEnabled() || l->positionCount() < 2) continue;
         std::vector<glm::vec3> pts = l->WorldPoints();
         if (l->loop) pts.push_back(pts.front());
+        if (l->fadeIn > 1e-3f) {
+            // A point where the fade ends, so it covers fadeIn metres and not the whole first leg.
+            float run = 0;
+            for (size_t i = 1; i < pts.size(); ++i) {
+                float leg = glm::length(pts[i] - pts[i - 1]);
+                if (run + leg > l->fadeIn + 1e-3f) {
+                    float t = (l->fadeIn - run) / leg;
+                    if (t > 1e-3f) pts.insert(pts.begin() + long(i), glm::mix(pts[i - 1], pts[i], t));
+                    break;
+                }
+                run += leg;
+            }
+        }
+        stream_.clear();
+        streamIdx_.clear();
         glm::u8vec4 c = Bytes(l->color);
         float hw = l->width * 0.5f;
-        uint32_t first = uint32_t(stream_.size());
+        float tile = l->textureLength > 1e-3f ? l->textureLength : 1.0f;
+        // The pattern runs towards the line's end.
+        float shift = l->scrollSpeed * Time::time();
         float along = 0;
         for (size_t i = 0; i < pts.size(); ++i) {
             glm::vec3 a = pts[i > 0 ? i - 1 : i], b = pts[i + 1 < pts.size() ? i + 1 : i];
             glm::vec3 tangent = b - a;
+            if (l->liesFlat()) tangent.y = 0;
             if (glm::length(tangent) < 1e-6f) tangent = glm::vec3(1, 0, 0);
-            glm::vec3 side = glm::cross(glm::normalize(tangent), glm::normalize(pts[i] - v.position));
+            glm::vec3 across = l->liesFlat() ? glm::vec3(0, 1, 0) : glm::normalize(pts[i] - v.position);
+            glm::vec3 side = glm::cross(glm::normalize(tangent), across);
             side = glm::length(side) > 1e-6f ? glm::normalize(side) * hw : glm::vec3(hw, 0, 0);
             if (i > 0) along += glm::length(pts[i] - pts[i - 1]);
-            stream_.push_back({pts[i] - side, {along, 0}, c});
-            stream_.push_back({pts[i] + side, {along, 1}, c});
+            glm::u8vec4 ci = c;
+            if (l->fadeIn > 1e-3f) ci.a = uint8_t(float(c.a) * glm::clamp(along / l->fadeIn, 0.0f, 1.0f));
+            float u = (along - shift) / tile;
+            stream_.push_back({pts[i] - side, {u, 0}, ci});
+            stream_.push_back({pts[i] + side, {u, 1}, ci});
         }
         for (uint32_t i = 0; i + 1 < uint32_t(pts.size()); ++i) {
-            uint32_t a = first + 2 * i;
+            uint32_t a = 2 * i;
             streamIdx_.insert(streamIdx_.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
         }
+        if (!begun) {
+            begun = true;
+            glUseProgram(unlit_.id);
+            glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+            SetLightUniforms(unlit_, v, true);
+            glEnable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glBindVertexArray(streamVao_);
+            glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+        }
+        if (l->additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, TextureId(l->lineTexture()));
+        DrawStream();
     }
-    if (streamIdx_.empty()) return;
-    glUseProgram(unlit_.id);
-    glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    SetLightUniforms(unlit_, v, true);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glBindTexture(GL_TEXTURE_2D, whiteTex_);
-    glBindVertexArray(streamVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
-    DrawStream();
+    if (!begun) return;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
@@ -819,11 +972,9 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
             light = l;
             break;
         }
-    glm::mat4 lightVP(1);
     bool shadows = light && light->shadows && light->intensity > 0;
     if (shadows)
-        ShadowPass(v, std::min(light->shadowDistance, cam.farClipPlane), glm::normalize(light->direction()),
-                   lightVP);
+        shadows = ShadowPass(v, std::min(light->shadowDistance, cam.farClipPlane), glm::normalize(light->direction()));
 
     const EnvironmentState& env = system_.environment;
     bool sky = cam.clearFlags != "SolidColor" && env.skyboxEnabled;
@@ -840,7 +991,7 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
 
     glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(0.3f, -1, 0.4f));
     glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
-    DrawOpaque(v, items, lightVP, shadows, light ? light->shadowStrength : 0, dir, lc);
+    DrawOpaque(v, items, shadows, light ? light->shadowStrength : 0, dir, lc);
     if (sky) DrawSky(v);
     DrawWorldUI(v, cam);
     DrawLines(v);
@@ -976,7 +1127,7 @@ std::shared_ptr<Texture> GLRenderer::RenderIcon(const SceneObject& object, int s
         system_.environment.ambientGroundColor = glm::vec4(0.35f, 0.33f, 0.32f, 1);
         system_.environment.ambientIntensity = 1;
         glm::vec3 key = glm::normalize(rot * glm::vec3(-0.3f, -0.8f, -0.6f));
-        DrawOpaque(v, items, glm::mat4(1), false, 0, key, glm::vec3(0.75f));
+        DrawOpaque(v, items, false, 0, key, glm::vec3(0.75f));
         system_.environment = saved;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));

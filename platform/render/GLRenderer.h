@@ -39,7 +39,12 @@ public:
     bool offscreen = false;
     // Only clear the screen: the baseline frame of the benchmarks.
     bool clearOnly = false;
-    int shadowMapSize = 1024;
+    // Shadows come from two maps fitted about the camera over the light's shadow distance:
+    // one of what stands still, drawn again only when that changes or the camera has gone
+    // far, and one of what moved lately, drawn each frame while there is any.
+    int shadowMapSize = 2048;
+    int movingShadowMapSize = 1024;
+    int staticShadowRedraws = 0;  // how often the still map was drawn (benchmarks, tests)
     std::string rendererName;  // GL_RENDERER, for logs and benchmark labels
 
 private:
@@ -70,6 +75,22 @@ private:
         uint32_t texture;
         glm::mat4 model;
     };
+    // Per instance attributes of the lit and depth shaders (locations 4 to 13).
+    struct Instance {
+        glm::mat4 model;
+        glm::mat3 normal;
+        glm::vec4 color;
+        glm::vec4 emission;   // rgb, a smoothness
+        glm::vec4 texShadow;  // texture scale, shadow strength, unused
+    };
+    struct ShadowMap {
+        uint32_t fbo = 0, tex = 0;
+        int size = 0;
+        glm::mat4 viewProj{1};
+        glm::vec3 fitCentre{0};
+        uint64_t signature = 0;
+        bool valid = false;
+    };
     struct ViewSetup {
         glm::mat4 view, proj, viewProj;
         glm::vec3 position, right, up, forward;
@@ -83,9 +104,15 @@ private:
     Target* EnsureTarget(const std::shared_ptr<Texture>& t);
     void EnsureScreenTarget(int w, int h);
     void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
-    void ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, glm::mat4& lightViewProj);
-    void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, const glm::mat4& lightViewProj,
-                    bool shadows, float shadowStrength, glm::vec3 lightDir, glm::vec3 lightColor);
+    // Fits and (when needed) redraws the shadow maps; false when no map has anything to show.
+    bool ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir);
+    void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters);
+    bool MakeShadowMap(ShadowMap& map, int size);
+    void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows, float shadowStrength,
+                    glm::vec3 lightDir, glm::vec3 lightColor);
+    // Uploads the instances and points the bound mesh's instance attributes at `first`.
+    void UploadInstances();
+    void PointInstances(size_t first);
     void DrawSky(const ViewSetup& v);
     void DrawParticles(const ViewSetup& v);
     void DrawLines(const ViewSetup& v);
@@ -102,7 +129,11 @@ private:
     uint32_t streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
     uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     uint32_t whiteTex_ = 0;
-    uint32_t shadowFbo_ = 0, shadowTex_ = 0;
+    ShadowMap still_, moving_;
+    bool movingShadows_ = false;
+    uint32_t instanceVbo_ = 0;
+    std::vector<Instance> instances_;
+    std::vector<MeshRenderer*> stillCasters_, movingCasters_;
     Target screen_;
     std::map<uint64_t, GLMesh> meshes_;
     std::map<uint64_t, GLTex> textures_;

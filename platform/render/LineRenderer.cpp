@@ -1,6 +1,7 @@
 #include "platform/render/LineRenderer.h"
 
 #include "platform/render/Components.h"
+#include "platform/render/Texture.h"
 
 namespace platform {
 
@@ -29,12 +30,26 @@ void LineRenderer::OnDisable() {
     if (RenderSystem* r = RenderSystemOf(*this)) RenderSystem::Delist(r->lines, this);
 }
 
+Texture* LineRenderer::lineTexture() {
+    if (texture != textureName_) {
+        textureName_ = texture;
+        texture_ = texture.empty() ? nullptr : TextureLibrary::GetTexture(texture);
+    }
+    return texture_.get();
+}
+
 void LineRenderer::Fields(FieldVisitor& v) {
     v("positions", positions);
     v("width", width);
     v("color", color);
     v("useWorldSpace", useWorldSpace);
     v("loop", loop);
+    v("alignment", alignment);
+    v("texture", texture);
+    v("textureLength", textureLength);
+    v("scrollSpeed", scrollSpeed);
+    v("fadeIn", fadeIn);
+    v("additive", additive);
 }
 
 }  // namespace platform

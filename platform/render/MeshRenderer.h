@@ -45,6 +45,15 @@ public:
     void OnDisable() override;
     void Fields(FieldVisitor& v) override;
 
+    // The renderer's bookkeeping: the placement it last saw and the frame it last moved,
+    // so shadows of what stands still are drawn once and kept.
+    struct RenderCache {
+        Mat4 model{0};
+        uint64_t movedFrame = 0;
+        uint64_t meshId = 0;
+    };
+    RenderCache renderCache;
+
 private:
     std::shared_ptr<const MeshData> mesh_;
     std::string meshName_;

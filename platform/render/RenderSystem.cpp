@@ -78,12 +78,12 @@ void RenderSystem::OnRender() {
 void RenderSystem::OnObjectDestroying(SceneObject& o) {
     for (auto& c : o.components()) {
         Component* p = c.get();
-        if (auto* cam = dynamic_cast<Camera*>(p)) Delist(cameras, cam);
-        if (auto* r = dynamic_cast<MeshRenderer*>(p)) Delist(renderers, r);
-        if (auto* l = dynamic_cast<Light*>(p)) Delist(lights, l);
-        if (auto* l = dynamic_cast<Outline*>(p)) Delist(outlines, l);
-        if (auto* l = dynamic_cast<ParticleSystem*>(p)) Delist(particles, l);
-        if (auto* l = dynamic_cast<LineRenderer*>(p)) Delist(lines, l);
+        if (auto* cam = p->As<Camera>()) Delist(cameras, cam);
+        if (auto* r = p->As<MeshRenderer>()) Delist(renderers, r);
+        if (auto* l = p->As<Light>()) Delist(lights, l);
+        if (auto* l = p->As<Outline>()) Delist(outlines, l);
+        if (auto* l = p->As<ParticleSystem>()) Delist(particles, l);
+        if (auto* l = p->As<LineRenderer>()) Delist(lines, l);
     }
 }
 

@@ -17,28 +17,38 @@ vec3 ApplyFog(vec3 color, float dist) {
 }
 )";
 
+// Every mesh is drawn instanced: what differs between the objects sharing a mesh and a
+// texture (placement and material) comes per instance, so a shelf of one product is one draw.
 inline constexpr const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 4) in mat4 iModel;      // 4 to 7
+layout(location = 8) in mat3 iNormalMat;  // 8 to 10
+layout(location = 11) in vec4 iColor;
+layout(location = 12) in vec4 iEmission;  // rgb emission, a smoothness
+layout(location = 13) in vec4 iTexShadow; // xy texture scale, z shadow strength
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform vec2 uTexScale;
+uniform mat4 uLightViewProj[2];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
-out vec4 vShadow;
+out vec4 vShadow0;
+out vec4 vShadow1;
+flat out vec4 vEmission;
+flat out float vShadowOn;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUV = aUV * uTexScale;
-    vColor = aColor;
-    vShadow = uLightViewProj * w;
+    vNormal = iNormalMat * aNormal;
+    vUV = aUV * iTexShadow.xy;
+    vColor = aColor * iColor;
+    vEmission = iEmission;
+    vShadowOn = iTexShadow.z;
+    vShadow0 = uLightViewProj[0] * w;
+    vShadow1 = uLightViewProj[1] * w;
     gl_Position = uViewProj * w;
 }
 )";
@@ -48,13 +58,15 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
-in vec4 vShadow;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uSmoothness;
+in vec4 vShadow0;
+in vec4 vShadow1;
+flat in vec4 vEmission;
+flat in float vShadowOn;       // 0 none, else the shadow strength
 uniform sampler2D uTex;
-uniform highp sampler2DShadow uShadowMap;
-uniform float uShadowOn;       // 0 none, else the shadow strength
+uniform highp sampler2DShadow uShadowMap0;  // what stands still, kept between frames
+uniform highp sampler2DShadow uShadowMap1;  // what moved lately, drawn each frame
+uniform vec2 uShadowTexel;     // one texel of each map in its uv
+uniform float uMovingShadows;  // 1 when the second map has anything in it
 uniform vec3 uLightDir;        // where the light travels
 uniform vec3 uLightColor;      // colour x intensity
 uniform vec3 uAmbSky;
@@ -62,36 +74,46 @@ uniform vec3 uAmbEquator;
 uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
 out vec4 fragColor;
-float Shadow(vec3 n) {
-    if (uShadowOn <= 0.0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+// Four bilinear compare lookups spread over a 3x3 texel footprint: soft edges, no stair-steps.
+float Pcf(highp sampler2DShadow map, vec4 clip, float texel, float bias) {
+    vec3 p = clip.xyz / clip.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float ndl = clamp(dot(n, -uLightDir), 0.0, 1.0);
-    float bias = mix(0.0025, 0.0008, ndl);
-    // One lookup: the linear compare filter already blends the four nearest texels.
-    float s = texture(uShadowMap, vec3(p.xy, p.z - bias));
-    return mix(1.0, s, uShadowOn);
+    float d = 0.75 * texel;
+    p.z -= bias;
+    float s = texture(map, vec3(p.xy + vec2(-d, -d), p.z));
+    s += texture(map, vec3(p.xy + vec2(d, -d), p.z));
+    s += texture(map, vec3(p.xy + vec2(-d, d), p.z));
+    s += texture(map, vec3(p.xy + vec2(d, d), p.z));
+    return s * 0.25;
+}
+float Shadow(float ndl) {
+    if (vShadowOn <= 0.0) return 1.0;
+    float bias = mix(0.0012, 0.0004, ndl);
+    float s = Pcf(uShadowMap0, vShadow0, uShadowTexel.x, bias);
+    if (uMovingShadows > 0.5) s = min(s, Pcf(uShadowMap1, vShadow1, uShadowTexel.y, bias * 1.5));
+    return mix(1.0, s, vShadowOn);
 }
 void main() {
     vec3 n = normalize(vNormal);
-    vec4 albedo = texture(uTex, vUV) * vColor * uColor;
+    vec4 albedo = texture(uTex, vUV) * vColor;
     vec3 ambient = n.y > 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
     float ndl = max(dot(n, -uLightDir), 0.0);
-    float sh = Shadow(n);
+    float sh = ndl > 0.0 ? Shadow(ndl) : 1.0;
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uSmoothness)) * uSmoothness * 0.6;
+    float smoothness = vEmission.a;
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.6;
     vec3 lit = albedo.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh * step(0.0001, ndl);
-    lit += uEmission;
+    lit += vEmission.rgb;
     fragColor = vec4(ApplyFog(lit, length(vWorld - uCamPos)), 1.0);
 }
 )";
 
 inline constexpr const char* kDepthVS = R"(
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 4) in mat4 iModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
 )";
 
 inline constexpr const char* kDepthFS = R"(

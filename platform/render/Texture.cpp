@@ -265,6 +265,19 @@ std::shared_ptr<Texture> Generate(const std::string& name) {
                 return glm::vec4(n, n, n, 1);
             },
             true);
+    if (name == "GuideArrows")
+        // A band with soft edges and one chevron pointing along +u; repeated along a line.
+        return make(
+            64,
+            [](glm::vec2 p, int, int) {
+                float dy = std::abs(p.y - 0.5f) * 2;
+                float edge = glm::clamp((1 - dy) / 0.3f, 0.0f, 1.0f);
+                float f = glm::fract(p.x + dy * 0.35f);
+                float chevron = glm::smoothstep(0.42f, 0.5f, f) * (1 - glm::smoothstep(0.78f, 0.86f, f));
+                float a = edge * glm::max(0.5f, chevron);
+                return glm::vec4(1, 1, 1, a);
+            },
+            true);
     if (auto icon = DrawWeatherIcon(name)) return icon;
     if (name == "Wood")
         return make(

@@ -1,5 +1,6 @@
 #include "platform/storage/Settings.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -239,14 +241,31 @@ void Application::OpenURL(const std::string& url) {
         Log::Warning("not opening link that is not a web address: " + url);
         return;
     }
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) {
+            Log::Warning("not opening link with spaces or control characters: " + url);
+            return;
+        }
     if (Engine::Current().config().headless) {
         Log::Debug("headless: not opening " + url);
         return;
     }
+    // Fork twice: the browser's parent exits at once and is reaped here, so the
+    // browser itself belongs to init and no zombie is left behind whatever it does.
     pid_t pid = fork();
+    if (pid < 0) {
+        Log::Warning(std::string("cannot open link: ") + std::strerror(errno));
+        return;
+    }
     if (pid == 0) {
-        execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        if (fork() == 0) {
+            execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
 

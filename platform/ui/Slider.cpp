@@ -34,6 +34,12 @@ float Slider::normalizedValue() const {
     return std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }
 
+void Slider::Step(int direction) {
+    if (!interactable || direction == 0) return;
+    float step = keyStep > 0 ? keyStep : (wholeNumbers ? 1.0f : std::abs(maxValue - minValue) / 20.0f);
+    SetValue(value_ + float(direction > 0 ? 1 : -1) * step);
+}
+
 void Slider::SetNormalizedValue(float t) {
     SetValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f));
 }
@@ -62,6 +68,13 @@ void Slider::Populate(UIDrawList& list, const UIPaint& paint) {
     float t = normalizedValue();
     float fx = p0.x + (p1.x - p0.x) * t;
     if (t > 0) list.AddRoundedPart(p0, p1, p0, Vec2(std::max(fx, p0.x + 1), p1.y), fillColor * tint, radius);
+    if (showMark && maxValue != minValue) {
+        float mt = std::clamp((markValue - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+        float mx = p0.x + (p1.x - p0.x) * mt;
+        float w = std::max(3.0f, r.w * 0.08f);
+        list.AddRoundedRect(Vec2(mx - w * 0.5f, r.y - r.w * 0.1f), Vec2(mx + w * 0.5f, r.y + r.w * 1.1f),
+                            markColor * tint, w * 0.5f);
+    }
     if (handleSize > 0) {
         float hs = r.w * std::min(handleSize, 2.0f) * 0.5f;
         Vec2 c(std::clamp(fx, p0.x + hs * 0.5f, p1.x - hs * 0.5f), r.y + r.w * 0.5f);
@@ -81,6 +94,10 @@ void Slider::Fields(FieldVisitor& v) {
     v("fillColor", fillColor);
     v("handleColor", handleColor);
     v("handleSize", handleSize);
+    v("keyStep", keyStep);
+    v("showMark", showMark);
+    v("markValue", markValue);
+    v("markColor", markColor);
     v("onValueChanged", onValueChanged.calls);
 }
 

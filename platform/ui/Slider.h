@@ -4,7 +4,8 @@
 // also when code sets it; SetValueWithoutNotify does not call it. Drawn as a rounded
 // track, a fill and a round handle (handleSize 0 hides the handle: a progress bar).
 // Scene fields: minValue, maxValue, wholeNumbers, value, interactable,
-// backgroundColor, fillColor, handleColor, handleSize (fraction of the height),
+// backgroundColor, fillColor, handleColor, handleSize (fraction of the height), keyStep,
+// showMark, markValue, markColor,
 // onValueChanged (calls; a call with no argument receives the value).
 
 #include "platform/ui/Graphic.h"
@@ -22,12 +23,21 @@ public:
     Vec4 fillColor{0.3f, 0.75f, 0.35f, 1};
     Vec4 handleColor{1, 1, 1, 1};
     float handleSize = 1.3f;
+    // One press of a left/right key or the d-pad moves the value this far; 0 means a
+    // twentieth of the range (1 with whole numbers).
+    float keyStep = 0;
+    // A tick drawn across the track at markValue (e.g. the market price), while showMark.
+    bool showMark = false;
+    float markValue = 0;
+    Vec4 markColor{1, 0.85f, 0.25f, 1};
     UIEvent<float> onValueChanged;
 
     float value() const { return value_; }
     void SetValue(float v);
     void SetValueWithoutNotify(float v);
     float normalizedValue() const;
+    // One key step up (+1) or down (-1).
+    void Step(int direction);
     void SetNormalizedValue(float t);
 
     void OnPointerDown(const PointerEventData& e) override;

@@ -12,6 +12,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UIParticleBurst.h"
 
 namespace platform {
@@ -41,15 +42,18 @@ bool UISystem::Capture::alive() const {
 void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const Vec4& tint, bool draw,
                      const Vec4* forced) {
     if (!o.activeSelf()) return;
+    pushedScope_ = false;
+    NoteFocusable(o);
+    bool scoped = pushedScope_;
     Vec4 rect = parentRect;
     RectTransform* rt = nullptr;
     Button* button = nullptr;
     LayoutGroup* group = nullptr;
     for (const auto& c : o.components()) {
         Component* p = c.get();
-        if (!rt) rt = dynamic_cast<RectTransform*>(p);
-        if (!button) button = dynamic_cast<Button*>(p);
-        if (!group) group = dynamic_cast<LayoutGroup*>(p);
+        if (!rt) rt = p->As<RectTransform>();
+        if (!button) button = p->As<Button>();
+        if (!group) group = p->As<LayoutGroup>();
     }
     if (rt) {
         if (forced) {
@@ -67,10 +71,16 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     if (button && button->enabled()) {
         stateTint = button->CurrentTint();
         if (!button->interactable) childTint *= button->disabledColor;
-        if (!button->action.empty() && !worldPass_) actionButtons_.push_back(button);
+        if (!button->action.empty() && !worldPass_) {
+            actionButtons_.push_back(button);
+            actionScopes_.push_back(scopeStack_.empty() ? nullptr : scopeStack_.back());
+        }
+        NoteWidget(button, screenRect);
     }
+    for (const auto& c : o.components())
+        if (auto* sl = dynamic_cast<Slider*>(c.get()); sl && sl->enabled()) NoteWidget(sl, screenRect);
     for (const auto& c : o.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        auto* g = c->As<Graphic>();
         if (!g || !g->enabled() || g->IsDestroying()) continue;
         g->stateTint = stateTint;
         if (draw) {
@@ -139,9 +149,10 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
                 Visit(co, rect, scale, childTint, draw, nullptr);
             }
         }
-        return;
+    } else {
+        for (Transform* ch : children) Visit(ch->gameObject(), rect, scale, childTint, draw, nullptr);
     }
-    for (Transform* ch : children) Visit(ch->gameObject(), rect, scale, childTint, draw, nullptr);
+    if (scoped) scopeStack_.pop_back();
 }
 
 namespace {
@@ -153,6 +164,10 @@ constexpr float kWorldLayoutPixelsPerMetre = 2000;
 void UISystem::Traverse(bool draw) {
     hits_.clear();
     actionButtons_.clear();
+    actionScopes_.clear();
+    focusables_.clear();
+    scopes_.clear();
+    scopeStack_.clear();
     if (draw) {
         list_.Clear();
         world_.Clear();
@@ -216,6 +231,8 @@ void UISystem::Layout() {
 
 void UISystem::BuildDrawList() {
     Traverse(true);
+    DrawFocus();
+    builtFrame_ = uint64_t(engine_.time().frameCount);
     if (RenderSystem* rs = RenderSystem::Of(engine_)) {
         rs->uiDrawList = &list_;
         rs->uiWorldDrawList = &world_;
@@ -235,7 +252,7 @@ UISystem::Capture UISystem::FindHandler(Graphic* g) {
     for (Transform* t = &g->transform(); t; t = t->parent()) {
         SceneObject& o = t->gameObject();
         for (const auto& c : o.components()) {
-            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->enabled() && !c->IsDestroying()) {
+            if (auto* h = c->As<PointerHandler>(); h && c->enabled() && !c->IsDestroying()) {
                 cap.handle = c->Handle();
                 cap.handler = h;
                 cap.component = c.get();
@@ -269,8 +286,11 @@ void UISystem::HandleActions() {
         Action a = static_cast<Action>(i);
         if (input->GetActionDown(a)) {
             auto& pressed = actionPresses_[i];
-            for (Button* b : actionButtons_) {
+            for (size_t bi = 0; bi < actionButtons_.size(); ++bi) {
+                Button* b = actionButtons_[bi];
                 if (b->action != ActionName(a) || !b->interactable || !b->isActiveAndEnabled()) continue;
+                // While a panel holds the focus, keys reach only its own buttons.
+                if (!ActionAllowed(bi)) continue;
                 b->ActionPress();
                 Capture c;
                 c.handle = b->Handle();
@@ -351,11 +371,23 @@ void UISystem::OnInput() {
         if (hover.alive()) hover.handler->OnHover(true);
         hovered_ = hover;
     }
+    Navigate();
     HandleActions();
 }
 
 void UISystem::OnRender() {
-    BuildDrawList();
+    RenderSystem* rs = RenderSystem::Of(engine_);
+    if (rs && rs->gl()) BuildDrawList();
+}
+
+const UIDrawList& UISystem::drawList() {
+    if (builtFrame_ != uint64_t(engine_.time().frameCount)) BuildDrawList();
+    return list_;
+}
+
+const UIWorldDrawList& UISystem::worldDrawList() {
+    if (builtFrame_ != uint64_t(engine_.time().frameCount)) BuildDrawList();
+    return world_;
 }
 
 }  // namespace platform

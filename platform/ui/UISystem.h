@@ -25,6 +25,7 @@ class Canvas;
 class Graphic;
 class Button;
 class PointerHandler;
+class FocusScope;
 class Component;
 struct ObjectHandle;
 
@@ -36,19 +37,25 @@ public:
     static UISystem* Current();
 
     void OnInput() override;
-    void OnRender() override;  // builds the draw list just before the renderer draws it
+    // Builds the draw list just before the renderer draws it; without a renderer nothing
+    // is built until someone asks for the list.
+    void OnRender() override;
 
     // Lays out every canvas for the current screen size (done each frame).
     void Layout();
     void BuildDrawList();
-    const UIDrawList& drawList() const { return list_; }
-    const UIWorldDrawList& worldDrawList() const { return world_; }
+    const UIDrawList& drawList();
+    const UIWorldDrawList& worldDrawList();
     // The top-most graphic that catches the pointer at a screen point (pixels, y up).
     Graphic* Raycast(const Vec2& screenPoint);
     bool IsPointerOverUI(const Vec2& screenPoint) { return Raycast(screenPoint) != nullptr; }
 
     void Enlist(Canvas* c);
     void Delist(Canvas* c);
+
+    // The widget the keyboard / gamepad focus rests on (FocusScope.h), if any.
+    Component* focused() const;
+    bool focusShown() const { return focusShown_; }
 
     float tapMaxTravel = 20;     // pixels a tap may drift
     float tapMaxSeconds = 0.5f;  // how long a tap may be held
@@ -68,9 +75,33 @@ private:
     void Visit(SceneObject& o, const Vec4& parentRect, float scale, const Vec4& tint, bool draw,
                const Vec4* forced);
     void Traverse(bool draw);
+    uint64_t builtFrame_ = ~uint64_t(0);  // frame whose draw list is in list_ and world_
     Capture FindHandler(Graphic* g);
     void WorldTap(const Vec2& p);
     void HandleActions();
+
+    // Focus (UIFocus.cpp).
+    struct Focusable {
+        std::shared_ptr<ObjectHandle> handle;
+        Component* component = nullptr;
+        Vec4 rect{0};
+        FocusScope* scope = nullptr;
+    };
+    void NoteFocusable(SceneObject& o);
+    void NoteWidget(Component* widget, const Vec4& screenRect);
+    bool FocusOk(const Focusable& f) const;
+    FocusScope* TopScope() const;
+    void Navigate();
+    bool ActionAllowed(size_t actionButtonIndex) const;
+    void DrawFocus();
+    std::vector<Focusable> focusables_;
+    std::vector<FocusScope*> scopes_, scopeStack_;
+    std::vector<FocusScope*> actionScopes_;  // the open scope each action button sits in
+    bool pushedScope_ = false;
+    std::shared_ptr<ObjectHandle> focusHandle_, lastScope_;
+    Component* focus_ = nullptr;
+    bool focusShown_ = false;
+    double repeatAt_ = 0;
 
     Engine& engine_;
     std::vector<Canvas*> canvases_;

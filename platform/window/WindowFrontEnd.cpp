@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/window/Display.h"
 #include "platform/window/GLContext.h"
 
 namespace platform {
@@ -48,6 +49,13 @@ int RunWindow(Engine& engine, const AppOptions& options) {
     }
     bool fullscreen = options.fullscreen && !options.windowed;
     int width = std::clamp(options.width, 320, 16384), height = std::clamp(options.height, 200, 16384);
+    // The player's choice from the options, unless the command line makes its own.
+    Display::Request stored;
+    if (options.screenshot.empty() && Display::Stored(stored)) {
+        if (!options.fullscreen && !options.windowed) fullscreen = stored.fullscreen;
+        if (!options.sizeGiven) width = stored.width, height = stored.height;
+    }
+    Display::Report(fullscreen, width, height);
     unsigned flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     GLContext gl;
     std::string error;
@@ -78,6 +86,9 @@ int RunWindow(Engine& engine, const AppOptions& options) {
     int frames = options.frames;
     if (capture && frames <= 0) frames = 60;
     int rc = 0;
+    // --scenario with --screenshot: play the steps first (each frame renders), then the
+    // frames of the picture.
+    if (!options.scenario.empty() && ScenarioFrontEnd()) rc = ScenarioFrontEnd()(engine, options);
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
     for (int frame = 0; !engine.QuitRequested();) {
@@ -88,6 +99,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
             } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
                 fullscreen = !fullscreen;
                 SDL_SetWindowFullscreen(gl.window(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                Display::Report(fullscreen, width, height);
             } else {
                 if (e.type == SDL_WINDOWEVENT) UpdateSizes(gl, *rs, input);
                 ScaleMouse(e, rs->dpiScale);
@@ -95,6 +107,18 @@ int RunWindow(Engine& engine, const AppOptions& options) {
             }
         }
         if (engine.QuitRequested()) break;
+        if (Display::Request want; Display::TakeRequest(want)) {
+            if (want.fullscreen != fullscreen) {
+                fullscreen = want.fullscreen;
+                SDL_SetWindowFullscreen(gl.window(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            }
+            if (!fullscreen && (want.width != width || want.height != height)) {
+                width = want.width, height = want.height;
+                SDL_SetWindowSize(gl.window(), width, height);
+                SDL_SetWindowPosition(gl.window(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
+            Display::Report(fullscreen, width, height);
+        }
         UpdateSizes(gl, *rs, input);
         if (input) SDL_SetRelativeMouseMode(input->wantsRelativeMouse() ? SDL_TRUE : SDL_FALSE);
         uint64_t now = SDL_GetPerformanceCounter();

@@ -188,7 +188,7 @@ def shelf_buy_panel():
                      text("RequiredCash", rt((0.5, 0), (0.5, 0), (50, 124), (140, 44)), "250", 36,
                           [0.85, 0.55, 0.05, 1], "MiddleLeft", bold=True),
                      button("BuyShelfButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), GREEN, "Buy",
-                            on_click=[ui("ClickBuyShelfBtn")], radius=26),
+                            on_click=[ui("ClickBuyShelfBtn")], action="Interact", radius=26),
                      button("WatchAdButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), ORANGE, "Watch AD",
                             on_click=[ui("ClickWatchAdBtn")], radius=26, active=False),
                  ])
@@ -203,7 +203,7 @@ def buy_shelf_burst():
 
 def level_up():
     return panel("ShopLevelUp", at((0.5, 0.5), (0, 0), (620, 380)), [0.97, 0.96, 0.93, 0.97], radius=36,
-                 active=False, border=(6, [1, 0.75, 0.1, 1]), children=[
+                 active=False, border=(6, [1, 0.75, 0.1, 1]), extra=[comp("FocusScope")], children=[
                      image("Star", at((0.5, 1), (0, -20), (140, 140), (0.5, 0.5)), "Star", [1, 0.8, 0.15, 1]),
                      text("Title", rt((0, 1), (1, 1), (0, -130), (0, 70)), "Level Up!", 60,
                           [0.12, 0.12, 0.15, 1], bold=True),
@@ -223,11 +223,12 @@ def price_panel():
         rows.append(text(f"{field}Value", rt((0.5, 1), (1, 1), (-40, y), (0, 50), (1, 0.5)), "0.00", 36, col,
                          "MiddleRight", bold=True))
     return panel("PricePanel", at((0.5, 0.5), (0, 0), (640, 560)), [0.08, 0.1, 0.14, 0.96], active=False,
-                 radius=34, children=[
+                 radius=34, extra=[comp("FocusScope", onCancel=[ui("HidePricePanel")],
+                                        firstSelected="HUD/PricePanel/PriceSlider")], children=[
         text("Title", rt((0, 1), (1, 1), (0, -44), (0, 60)), "Set Price", 42, WHITE, bold=True),
         image("ProductIcon", at((1, 1), (-70, -50), (90, 90), (0.5, 0.5))),
         obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)),
-                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False,
+                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, keyStep=0.05,
                                        fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1],
                                        onValueChanged=[ui("UpdatePricePanelValue")])]),
         button("ConfirmButton", at((0.5, 0), (120, 60), (220, 80), (0.5, 0.5)), GREEN, "Confirm",
@@ -237,46 +238,77 @@ def price_panel():
     ] + rows)
 
 
+# The change panel's money: coins (round) and notes (oblong), in dollars.
+COINS = [(0.01, "1\u00a2", [0.78, 0.48, 0.28, 1]), (0.05, "5\u00a2", [0.74, 0.76, 0.78, 1]),
+         (0.10, "10\u00a2", [0.74, 0.76, 0.78, 1]), (0.25, "25\u00a2", [0.74, 0.76, 0.78, 1]),
+         (0.50, "50\u00a2", [0.86, 0.72, 0.32, 1])]
+NOTES = [(1, "1$", [0.42, 0.62, 0.40, 1]), (2, "2$", [0.36, 0.56, 0.50, 1]), (5, "5$", [0.46, 0.42, 0.66, 1]),
+         (10, "10$", [0.72, 0.50, 0.30, 1]), (20, "20$", [0.30, 0.52, 0.62, 1])]
+KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0"]
+INK = [0.12, 0.12, 0.15, 1]
+GREY = [0.35, 0.35, 0.4, 1]
+
+
+def gm_call(method, argument=None):
+    return call("GameManager", "GameManager", method, argument)
+
+
+def amount_row(name, label, y, color=INK):
+    return [text(f"{name}Label", rt((0, 1), (0.5, 1), (30, y), (0, 44), (0, 0.5)), label, 30, GREY, "MiddleLeft"),
+            text(name, rt((0.5, 1), (1, 1), (-30, y), (0, 44), (1, 0.5)), "0.00$", 34, color, "MiddleRight",
+                 bold=True)]
+
+
+def money_button(value, label, color, coin):
+    name = f"Money{label.replace(chr(0xa2), 'c').replace('$', '')}"
+    kw = {"radius": 48 if coin else 10, "label_size": 30 if coin else 32}
+    b = button(name, FILL, color, label, on_click=[gm_call("SetGive", value)], **kw)
+    b["components"][1]["fields"]["borderWidth"] = 3
+    b["components"][1]["fields"]["borderColor"] = [0, 0, 0, 0.25]
+    return b
+
+
 def checkout_panels():
-    amount = [0.12, 0.12, 0.15, 1]
-    change = panel("CashierChange", at((0, 0.5), (40, 0), (560, 640), (0, 0.5)), [0.97, 0.96, 0.93, 0.96],
-                   radius=32, active=False, children=[
-                       text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Cash", 40, amount, bold=True),
-                       text("ReceivedLabel", rt((0, 1), (0.5, 1), (30, -100), (0, 44), (0, 0.5)), "Received", 30,
-                            [0.35, 0.35, 0.4, 1], "MiddleLeft"),
-                       text("Received", rt((0.5, 1), (1, 1), (-30, -100), (0, 44), (1, 0.5)), "0.00$", 34, amount,
-                            "MiddleRight", bold=True),
-                       text("TotalLabel", rt((0, 1), (0.5, 1), (30, -150), (0, 44), (0, 0.5)), "Total", 30,
-                            [0.35, 0.35, 0.4, 1], "MiddleLeft"),
-                       text("Total", rt((0.5, 1), (1, 1), (-30, -150), (0, 44), (1, 0.5)), "0.00$", 34, amount,
-                            "MiddleRight", bold=True),
-                       text("ChangeLabel", rt((0, 1), (0.5, 1), (30, -200), (0, 44), (0, 0.5)), "Change", 30,
-                            [0.35, 0.35, 0.4, 1], "MiddleLeft"),
-                       text("Change", rt((0.5, 1), (1, 1), (-30, -200), (0, 44), (1, 0.5)), "0.00$", 34, amount,
-                            "MiddleRight", bold=True),
-                       text("GiveLabel", rt((0, 1), (0.5, 1), (30, -250), (0, 44), (0, 0.5)), "Giving", 30,
-                            [0.35, 0.35, 0.4, 1], "MiddleLeft"),
-                       text("Give", rt((0.5, 1), (1, 1), (-30, -250), (0, 44), (1, 0.5)), "0.00$", 34,
-                            [0.2, 0.6, 0.3, 1], "MiddleRight", bold=True),
-                       group("MoneyButtons", rt((0, 0), (1, 0), (0, 200), (-40, 240)),
-                             extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[120, 64],
-                                         childAlignment="MiddleCenter", padding=[6, 6, 6, 6])]),
-                       group("ConfirmSlot", rt((0, 0), (1, 0), (0, 50), (-40, 80))),
+    cream = [0.97, 0.96, 0.93, 0.97]
+    coins = [money_button(v, l, c, True) for v, l, c in COINS]
+    notes = [money_button(v, l, c, False) for v, l, c in NOTES]
+    change = panel("CashierChange", at((0, 0.5), (40, 0), (600, 700), (0, 0.5)), cream, radius=32, active=False,
+                   children=[text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Cash", 40, INK, bold=True)]
+                   + amount_row("Received", "Received", -100) + amount_row("Total", "Total", -150)
+                   + amount_row("Change", "Change due", -200)
+                   + amount_row("Give", "Giving", -250, [0.2, 0.6, 0.3, 1]) + [
+                       text("Hint", rt((0, 1), (1, 1), (0, -300), (-40, 36)), "Tap coins and notes to count out the change",
+                            24, GREY),
+                       group("Coins", rt((0, 0), (1, 0), (0, 300), (-40, 100)),
+                             extra=[comp("LayoutGroup", direction="Horizontal", spacing=14, cellSize=[96, 96],
+                                         childAlignment="MiddleCenter")], children=coins),
+                       group("Notes", rt((0, 0), (1, 0), (0, 185), (-40, 80)),
+                             extra=[comp("LayoutGroup", direction="Horizontal", spacing=12, cellSize=[100, 64],
+                                         childAlignment="MiddleCenter")], children=notes),
+                       group("ConfirmSlot", rt((0, 0), (1, 0), (0, 70), (-40, 84)), children=[
+                           button("ResetButton", rt((0, 0), (0.5, 1), (0, 0), (-12, 0), (0, 0.5)), ORANGE, "Reset",
+                                  on_click=[gm_call("ResetChange")], radius=26, label_size=34),
+                           button("ConfirmButton", rt((0.5, 0), (1, 1), (12, 0), (-12, 0), (1, 0.5)), GREEN,
+                                  "Confirm", on_click=[gm_call("ConfermChange")], radius=26, label_size=34),
+                       ]),
                    ])
-    card = panel("CashierCard", at((0, 0.5), (40, 0), (520, 680), (0, 0.5)), [0.97, 0.96, 0.93, 0.96],
-                 radius=32, active=False, children=[
-                     text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Card", 40, amount, bold=True),
-                     text("TotalLabel", rt((0, 1), (0.5, 1), (30, -100), (0, 44), (0, 0.5)), "Total", 30,
-                          [0.35, 0.35, 0.4, 1], "MiddleLeft"),
-                     text("Total", rt((0.5, 1), (1, 1), (-30, -100), (0, 44), (1, 0.5)), "0.00$", 34, amount,
-                          "MiddleRight", bold=True),
-                     panel("Display", rt((0, 1), (1, 1), (0, -170), (-60, 70)), [0.15, 0.2, 0.18, 1], radius=14,
+    keys = [button(f"Key{'Point' if k == '.' else k}", FILL, [0.26, 0.29, 0.36, 1], k,
+                   on_click=[ui("AddNumber", k)], radius=16, label_size=40) for k in KEYS]
+    keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40))
+    card = panel("CashierCard", at((0, 0.5), (40, 0), (520, 720), (0, 0.5)), cream, radius=32, active=False,
+                 children=[
+                     text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Card", 40, INK, bold=True),
+                 ] + amount_row("Total", "Total", -100) + [
+                     text("Hint", rt((0, 1), (1, 1), (0, -140), (-40, 32)), "Type the total, then Confirm", 24, GREY),
+                     panel("Display", rt((0, 1), (1, 1), (0, -200), (-60, 70)), [0.15, 0.2, 0.18, 1], radius=14,
                            children=[text("Typed", rt((0, 0), (1, 1), (-20, 0), (-20, 0)), "", 44,
                                           [0.5, 1, 0.6, 1], "MiddleRight", bold=True)]),
-                     group("Keypad", rt((0, 0), (1, 0), (0, 250), (-40, 360)),
-                           extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[130, 72],
-                                       childAlignment="MiddleCenter", padding=[6, 6, 6, 6])]),
-                     group("ConfirmSlot", rt((0, 0), (1, 0), (0, 40), (-40, 80))),
+                     group("Keypad", rt((0, 0), (1, 0), (0, 300), (-40, 340)),
+                           extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[130, 74],
+                                       childAlignment="MiddleCenter", padding=[6, 6, 6, 6])], children=keys),
+                     group("ConfirmSlot", rt((0, 0), (1, 0), (0, 70), (-40, 84)), children=[
+                         button("ConfirmButton", FILL, GREEN, "Confirm", on_click=[gm_call("ConfermCard")], radius=26,
+                                label_size=36)]),
                  ])
     method = group("PaymentMethod", at((0.5, 1), (0, -260), (240, 80), (0.5, 1)), children=[
         panel("Card", FILL, [0.15, 0.35, 0.8, 0.92], radius=24, active=False,
@@ -288,12 +320,14 @@ def checkout_panels():
 
 
 def pause_panel():
-    return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, children=[
+    # Keys and pad: the focus opens on Resume; Escape / B / Start resume.
+    scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected="HUD/PausePanel/Box/ResumeButton")
+    return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, extra=[scope], children=[
         panel("Box", at((0.5, 0.5), (0, 0), (520, 560)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
             text("Title", rt((0, 1), (1, 1), (0, -70), (0, 80)), "Paused", 58, WHITE, bold=True),
             button("ResumeButton", at((0.5, 0.5), (0, 60), (320, 96)), GREEN, "Resume",
                    on_click=[ui("ResumeClick")], radius=32, label_size=40),
-            button("SoundButton", at((0.5, 0.5), (0, -60), (320, 96)), BLUE, "Sound",
+            button("SoundButton", at((0.5, 0.5), (0, -60), (320, 96)), BLUE, "Options",
                    on_click=[call("HUD/SoundOptions", "SoundOptionsPanel", "Open")], radius=32, label_size=40),
             button("HomeButton", at((0.5, 0.5), (0, -180), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
                    on_click=[ui("HomeClick")], radius=32, label_size=40),
@@ -309,21 +343,32 @@ def sound_options():
                          "MiddleLeft"))
         rows.append(obj(name, comps=[rt((0, 1), (1, 1), (130, y), (-340, 44), (0.5, 0.5)),
                                      comp("Slider", minValue=0, maxValue=1, value=1, fillColor=[0.35, 0.8, 1, 1],
-                                          backgroundColor=[0.25, 0.27, 0.32, 1])]))
+                                          backgroundColor=[0.25, 0.27, 0.32, 1], keyStep=0.05)]))
     base = "HUD/SoundOptions"
-    return panel("SoundOptions", at((0.5, 0.5), (0, 0), (720, 520)), [0.1, 0.12, 0.18, 0.98], radius=36,
+    # The advertising switch: its label says the state ("Ads: On" / "Ads: Off").
+    ads = obj("AdsToggle", comps=[at((0.5, 1), (0, -450), (360, 84), (0.5, 0.5)),
+                                  comp("Image", color=[0.3, 0.34, 0.42, 1], cornerRadius=28),
+                                  comp("Button", onClick=[call(f"{base}/AdsToggle", "AdsToggle", "ToggleAds")]),
+                                  comp("AdsToggle", label=f"{base}/AdsToggle/Label")],
+              children=[text("Label", FILL, "Ads: On", 34, WHITE, bold=True)])
+    # Opaque and alone: the pause box hides while the options are open.
+    return panel("SoundOptions", at((0.5, 0.5), (0, 0), (720, 640)), [0.1, 0.12, 0.18, 1], radius=36,
                  active=False, extra=[comp("SoundOptionsPanel", musicSlider=f"{base}/MusicSlider",
-                                           sfxSlider=f"{base}/SfxSlider", uiSlider=f"{base}/UiSlider")],
-                 children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 70)), "Sound", 52, WHITE, bold=True)]
-                 + rows + [button("CloseButton", at((0.5, 0), (0, 70), (260, 88), (0.5, 0.5)), RED, "Close",
-                                  on_click=[call(base, "SoundOptionsPanel", "Close")], radius=30, label_size=38)])
+                                           sfxSlider=f"{base}/SfxSlider", uiSlider=f"{base}/UiSlider",
+                                           hideWhileOpen="HUD/PausePanel/Box"),
+                                      comp("FocusScope", onCancel=[call(base, "SoundOptionsPanel", "Close")])],
+                 children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 70)), "Options", 52, WHITE, bold=True)]
+                 + rows + [ads, button("CloseButton", at((0.5, 0), (0, 64), (260, 88), (0.5, 0.5)), RED, "Close",
+                                       on_click=[call(base, "SoundOptionsPanel", "Close")], radius=30,
+                                       label_size=38)])
 
 
 def hud():
     b = "HUD"
-    kids = [screen_savor(), top_left(), clock_panel()] + controls() + [
+    # The balance is drawn over the purchase panel's dimmed backdrop: it is what the player orders with.
+    kids = [screen_savor(), clock_panel()] + controls() + [
         hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
-        price_panel(), purchase.purchase_panel(), pause_panel(), sound_options()]
+        price_panel(), purchase.purchase_panel(), top_left(), pause_panel(), sound_options()]
     fields = {
         "_interractButton": f"{b}/InteractButton",
         "_throwButton": f"{b}/ThrowButton",

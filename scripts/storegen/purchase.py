@@ -81,6 +81,10 @@ def money_page():
     return [card, earn]
 
 
+# Four entries of 240 with gaps of 20 in a page 1180 wide: centred.
+GRID_LEFT = (1180 - (4 * 240 + 3 * 20)) // 2
+
+
 def purchase_panel():
     base = "HUD/PurchasePanel"
     tabs, page_objs, cats = [], [], []
@@ -103,13 +107,18 @@ def purchase_panel():
             page = h.group("Page", prect, active=(i == 0), children=[
                 h.group("Grid", h.FILL, children=kids,
                         extra=[comp("LayoutGroup", direction="Grid", spacing=20, cellSize=[240, 250],
-                                    childAlignment="UpperCenter", padding=[10, 10, 10, 10])])])
+                                    childAlignment="UpperLeft", padding=[GRID_LEFT, 0, 10, 0])])])
         page_objs.append(page)
         cats.append({"btnImage": f"{base}/Tabs/Tab[{i}]", "btnImageSelected": sel, "btnImageUnselected": unsel,
                      "panel": ppath})
-    return h.panel("PurchasePanel", h.rt((0.5, 0.5), (0.5, 0.5), (0, -40), (1240, 800)), [0.08, 0.1, 0.14, 0.97],
-                   radius=40, active=False, extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats)],
+    # A modal window: the dimmed store behind it takes the taps that miss the window.
+    backdrop = h.image("Backdrop", h.at((0.5, 0.5), (0, 0), (8000, 8000)), "", [0.02, 0.03, 0.05, 0.68])
+    window = h.panel("Window", h.FILL, [0.08, 0.1, 0.14, 0.97], radius=40, border=(3, [0.3, 0.36, 0.46, 1]))
+    return h.group("PurchasePanel", h.rt((0.5, 0.5), (0.5, 0.5), (0, -60), (1240, 800)), active=False,
+                   extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats),
+                          comp("FocusScope", onCancel=[h.ui("ClosePurchasePanel")])],
                    children=[
+                       backdrop, window,
                        h.text("Title", h.rt((0, 1), (1, 1), (0, -50), (0, 60)), "Order Products", 44, h.WHITE,
                               bold=True),
                        h.group("Tabs", h.FILL, children=tabs),
@@ -131,23 +140,19 @@ def waiting_queue():
 
 
 def waiting_item_template():
-    # One order on its way: the product's icon on a light disc and a bar that runs down.
+    # One order on its way: the row itself is the bar that runs down, with the product's
+    # icon in a light ring at its start. Two objects a row: the HUD lays out every row
+    # twice a frame.
     return obj("WaitingItem", comps=[
         comp("RectTransform", sizeDelta=[270, ROW_H], pivot=[0.5, 0.5]),
-        comp("Image", color=[0.08, 0.1, 0.14, 0.85], cornerRadius=ROW_H / 2),
-        comp("ProductWaitingSlider", imageIcon="Disc/Icon", Slider="Bar"),
+        comp("Slider", minValue=0, maxValue=120, value=120, interactable=False, handleSize=0,
+             fillColor=[0.24, 0.7, 0.38, 0.95], backgroundColor=[0.08, 0.1, 0.14, 0.85]),
+        comp("ProductWaitingSlider", imageIcon="Icon", Slider="."),
     ], children=[
-        obj("Disc", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5],
-                                anchoredPosition=[ROW_H / 2, 0], sizeDelta=[ROW_H - 6, ROW_H - 6]),
-                           comp("Image", sprite="Circle", color=[0.97, 0.96, 0.93, 1])],
-            children=[obj("Icon", comps=[comp("RectTransform", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5],
-                                                 sizeDelta=[ROW_H - 12, ROW_H - 12]),
-                                            comp("Image", preserveAspect=True)])]),
-        obj("Bar", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[1, 0.5],
-                               anchoredPosition=[(ROW_H + 4) / 2 - 6, 0], sizeDelta=[-(ROW_H + 4) - 12, 16]),
-                          comp("Slider", minValue=0, maxValue=120, value=120, interactable=False,
-                               handleSize=0, fillColor=[0.3, 0.85, 0.45, 1],
-                               backgroundColor=[0.25, 0.27, 0.3, 1])]),
+        obj("Icon", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5],
+                                anchoredPosition=[ROW_H / 2, 0], sizeDelta=[ROW_H - 4, ROW_H - 4]),
+                           comp("Image", color=[1, 1, 1, 1], preserveAspect=True, cornerRadius=(ROW_H - 4) / 2,
+                                borderWidth=3, borderColor=[0.97, 0.96, 0.93, 1])]),
     ])
 
 

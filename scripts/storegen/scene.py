@@ -1,6 +1,7 @@
 """The store scene NewGamePlay: the authored world, the player and the controllers."""
 
 from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
+from . import customers
 
 # Models made while the scene is built (many small static pieces merged into one
 # mesh each, so they draw in one call); gen-store-content writes them out.
@@ -9,6 +10,9 @@ from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, P
                     PEDESTRIANS, SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
 from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
+from . import traffic
+from . import tutorial
+from . import flow
 
 RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
 
@@ -119,12 +123,12 @@ def building():
     front.append(deco("EntryMat", ((e0 + e1) / 2, 0.005, 1.0), (1.6, 0.01, 1.4), (0.25, 0.2, 0.18),
                       shadows=False))
     ch.append(obj("Front", children=front))
-    # Ceiling and roof. The roof does not throw a shadow: the shop is lit as if by its lamps.
+    # Ceiling and roof. Both throw shadows: the sun comes in through the front windows only
+    # and never into the windowless back room; the lamps and the ambient light the rest.
     ch.append(obj("Ceiling", pos=(0, WALL_H + 0.05, 11), scale=(2 * W + 0.4, 0.1, 22.4), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.97, 0.97, 0.96, 1], emission=[0.5, 0.5, 0.48, 1],
-             castShadows=False)]))
+        comp("MeshRenderer", mesh="Box", color=[0.97, 0.97, 0.96, 1], emission=[0.5, 0.5, 0.48, 1])]))
     ch.append(obj("Roof", pos=(0, WALL_H + 0.2, 11), scale=(2 * W + 0.8, 0.2, 22.8), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.35, 0.35, 0.38, 1], castShadows=False)]))
+        comp("MeshRenderer", mesh="Box", color=[0.35, 0.35, 0.38, 1])]))
     # Ceiling lights, merged into one model per room.
     for room, spots, glow in (("ShopLights", [(x, z) for z in (3, 7, 11, 14.5) for x in (-9, -4.5, 0, 4.5, 9)],
                                [0.6, 0.6, 0.55, 1]),
@@ -287,8 +291,10 @@ def street():
     ch.append(obj("Pavement", pos=(0, -0.05, -2.6), layer=GROUND, scale=(60, 0.1, 5.2), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.62, 0.61, 0.58, 1], texture="Tiles", textureScale=[60, 5]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+    # Walkable, so that people from the far pavement can cross to the store.
     ch.append(obj("Curb", pos=(0, 0.0, -5.25), layer=GROUND, scale=(60, 0.12, 0.3), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1])]))
+        comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1]),
+        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
     ch.append(obj("Road", pos=(0, -0.08, -9.4), layer=GROUND, scale=(120, 0.1, 8.0), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.22, 0.22, 0.24, 1], texture="Noise", textureScale=[40, 4]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
@@ -323,11 +329,11 @@ def street():
     ch.append(model_obj("Hydrant", "Hydrant", (8.5, 0, -4.8), layer=PROPS))
     ch.append(model_obj("StreetBin", "StreetBin", (-0.5, 0, -4.7), layer=PROPS,
                         collider=((0.5, 0.9, 0.5), (0, 0.45, 0)), nav=False))
-    # Parked and passing cars.
-    for (name, x, z, yaw) in (("CarRed", -12, -6.6, 0), ("CarBlue", 13, -6.6, 0), ("CarWhite", 2, -11.8, 180),
-                              ("CarYellow", -22, -11.8, 180)):
+    # Parked cars at the curb; the passing ones are the traffic's.
+    for (name, x, z, yaw) in (("CarRed", -12, -6.35, 0), ("CarBlue", 13, -6.35, 0)):
         ch.append(model_obj("Car", name, (x, 0, z), rot=(0, yaw, 0), layer=TRAFFIC,
                             collider=((4.0, 1.4, 1.8), (0, 0.7, 0))))
+    ch += traffic.vehicles()
     # People on the far pavement.
     for i, (x, yaw) in enumerate(((-5.0, 160), (4.5, 200), (15.0, 180))):
         ch.append(model_obj("Pedestrian", f"Pedestrian{i}", (x, 0, -15.0), rot=(0, yaw, 0), layer=PEDESTRIANS))
@@ -350,8 +356,11 @@ def player():
         comp("Camera", fieldOfView=62, nearClipPlane=0.05, farClipPlane=400),
         comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
         comp("AudioListener")], children=[
-        obj("BoxHoldPoint", pos=(0.0, -0.55, 0.95)),
-        obj("ShelfHoldPoint", pos=(0.0, -1.65, 2.6)),
+        # Low and to the right, turned a little inwards, as first-person hands hold a box:
+        # the crosshair and the section being stocked stay in view, the open lid too.
+        obj("BoxHoldPoint", pos=(0.44, -0.72, 0.95), rot=(0, -14, 0)),
+        # A carried unit with no wall spot waits off to the side, out of the view's centre.
+        obj("ShelfHoldPoint", pos=(1.9, -1.65, 3.2), rot=(0, -25, 0)),
     ])
     holder = obj("CamHolder", pos=(0, 1.65, 0), children=[cam])
     return obj("Player", tag="Player", pos=(2.4, 0, -4.8), comps=[
@@ -385,13 +394,14 @@ def game_manager(existing_fields):
         "shopManager": "HUD/PurchasePanel",
         "shopLevelData": tref("ShopLevelData"),
         "getCashTrigger": "Store/BackRoom/FreeCash",
+        "customersObjectPooling": customers.pool_paths(),
     })
     return f
 
 
 def scene_objects(old, hud):
-    """The whole scene; `old` is the current file, whose sound, weather and customer
-    parts are kept as they are."""
+    """The whole scene; `old` is the current file, whose sound and weather parts are
+    kept as they are."""
     keep = {o.get("name"): o for o in old.get("objects", [])}
     gm_old = {}
     for c in keep.get("GameManager", {}).get("components", []):
@@ -400,11 +410,11 @@ def scene_objects(old, hud):
     gm = obj("GameManager", comps=[comp("GameManager", **game_manager(gm_old))])
     store = obj("Store", children=building() + [
         obj("BackRoom", children=back_room()), desk(), shelf_spots(), board()])
-    objs = environment() + [gm]
+    objs = environment() + [gm] + flow.store_objects()
     for name in ("SoundManager", "DanceMusic", "Weather"):
         if name in keep:
             objs.append(keep[name])
     objs += [hud, store, street(), player()]
-    if "Customers" in keep:
-        objs.append(keep["Customers"])
+    objs.append(customers.customers_group())
+    tutorial.add_to_scene(objs, gm, hud)
     return objs

@@ -202,7 +202,8 @@ def unit_template(spec):
         startSpeed=1.2, startSize=0.12, endSize=0.02, startColor=[1, 0.9, 0.4, 1], endColor=[1, 0.6, 0.2, 0],
         gravityModifier=-0.2, maxParticles=80, shape="Box", shapeBox=[w, 0.1, d], additive=True,
         emission={"enabled": True, "rateOverTime": 60}, randomSeed=rack + 1)])
-    guide = obj("GuideTarget", pos=(0, 0, d / 2 + 0.9), comps=[comp("Collectable")])
+    # Shown only when the tutorial leads to this unit (activating it makes it the target).
+    guide = obj("GuideTarget", pos=(0, 0, d / 2 + 0.9), active=False, comps=[comp("Collectable")])
     root = obj(name, tag="Shelf", comps=[comp(
         "ShelfManager", rackType=rack, containProductType=kind, wallOffset=wall_offset,
         shelfList=[f"Model/Section[{i}]" for i in range(len(sections))],

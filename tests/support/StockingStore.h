@@ -53,6 +53,9 @@ public:
     platform::SceneObject* floor = nullptr;
     platform::SceneObject* throwButton = nullptr;
     platform::SceneObject* takeBackButton = nullptr;
+    platform::SceneObject* interactButton = nullptr;
+    platform::SceneObject* hintPanel = nullptr;
+    platform::Text* hintText = nullptr;
     platform::SceneObject* levelUp = nullptr;
     platform::Text* levelText = nullptr;
     platform::Slider* levelSlider = nullptr;
@@ -278,6 +281,10 @@ private:
         throwButton = e.CreateObject("ThrowButton", &hud->transform());
         takeBackButton = e.CreateObject("TakeBackButton", &hud->transform());
         takeBackButton->SetActive(false);
+        interactButton = e.CreateObject("InteractButton", &hud->transform());
+        hintPanel = e.CreateObject("HintPanel", &hud->transform());
+        hintPanel->SetActive(false);
+        hintText = e.CreateObject("HintText", &hintPanel->transform())->AddComponent<platform::Text>();
         levelUp = e.CreateObject("LevelUp", &hud->transform());
         levelUp->SetActive(false);
         levelText = e.CreateObject("LevelText", &hud->transform())->AddComponent<platform::Text>();
@@ -285,6 +292,9 @@ private:
         levelSlider->maxValue = 10;  // shows the progress as given, also beyond 1
         ui = hud->AddComponent<UIManager>();
         ui->_throwButton = throwButton;
+        ui->_interractButton = interactButton;
+        ui->hintPanel = hintPanel;
+        ui->hinttext = hintText;
         ui->shopLevelUpUI = levelUp;
         ui->shoplevel_text = levelText;
         ui->shopLevelSlider = levelSlider;

@@ -328,7 +328,8 @@ TEST(StoreContent, StreetObjectsAreOnTheLayersTheCameraViewDistancesName) {
     const std::map<std::string, int> layerOf = {
         {"Ground", 13},       {"Pavement", 13},   {"Road", 13},     {"FarPavement", 13}, {"Curb", 13},
         {"RoadMarkings", 13}, {"House", 15},      {"Sidewall", 15}, {"Car", 12},         {"Pedestrian", 9},
-        {"StreetLamp", 14},   {"StreetTree", 14}, {"Bench", 14},    {"Hydrant", 14},     {"StreetBin", 14}};
+        {"StreetLamp", 14},   {"StreetTree", 14}, {"Bench", 14},    {"Hydrant", 14},     {"StreetBin", 14},
+        {"RoadEast", 13},     {"RoadWest", 13}};
     const json* street = Resolve(scene["objects"], "Street");
     ASSERT_NE(street, nullptr);
     std::set<std::string> seen;

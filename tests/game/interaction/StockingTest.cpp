@@ -225,6 +225,43 @@ TEST_F(StockingTest, TakeBackMovesTheSectionsLastProductIntoTheHeldBox) {
     EXPECT_EQ(box->productPlacedBox.size(), 2u);
 }
 
+// Where a press or a take-back would move nothing, the controls do not offer it, and the
+// hint says why.
+TEST_F(StockingTest, ControlsOfferOnlyWhatWouldMoveAProduct) {
+    options.sections = 3;
+    Shelves({{Sec("Chips", 2), Sec("Cola", 4), Sec("", 0)}});
+    BoxesOf({{"Cola", 3}, {"Cola", 9}});
+    Start();
+    Frames(1);
+    struct Case {
+        size_t box, section;
+        bool interact, takeBack;
+        const char* hint;  // nullptr: hidden
+    } cases[] = {
+        {0, 0, false, false, "This shelf holds Chips: put Cola on another one"},
+        {0, 1, false, true, "This shelf is full"},
+        {0, 2, true, false, nullptr},
+        {1, 1, false, false, "This shelf is full"},  // a box with every slot taken takes nothing back
+    };
+    size_t held = 99;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box " << c.box << " section " << c.section);
+        if (held != c.box) {
+            if (player->pickedObject) player->ThrowPickedObject();
+            Hold(Boxes()[c.box]);
+            held = c.box;
+        }
+        Aim(Section(0, c.section)->gameObject());
+        Frames(1);
+        EXPECT_EQ(interactButton->activeSelf(), c.interact);
+        EXPECT_EQ(takeBackButton->activeSelf(), c.takeBack);
+        EXPECT_EQ(hintPanel->activeSelf(), c.hint != nullptr);
+        if (c.hint) {
+            EXPECT_EQ(hintText->text, c.hint);
+        }
+    }
+}
+
 TEST_F(StockingTest, TakeBackIntoAFullBoxOrWithoutABoxDoesNothing) {
     Shelves({{Sec("Cola", 2), Sec("", 0)}});
     BoxesOf({{"Cola", 9}});

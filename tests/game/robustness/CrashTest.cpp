@@ -146,7 +146,8 @@ std::string CheckStocking(const Files& f, const Files&) {
     return why;
 }
 
-// Orders of one product and their deliveries: every box delivered brings 30 points and nine
+// Orders of one product and their deliveries (three: below the first level-up, whose reward
+// pays money): every box delivered brings 30 points and nine
 // products, every order took the same price from the money.
 std::string CheckOrders(const Files& f, const Files& whole) {
     std::string why;
@@ -196,7 +197,9 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
 
         int mine = kills / int(std::size(scenarios)) + (int(si) < kills % int(std::size(scenarios)) ? 1 : 0);
         std::uniform_real_distribution<double> when(0.05 * seconds, 0.95 * seconds);
-        for (int k = 0; k < mine; ++k) {
+        // Until `mine` kills hit a running game (a run a busy machine finished first is checked
+        // all the same but not counted), at most three tries a kill.
+        for (int k = 0, tries = 0; k < mine && tries < 3 * mine; ++tries) {
             testsupport::TempDir dir;
             auto a = args;
             a.insert(a.end(), {"--data-dir", dir.str()});
@@ -204,8 +207,12 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
             pid_t pid = Spawn(a, dir.file("out.txt"));
             std::this_thread::sleep_for(std::chrono::duration<double>(at));
             kill(pid, SIGKILL);
-            if (Wait(pid) != -SIGKILL) ++finishedFirst;  // a busy machine ran it through first
-            ++killed;
+            if (Wait(pid) != -SIGKILL) {
+                ++finishedFirst;  // a busy machine ran it through first
+            } else {
+                ++killed;
+                ++k;
+            }
             // The next start: load everything, run a few frames, end normally.
             std::string log = dir.file("minimart.log");
             size_t before = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
@@ -227,7 +234,8 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
             if (why.empty()) ++conserved;
         }
     }
-    std::printf("crash test: %d kills, %d with every file loadable, %d with nothing lost or duplicated"
-                " (%d runs had finished before their kill)\n",
+    std::printf("crash test: %d kills, %d restarts with every file loadable, %d with nothing lost or duplicated"
+                " (%d more runs had finished before their kill)\n",
                 killed, loadable, conserved, finishedFirst);
+    EXPECT_GE(killed, kills);
 }

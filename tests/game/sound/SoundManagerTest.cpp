@@ -253,12 +253,18 @@ TEST_F(SoundManagerTest, BadNumbersAndMissingSourcesAreLoggedNotFatal) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "playlist is empty"));
 }
 
-TEST_F(SoundManagerTest, SurvivesSceneLoadsAndTheLatestIsTheInstance) {
+// A scene that brings a second one (the store started on its own has its own copy)
+// loses it: the first stays the instance.
+TEST_F(SoundManagerTest, SurvivesSceneLoadsAndASecondOneRemovesItself) {
     EXPECT_EQ(sm->gameObject().scene(), &engine->persistentScene());
     SoundManager* first = sm;
-    Instantiate(*engine->templates().Get("SoundManager"));
-    EXPECT_NE(SoundManager::Instance, first);
-    engine->Destroy(&SoundManager::Instance->gameObject());
+    SceneObject* second = Instantiate(*engine->templates().Get("SoundManager"));
+    EXPECT_EQ(SoundManager::Instance, first);
+    EXPECT_FALSE(second->activeSelf());
+    engine->Step(0.02f);
+    EXPECT_EQ(SoundManager::Instance, first);
+    EXPECT_EQ(engine->persistentScene().Find("SoundManager"), &first->gameObject());
+    engine->Destroy(&first->gameObject());
     engine->Step(0.02f);
     EXPECT_EQ(SoundManager::Instance, nullptr);
 }

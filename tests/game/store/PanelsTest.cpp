@@ -136,6 +136,35 @@ TEST_F(StoreFixture, PricePanelShowsAndStoresThePrice) {
     EXPECT_FLOAT_EQ(GM()->GetProductPrice("Apple"), 1.5f);
 }
 
+// The panel shows the product it opens for, even when the slider already stands at that
+// product's price (no change is reported then).
+TEST_F(StoreFixture, PricePanelRefreshesForEveryProductShown) {
+    Do(R"({"approach": "Store/FruitShelf/Section[0]", "distance": 1.0})");
+    Do(R"({"tap": "PriceButton"})");
+    UI()->sliderPrice->SetValue(1.8f);  // what Water sells for
+    Do(R"({"tap": "Confirm"})");
+    UI()->productName = "Water";
+    UI()->ShowPricePanel();
+    EXPECT_EQ(TextOf("HUD/PricePanel/Cost"), "1.50");
+    EXPECT_EQ(TextOf("HUD/PricePanel/Price"), "1.80");
+    EXPECT_EQ(TextOf("HUD/PricePanel/Profit"), "0.30");
+    EXPECT_EQ(TextOf("HUD/PricePanel/Market"), "2.00");
+    EXPECT_TRUE(UI()->sliderPrice->showMark);
+    EXPECT_FLOAT_EQ(UI()->sliderPrice->markValue, 2.0f);
+}
+
+// Closing without confirming keeps the price the slider stored, and the tags follow it at
+// once: a tag never shows one price while customers pay another.
+TEST_F(StoreFixture, ClosingThePricePanelKeepsThePriceAndTheTagsFollow) {
+    Do(R"({"approach": "Store/FruitShelf/Section[0]", "distance": 1.0})");
+    Do(R"({"tap": "PriceButton"})");
+    UI()->sliderPrice->SetValue(2.25f);
+    UI()->HidePricePanel();
+    EXPECT_FALSE(Shown("HUD/PricePanel"));
+    EXPECT_FLOAT_EQ(GM()->GetProductPrice("Apple"), 2.25f);
+    EXPECT_EQ(TextOf("Store/FruitShelf/Section[0]/PriceTag"), "2.25$");
+}
+
 TEST_F(StoreFixture, PriceSliderStoresNothingOnceTheViewLeaves) {
     Do(R"({"approach": "Store/FruitShelf/Section[0]", "distance": 1.0})");
     Do(R"({"look": [180, 0]})");
@@ -162,6 +191,21 @@ TEST_F(StoreFixture, PauseCrawlsAndResumeRestores) {
     Do(R"({"wait": 1.1})");
     Do(R"({"tap": "AdClose"})");
     EXPECT_EQ(AdService::Of(*engine)->card(), AdCard::None);
+}
+
+// Escape pauses and Escape resumes; the gamepad's Start does the same, and its B too.
+TEST_F(StoreFixture, EscapeAndThePadResumeFromPause) {
+    AdService::Of(*engine)->SetEnabled(false);  // no interstitial over the store
+    const char* resumeKeys[] = {R"({"key": "Escape"})", R"({"pad": "start"})", R"({"pad": "b"})"};
+    for (const char* resume : resumeKeys) {
+        SCOPED_TRACE(resume);
+        Do(R"({"key": "Escape"})");
+        EXPECT_TRUE(Shown("HUD/PausePanel"));
+        EXPECT_FLOAT_EQ(Time::timeScale(), 0.001f);
+        Do(resume);
+        EXPECT_FALSE(Shown("HUD/PausePanel"));
+        EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    }
 }
 
 TEST_F(StoreFixture, TimedHintsCloseAtTheEndOfTheFirst) {

@@ -55,6 +55,17 @@ TEST_F(StoreFixture, SectionFromTheFrontShowsItsControls) {
     EXPECT_FALSE(Shown("Store/FruitShelf/Section[0]/Glow"));
 }
 
+TEST_F(StoreFixture, AMissSwitchesOffEveryHighlightWhateverTheNames) {
+    // Sections named alike: the name test lets none of them go on the way, so the sweep
+    // 0 -> 1 -> 0 leaves both lit until the view misses everything.
+    for (const char* path : {"Store/FruitShelf/Section[0]", "Store/FruitShelf/Section[1]", "Store/FruitShelf/Section[0]"})
+        Do(std::string(R"({"approach": ")") + path + R"(", "distance": 1.0})");
+    EXPECT_TRUE(Shown("Store/FruitShelf/Section[1]/Glow"));
+    Do(R"({"look": [0, -80]})");
+    EXPECT_FALSE(Shown("Store/FruitShelf/Section[0]/Glow"));
+    EXPECT_FALSE(Shown("Store/FruitShelf/Section[1]/Glow"));
+}
+
 TEST_F(StoreFixture, SectionFromBehindIsATargetWithoutControls) {
     Do(R"({"approach": "Store/FruitShelf/Section[0]", "distance": 1.0})");
     Do(R"({"look": [0, -80]})");  // let it go first

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/core/Engine.h"
@@ -10,6 +11,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FocusScope.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
@@ -360,4 +362,89 @@ TEST_F(UITest, ClonedButtonsKeepTheirAuthoredCallsButNotRunTimeListeners) {
     copy->GetComponent<Button>()->Click();
     EXPECT_EQ(r->calls, (std::vector<std::string>{"Plain"}));
     EXPECT_EQ(listened, 0);
+}
+
+namespace {
+SDL_Event KeyEvent(SDL_Scancode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = k;
+    return e;
+}
+SDL_Event PadEvent(int button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = uint8_t(button);
+    return e;
+}
+}  // namespace
+
+// A panel with a focus scope is worked from the keyboard and the gamepad alike: the
+// focus opens on its first button, moves by direction, steps a slider, presses, cancels;
+// the HUD's action buttons behind it do not react meanwhile.
+TEST_F(UITest, FocusScopeIsWorkedWithKeysAndPad) {
+    std::vector<std::string> seen;
+    auto makeButton = [&](const std::string& name, Vec2 pos, SceneObject* parent, const char* action = nullptr) {
+        SceneObject* o = Widget(name, {0.5f, 0.5f}, pos, {300, 90}, parent);
+        o->AddComponent<Image>();
+        auto* b = o->AddComponent<Button>();
+        if (action) b->action = action;
+        b->onClick.listeners.Add([&seen, name] { seen.push_back(name); });
+        return b;
+    };
+    makeButton("Behind", {700, -300}, nullptr, "Interact");
+    SceneObject* panel = Widget("Panel", {0.5f, 0.5f}, {0, 0}, {800, 700});
+    panel->AddComponent<Image>();
+    auto* scope = panel->AddComponent<FocusScope>();
+    scope->onCancel.listeners.Add([&] { seen.push_back("cancel"); });
+    makeButton("Resume", {0, 200}, panel);
+    makeButton("Options", {0, 60}, panel);
+    SceneObject* so = Widget("Volume", {0.5f, 0.5f}, {0, -80}, {400, 40}, panel);
+    auto* slider = so->AddComponent<Slider>();
+    slider->SetValueWithoutNotify(0.5f);
+    makeButton("Home", {0, -220}, panel);
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+    ASSERT_NE(ui->focused(), nullptr);
+    EXPECT_EQ(ui->focused()->gameObject().name, "Resume");
+
+    auto press = [&](SDL_Event down, SDL_Event up) {
+        input->HandleEvent(down);
+        engine.Step(0.02f);
+        input->HandleEvent(up);
+        engine.Step(0.02f);
+    };
+    auto key = [&](SDL_Scancode k) { press(KeyEvent(k, true), KeyEvent(k, false)); };
+    auto pad = [&](int b) { press(PadEvent(b, true), PadEvent(b, false)); };
+    struct Step {
+        std::function<void()> input;
+        const char* focus;
+    } steps[] = {
+        {[&] { key(SDL_SCANCODE_DOWN); }, "Options"},
+        {[&] { pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }, "Volume"},
+        {[&] { key(SDL_SCANCODE_RIGHT); }, "Volume"},  // steps the slider
+        {[&] { key(SDL_SCANCODE_S); }, "Home"},
+        {[&] { key(SDL_SCANCODE_DOWN); }, "Home"},  // nothing further down
+        {[&] { pad(SDL_CONTROLLER_BUTTON_DPAD_UP); }, "Volume"},
+        {[&] { key(SDL_SCANCODE_UP); }, "Options"},
+    };
+    for (auto& st : steps) {
+        st.input();
+        ASSERT_NE(ui->focused(), nullptr);
+        EXPECT_EQ(ui->focused()->gameObject().name, st.focus);
+    }
+    EXPECT_FLOAT_EQ(slider->value(), 0.55f);
+    EXPECT_TRUE(ui->focusShown());
+    key(SDL_SCANCODE_RETURN);
+    pad(SDL_CONTROLLER_BUTTON_A);
+    key(SDL_SCANCODE_E);  // Interact's key: the panel's focused button, not the one behind
+    key(SDL_SCANCODE_ESCAPE);
+    pad(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Options", "Options", "Options", "cancel", "cancel"}));
+    EXPECT_EQ(input->MoveAxis(), Vec2(0));  // walking keys do not walk behind the panel
+
+    panel->SetActive(false);
+    engine.Step(0.02f);
+    key(SDL_SCANCODE_E);
+    EXPECT_EQ(seen.back(), "Behind");
 }

@@ -1,0 +1,102 @@
+// Frame time of the grown stores at 1280x720 on this machine's OpenGL (Mesa's software
+// renderer under Xvfb when there is no display), each built from save files, with the
+// Yard test scene and a frame that only clears and swaps measured in the same run as
+// the references. Each frame is stepped, drawn into the window and swapped, as the game does.
+//   bench_render_store --benchmark_filter=units48
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "StoreFixtures.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/window/GLContext.h"
+
+using namespace platform;
+
+// Mesa and the X libraries keep allocations to the end of the process (see the render tests).
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+struct Window {
+    VirtualDisplay display;
+    GLContext gl;
+    bool ok = false;
+    Window() {
+        Log::SetStderr(false);
+        std::string error;
+        if (!display.Ensure(error) || !gl.Create("bench", 1280, 720, SDL_WINDOW_HIDDEN, error)) {
+            std::fprintf(stderr, "render bench: %s\n", error.c_str());
+            return;
+        }
+        SDL_GL_SetSwapInterval(0);
+        ok = true;
+    }
+};
+Window& TheWindow() {
+    static Window w;
+    return w;
+}
+
+void Frames(benchmark::State& state, const char* scene, int units, int boxes, bool clearOnly) {
+    Window& w = TheWindow();
+    if (!w.ok) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    std::string dir = (std::filesystem::temp_directory_path() / "minimart-bench-render-store").string();
+    std::filesystem::remove_all(dir);
+    benchfixtures::WriteStoreSaves(dir, units, boxes);
+    {
+        auto engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir, ""});
+        RenderSystem* rs = RenderSystem::Of(*engine);
+        rs->SetScreenSize({1280, 720});
+        if (!rs->AttachGL() || !engine->LoadScene(scene)) {
+            state.SkipWithError("the scene did not load");
+            return;
+        }
+        rs->gl()->clearOnly = clearOnly;
+        // Boxes settle and the first frames upload meshes and textures.
+        for (int i = 0; i < 60; ++i) engine->Step(1.0f / 60);
+        glFinish();
+        for (auto _ : state) {
+            engine->Step(1.0f / 60);
+            w.gl.Swap();
+            glFinish();  // count the GPU's (here: the CPU rasteriser's) work too
+        }
+        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["drawCalls"] = rs->stats().drawCalls;
+        state.counters["culled"] = rs->stats().culled;
+        state.SetLabel(rs->gl()->rendererName);
+        rs->DetachGL();
+    }
+    std::filesystem::remove_all(dir);
+}
+}  // namespace
+
+static void BM_StoreFrame(benchmark::State& state) {
+    const auto& s = benchfixtures::kStores[state.range(0)];
+    Frames(state, "NewGamePlay", s.units, s.boxes, false);
+}
+static void BM_YardFrame(benchmark::State& state) {
+    Frames(state, "Yard", 0, 0, false);
+}
+static void BM_ClearAndSwapFrame(benchmark::State& state) {
+    Frames(state, "Yard", 0, 0, true);
+}
+
+static void StoreArgs(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < int(std::size(benchfixtures::kStores)); ++i) b->Arg(i);
+    b->ArgName("store");
+}
+BENCHMARK(BM_ClearAndSwapFrame)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_YardFrame)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_StoreFrame)->Apply(StoreArgs)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();

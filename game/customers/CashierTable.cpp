@@ -1,0 +1,3 @@
+#include "game/customers/CashierTable.h"
+
+MINIMART_COMPONENT(CashierTable)

@@ -1,0 +1,205 @@
+"""The scenes around the store: the splash (which also makes the managers that live
+for the whole run), the main menu with its options, and the two loading screens
+that LoadingManager keeps."""
+
+import os
+
+from .common import obj, comp, mesh, tref
+from .hud import rt, at, FILL, panel, text, button, call, WHITE, GOLD, GREEN, BLUE, RED
+
+TITLE = "MINIMART"
+STUDIO = "Corner Shop Games"
+LINKS = (("Website", "https://example.com/minimart"), ("Privacy", "https://example.com/minimart/privacy"))
+TIPS = [
+    "Tip: hold the interact button to move products from a box onto a shelf.",
+    "Tip: set a fair price - customers leave expensive products on the shelf.",
+    "Tip: orders arrive at the back room after their countdown ends.",
+    "Tip: open the store with the sign board by the door.",
+    "Tip: every delivery and every served customer earns shop points.",
+    "Tip: give exact change - customers notice when you are generous.",
+    "Tip: higher shop levels unlock new products and shelf units.",
+]
+BG = [0.09, 0.12, 0.2, 1]
+DEEP = [0.05, 0.07, 0.12, 1]
+
+
+def loading_screen(name, show_ads, clip, sort):
+    """One loading screen: backdrop, title, rotating tips, the bar."""
+    base = name
+    kids = [
+        obj("Backdrop", comps=[FILL, comp("Image", color=DEEP)]),
+        obj("Glow", comps=[at((0.5, 0.5), (0, 120), (1500, 700)),
+                           comp("Image", sprite="SoftCircle", color=[0.2, 0.35, 0.7, 0.35])]),
+        text("Title", at((0.5, 0.5), (0, 170), (1200, 200)), TITLE, 150, GOLD, bold=True),
+        text("Subtitle", at((0.5, 0.5), (0, 60), (1200, 60)), "Opening the doors...", 40, [0.8, 0.86, 1, 1]),
+        text("Tip", at((0.5, 0.5), (0, -70), (1400, 120)), TIPS[0], 36, WHITE, wrap=True),
+        panel("BarBack", at((0.5, 0.5), (0, -200), (1000, 40)), [0.18, 0.2, 0.27, 1], radius=20, children=[
+            obj("Fill", comps=[FILL, comp("Image", color=[0.35, 0.8, 1, 1], cornerRadius=20,
+                                          fillMethod="Horizontal", fillAmount=0)])]),
+        text("Loading", at((0.5, 0.5), (0, -260), (600, 50)), "Loading", 32, [0.7, 0.75, 0.85, 1]),
+    ]
+    return obj(name, active=False, comps=[
+        comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5, sortingOrder=sort),
+        comp("Loading", showAds=show_ads, bgClip={"name": clip}, filler_image=f"{base}/BarBack/Fill",
+             fillSpeed=0.02),
+        comp("TextChanger", uiText=f"{base}/Tip", textArray=TIPS, interval=2.5)], children=kids)
+
+
+def loading_manager_template():
+    """LoadingManager with its two screens; references are paths inside the template."""
+    return obj("LoadingManager", comps=[
+        comp("LoadingManager", LoadingCanvasfullScreen="LoadingFullScreen", LoadingCanvasWithAds="LoadingWithAds")],
+        children=[loading_screen("LoadingFullScreen", False, "CheckoutBreeze", 90),
+                  loading_screen("LoadingWithAds", True, "CheckoutBreeze", 91)])
+
+
+def managers():
+    """The objects kept for the whole run; a scene that brings them again loses its copies."""
+    return [{"template": "SoundManager", "name": "SoundManager"},
+            {"template": "LoadingManager", "name": "LoadingManager"}]
+
+
+def splash_scene():
+    card = obj("SplashCanvas", comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
+                                      comp("SplashHandler", showSeconds=2.5)], children=[
+        obj("Backdrop", comps=[FILL, comp("Image", color=DEEP)]),
+        obj("Glow", comps=[at((0.5, 0.5), (0, 40), (1400, 800)),
+                           comp("Image", sprite="SoftCircle", color=[0.95, 0.6, 0.2, 0.25])]),
+        obj("Logo", comps=[at((0.5, 0.5), (0, 150), (180, 180)), comp("Image", sprite="Coin", preserveAspect=True)]),
+        text("Studio", at((0.5, 0.5), (0, 0), (1200, 90)), STUDIO, 64, WHITE, bold=True),
+        text("Presents", at((0.5, 0.5), (0, -80), (1200, 60)), "presents", 36, [0.75, 0.8, 0.9, 1]),
+        text("Hint", at((0.5, 0), (0, 80), (1200, 50)), "Press any key", 28, [1, 1, 1, 0.5]),
+    ])
+    return {"objects": managers() + [card]}
+
+
+def menu_backdrop():
+    """A corner of the store behind the menu: floor, shelves and boxes, lit by day."""
+    objs = [
+        obj("Environment", comps=[comp(
+            "Environment", ambientSkyColor=[0.62, 0.68, 0.8, 1], ambientEquatorColor=[0.55, 0.55, 0.55, 1],
+            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.9, fog=False,
+            skybox={"name": "Day", "zenithColor": [0.18, 0.42, 0.85, 1], "horizonColor": [0.72, 0.84, 0.95, 1],
+                    "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
+                    "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0})]),
+        obj("Sun", pos=(0, 20, 0), rot=(50, -35, 0), comps=[comp(
+            "Light", color=[1, 0.96, 0.88, 1], intensity=0.95, shadows=True, shadowStrength=0.6,
+            shadowDistance=25)]),
+        obj("Camera", tag="MainCamera", pos=(-0.6, 1.6, -4.2), rot=(7, 12, 0), comps=[
+            comp("Camera", fieldOfView=55, nearClipPlane=0.05, farClipPlane=200), comp("AudioListener")]),
+        obj("Floor", pos=(0, -0.05, 2), scale=(14, 0.1, 12), comps=[
+            comp("MeshRenderer", mesh="Box", color=[0.68, 0.67, 0.64, 1], texture="Tiles", textureScale=[10, 8],
+                 smoothness=0.35)]),
+        obj("BackWall", pos=(0, 1.75, 4.2), scale=(14, 3.5, 0.2), comps=[
+            comp("MeshRenderer", mesh="Box", color=[0.93, 0.9, 0.82, 1])]),
+        obj("Band", pos=(0, 2.6, 4.09), scale=(14, 0.3, 0.02), comps=[
+            comp("MeshRenderer", mesh="Box", color=[0.85, 0.2, 0.15, 1])]),
+    ]
+    for i, (model, x, z, yaw) in enumerate((("RackGrossrayLarge", 0.4, 3.6, 180), ("RackGrossraySmall", 3.0, 3.7, 180),
+                                            ("RackFridgeSmall", 4.8, 3.5, 180), ("RackFruit", -2.6, 2.4, 90))):
+        objs.append(obj(f"Shelf{i}", pos=(x, 0, z), rot=(0, yaw, 0), comps=[mesh(model)]))
+    for i, (x, y, z, yaw) in enumerate(((1.6, 0, 0.4, 10), (2.1, 0, 1.0, -20), (1.75, 0.32, 0.6, 5))):
+        objs.append(obj(f"Box{i}", pos=(x, y, z), rot=(0, yaw, 0), comps=[mesh("StoreBox")]))
+    objs.append(obj("Plant", pos=(5.4, 0, 1.6), comps=[mesh("PottedPlant")]))
+    return objs
+
+
+def menu_canvas():
+    b = "MenuCanvas"
+    mgr = f"{b}"
+
+    def m(method, argument=None):
+        return call(mgr, "menuuimanager", method, argument)
+
+    dark = [0.3, 0.34, 0.42, 0.97]
+    main = obj("Main", comps=[FILL], children=[
+        panel("Side", rt((0, 0), (0, 1), (0, 0), (640, 0), (0, 0.5)), [0.05, 0.07, 0.12, 0.8], radius=0, children=[
+            text("Title", at((0.5, 1), (0, -170), (600, 160)), TITLE, 88, GOLD, bold=True),
+            text("Tagline", at((0.5, 1), (0, -270), (600, 60)), "Run your own corner shop", 34,
+                 [0.8, 0.86, 1, 1]),
+            button("PlayButton", at((0.5, 0.5), (0, 80), (420, 110)), GREEN, "Play",
+                   on_click=[m("onplayclicked")], radius=36, label_size=50),
+            button("OptionsButton", at((0.5, 0.5), (0, -50), (420, 96)), BLUE, "Options",
+                   on_click=[m("OpenOptions")], radius=32, label_size=40),
+            button("QuitButton", at((0.5, 0.5), (0, -170), (420, 96)), dark, "Quit",
+                   on_click=[m("QuitGame")], radius=32, label_size=40),
+        ] + [button(f"{label}Link", at((0.5, 0), (-110 + 220 * i, 70), (200, 64)), [0.2, 0.23, 0.3, 0.9], label,
+                    on_click=[m("OpenURL", url)], radius=22, label_size=28) for i, (label, url) in enumerate(LINKS)]),
+    ])
+    o = f"{b}/Options/Box"
+    rows = []
+
+    def label(name, y, s):
+        rows.append(text(name, rt((0, 1), (0, 1), (60, y), (300, 60), (0, 0.5)), s, 32, WHITE, "MiddleLeft"))
+
+    def heading(name, y, s):
+        rows.append(text(name, rt((0, 1), (1, 1), (0, y), (-120, 60), (0.5, 0.5)), s, 38, GOLD, "MiddleLeft",
+                         bold=True))
+
+    def slider(name, y, lo, hi, value, on_change=None):
+        f = dict(minValue=lo, maxValue=hi, value=value, fillColor=[0.35, 0.8, 1, 1],
+                 backgroundColor=[0.25, 0.27, 0.32, 1])
+        if on_change:
+            f["onValueChanged"] = on_change
+        rows.append(obj(name, comps=[rt((0, 1), (1, 1), (160, y), (-480, 40), (0.5, 0.5)), comp("Slider", **f)]))
+
+    def toggle(name, y, on_click, value_name, s):
+        rows.append(button(name, rt((0, 1), (0, 1), (380, y), (360, 70), (0, 0.5)), [0.2, 0.23, 0.3, 0.95], "",
+                           on_click=on_click, radius=22,
+                           children=[text(value_name, FILL, s, 32, WHITE, bold=True)]))
+
+    heading("SoundHeading", -140, "Sound")
+    for i, (s, n) in enumerate((("Music", "MusicSlider"), ("Effects", "SfxSlider"), ("Interface", "UiSlider"))):
+        label(f"{n}Label", -210 - 70 * i, s)
+        slider(n, -210 - 70 * i, 0, 1, 1)
+    heading("DisplayHeading", -440, "Display")
+    label("ModeLabel", -510, "Mode")
+    toggle("ModeButton", -510, [m("ToggleFullScreen")], "Value", "Window")
+    label("SizeLabel", -590, "Window size")
+    toggle("SizeButton", -590, [m("NextWindowSize")], "Value", "1280 x 720")
+    heading("ControlsHeading", -680, "Controls")
+    label("SensitivityLabel", -750, "Look speed")
+    slider("SensitivitySlider", -750, 0.25, 3, 1)
+    rows.append(text("SensitivityValue", rt((1, 1), (1, 1), (-60, -750), (140, 60), (1, 0.5)), "1.00x", 30, WHITE,
+                     "MiddleRight"))
+    label("InvertLabel", -830, "Invert look")
+    toggle("InvertButton", -830, [m("ToggleInvertLook")], "Value", "Normal")
+    options = obj("Options", active=False, comps=[FILL], children=[
+        obj("Dim", comps=[FILL, comp("Image", color=[0.02, 0.03, 0.05, 0.6])]),
+        panel("Box", at((0.5, 0.5), (0, 0), (900, 1000)), [0.1, 0.12, 0.18, 0.98], radius=36,
+              extra=[comp("SoundOptionsPanel", panel=f"{o}", musicSlider=f"{o}/MusicSlider",
+                          sfxSlider=f"{o}/SfxSlider", uiSlider=f"{o}/UiSlider", clickSounds=False)],
+              children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 80)), "Options", 56, WHITE, bold=True)]
+              + rows + [button("BackButton", at((0.5, 0), (0, 70), (300, 88), (0.5, 0.5)), RED, "Back",
+                               on_click=[m("CloseOptions")], radius=30, label_size=38),
+                        text("BackHint", at((0.5, 0), (270, 70), (220, 40), (0, 0.5)), "Esc / B", 26,
+                             [1, 1, 1, 0.5], "MiddleLeft")])])
+    fields = {
+        "mainPanel": f"{b}/Main",
+        "optionsPanel": f"{b}/Options",
+        "soundOptions": f"{o}",
+        "displayModeText": f"{o}/ModeButton/Value",
+        "windowSizeText": f"{o}/SizeButton/Value",
+        "lookSensitivitySlider": f"{o}/SensitivitySlider",
+        "lookSensitivityText": f"{o}/SensitivityValue",
+        "invertLookText": f"{o}/InvertButton/Value",
+    }
+    return obj(b, comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
+                         comp("menuuimanager", **fields)], children=[main, options])
+
+
+def menu_scene():
+    return {"objects": managers() + menu_backdrop() + [menu_canvas()]}
+
+
+def write(out, content):
+    """Writes the loading front template and the splash and menu scenes."""
+    out(os.path.join(content, "templates", "LoadingManager.json"), loading_manager_template())
+    out(os.path.join(content, "scenes", "Splash.json"), splash_scene())
+    out(os.path.join(content, "scenes", "menu.json"), menu_scene())
+
+
+def store_objects():
+    """The store's own copy of the loading front, so Home works when the store is
+    started on its own; arriving from the menu, the kept one stays and this goes."""
+    return [{"template": "LoadingManager", "name": "LoadingManager"}]

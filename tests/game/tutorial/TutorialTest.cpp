@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/core/GameManager.h"
+#include "game/core/Pref.h"
+#include "game/flow/ScenarioDump.h"
+#include "game/flow/ScenarioRunner.h"
+#include "game/interaction/InteractableObjects.h"
+#include "game/interaction/PlayerInteract.h"
+#include "game/ui/RwradManager.h"
+#include "game/ui/TutorialManager.h"
+#include "game/ui/UIManager.h"
+#include "platform/ads/AdService.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+using nlohmann::json;
+
+// The real store, headless, on a data folder of its own; Start() again is the next run.
+class TutorialTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<scenario::Runner> runner;
+
+    void Start() {
+        runner.reset();
+        engine.reset();
+        engine = std::make_unique<Engine>(EngineConfig{true, 11, MINIMART_CONTENT_DIR, dir.str(), ""});
+        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
+        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
+        engine->Step(0.02f);
+    }
+    // A later run that finds this progress file.
+    void StartWith(int task, int level = 1, float points = 0) {
+        WriteFileAtomically(
+            dir.file("gamedata.json"),
+            json{{"shopLevel", level}, {"currentShopPoints", points}, {"tutorialtasknumber", task}}.dump());
+        Start();
+    }
+    void Do(const std::string& step) {
+        std::string error;
+        ASSERT_TRUE(runner->Step(json::parse(step), error)) << step << ": " << error;
+    }
+    void Seconds(float s) {
+        for (int i = 0; i < int(s / 0.02f + 0.5f); ++i) engine->Step(0.02f);
+    }
+    TutorialManager* Tut() { return GameManager::instance->tutorialManager.Get(); }
+    SceneObject* Obj(const std::string& path) {
+        SceneObject* o = scenario::FindObject(*engine, path);
+        EXPECT_NE(o, nullptr) << path;
+        return o;
+    }
+    bool Shown(const std::string& path) { return Obj(path)->activeInHierarchy(); }
+    std::string Hint() { return Obj("HUD/HintPanel/HintText")->GetComponent<Text>()->text; }
+    bool HintShown() { return Shown("HUD/HintPanel"); }
+    std::string GuideTarget() {
+        CollectableSpawner* d = CollectableSpawner::instance;
+        return d && d->activeInstance ? d->activeInstance->gameObject().Path() : std::string();
+    }
+    int SavedTask() {
+        std::string text;
+        if (!ReadFile(dir.file("gamedata.json"), text)) return -100;
+        return json::parse(text)["tutorialtasknumber"].get<int>();
+    }
+    float Money() { return Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT); }
+};
+
+TEST_F(TutorialTest, ANewGameStartsAtTaskZeroAndBuyingTheShelfMovesOnToOrdering) {
+    Start();
+    TutorialManager* t = Tut();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->TaskCount(), 5);
+    EXPECT_EQ(t->currenttask, 0);
+    EXPECT_EQ(SavedTask(), 0);
+    EXPECT_EQ(GuideTarget(), "Tutorial/Targets/BuyShelf");
+    EXPECT_TRUE(Shown("Tutorial/Markers/BuyShelf"));
+    EXPECT_TRUE(HintShown());
+    EXPECT_EQ(Hint(), t->tasks[0].hint);
+    Seconds(1);
+    // The line leads from the player, on the pavement, to the first shelf spot.
+    const auto& line = CollectableSpawner::instance->Path->positions;
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_NEAR(line.back().x, -3.0f, 0.2f);
+    EXPECT_NEAR(line.back().z, 14.2f, 0.2f);
+
+    Seconds(4);
+    Do(R"({"approach": "Store/ShelfSpots/ShelfSpot[0]", "distance": 1.5})");
+    Do(R"({"tap": "BuyShelfButton"})");
+    EXPECT_EQ(t->currenttask, 1);
+    EXPECT_EQ(SavedTask(), 1);
+    EXPECT_FALSE(Shown("Tutorial/Targets/BuyShelf"));
+    EXPECT_FALSE(Shown("Tutorial/Markers/BuyShelf"));
+    EXPECT_EQ(GuideTarget(), "Tutorial/Targets/OrderBox");
+    EXPECT_TRUE(Shown("HUD/TutorialShopArrow"));
+    EXPECT_EQ(Hint(), t->tasks[1].hint);
+    Seconds(3.9f);
+    EXPECT_TRUE(HintShown());
+    Seconds(0.2f);
+    EXPECT_FALSE(HintShown());
+}
+
+TEST_F(TutorialTest, PickingUpABoxLeadsToTheFirstShelfUnitAndEmptyingItLeadsToTheCounter) {
+    StartWith(2);
+    TutorialManager* t = Tut();
+    // A shelf bought outside its task leaves the tutorial where it is.
+    Do(R"({"approach": "Store/ShelfSpots/ShelfSpot[0]", "distance": 1.5})");
+    Do(R"({"tap": "BuyShelfButton"})");
+    EXPECT_EQ(t->currenttask, 2);
+    ShelfManager* unit = GameManager::instance->shelfes.at(0).Get();
+    Collectable* authored = t->tasks[3].pathTarget.Get();
+    ASSERT_NE(unit->collectable.Get(), authored);
+    Do(R"({"approach": "Store/BackRoom/DeliveryPoint/Box[1]", "distance": 1.4})");
+    Do(R"({"tap": "InteractButton"})");
+    EXPECT_EQ(t->currenttask, 3);
+    EXPECT_EQ(t->tasks[3].pathTarget.Get(), unit->collectable.Get());
+    EXPECT_EQ(GuideTarget(), unit->collectable->gameObject().Path());
+    EXPECT_FALSE(authored->gameObject().activeSelf());
+    EXPECT_EQ(SavedTask(), 3);
+
+    // Stock every product of the box.
+    Seconds(0.6f);
+    Do(R"({"approach": "GrossraySmall/Model/Section[1]", "distance": 1.3})");
+    Do(R"({"press": "InteractButton"})");
+    Seconds(2.4f);
+    if (auto* b = Obj("HUD/InteractButton")->GetComponent<Button>(); b->isPressed()) b->ActionRelease(true);
+    PlayerInteract* p = engine->activeScene().FindComponent<PlayerInteract>();
+    auto* box = p->pickedObject->GetComponent<InteractableObjects>();
+    EXPECT_EQ(box->productCount, 0);
+    EXPECT_EQ(t->currenttask, 4);
+    EXPECT_FALSE(unit->collectable->gameObject().activeSelf());
+    EXPECT_EQ(GuideTarget(), "Tutorial/Targets/ServeCustomer");
+    EXPECT_EQ(Hint(), t->tasks[4].hint);
+    EXPECT_EQ(SavedTask(), 4);
+}
+
+TEST_F(TutorialTest, AnOrderAdvancesOnlyDuringTheOrderingTask) {
+    Start();
+    Do(R"({"setMoney": 2000})");
+    Do(R"({"tap": "ShopButton"})");
+    Do(R"({"buy": "Chips"})");
+    EXPECT_EQ(Tut()->currenttask, 0);
+    EXPECT_EQ(SavedTask(), 0);
+    Do(R"({"tap": "HUD/PurchasePanel/CloseButton"})");
+    Do(R"({"approach": "Store/ShelfSpots/ShelfSpot[0]", "distance": 1.5})");
+    Do(R"({"tap": "BuyShelfButton"})");
+    ASSERT_EQ(Tut()->currenttask, 1);
+    Do(R"({"tap": "ShopButton"})");
+    Do(R"({"buy": "Chips"})");
+    EXPECT_EQ(Tut()->currenttask, 2);
+    EXPECT_EQ(SavedTask(), 2);
+    EXPECT_EQ(GuideTarget(), "Tutorial/Targets/PickUpBox");
+    EXPECT_FALSE(Shown("HUD/TutorialShopArrow"));
+    EXPECT_TRUE(Shown("Tutorial/Markers/PickUpBox"));
+}
+
+// Without a shelf unit the redirect keeps the authored target.
+TEST_F(TutorialTest, APickUpWithoutAShelfUnitKeepsTheAuthoredTarget) {
+    StartWith(2);
+    Collectable* authored = Tut()->tasks[3].pathTarget.Get();
+    Do(R"({"approach": "Store/BackRoom/DeliveryPoint/Box[1]", "distance": 1.4})");
+    Do(R"({"tap": "InteractButton"})");
+    EXPECT_EQ(Tut()->currenttask, 3);
+    EXPECT_EQ(Tut()->tasks[3].pathTarget.Get(), authored);
+    EXPECT_EQ(GuideTarget(), "Tutorial/Targets/StockShelf");
+}
+
+TEST_F(TutorialTest, TheLastTaskClosesTheTutorialAndTheNextRunShowsNothing) {
+    StartWith(4);
+    AdService* ads = AdService::Of(*engine);
+    ASSERT_NE(ads, nullptr);
+    ads->GiveConsent();
+    Seconds(5);
+    Tut()->NextTarget();
+    EXPECT_EQ(Tut()->currenttask, 5);
+    EXPECT_EQ(SavedTask(), 5);
+    EXPECT_EQ(Hint(), TutorialManager::kClosingHint);
+    EXPECT_TRUE(HintShown());
+    EXPECT_FALSE(Shown("Tutorial/GuidePath"));
+    EXPECT_FALSE(Shown("Tutorial/GuidePath/Line"));
+    EXPECT_FALSE(Shown("Tutorial/Markers/ServeCustomer"));
+    Seconds(2.9f);
+    EXPECT_EQ(ads->card(), AdCard::None);
+    Seconds(0.2f);
+    EXPECT_EQ(ads->card(), AdCard::Interstitial);
+    // Further calls find no task to end.
+    LogCapture log;
+    Tut()->NextTarget();
+    EXPECT_EQ(Tut()->currenttask, 5);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "nothing to advance"));
+
+    Start();
+    EXPECT_EQ(Tut()->currenttask, 5);
+    EXPECT_FALSE(HintShown());
+    EXPECT_FALSE(Shown("Tutorial/GuidePath"));
+    for (const auto& task : Tut()->tasks) {
+        EXPECT_FALSE(task.pathTarget->gameObject().activeSelf());
+        EXPECT_FALSE(task.indicator->activeSelf());
+    }
+    // A shelf unit bought afterwards shows no guide line.
+    Do(R"({"approach": "Store/ShelfSpots/ShelfSpot[0]", "distance": 1.5})");
+    Do(R"({"tap": "BuyShelfButton"})");
+    EXPECT_FALSE(Shown("Tutorial/GuidePath"));
+    EXPECT_EQ(SavedTask(), 5);
+}
+
+TEST_F(TutorialTest, EachTaskResumesAtLoadWithItsTargetMarkerAndHint) {
+    const char* targets[] = {"BuyShelf", "OrderBox", "PickUpBox", "StockShelf", "ServeCustomer"};
+    for (int task = 0; task < 5; ++task) {
+        SCOPED_TRACE(task);
+        StartWith(task);
+        TutorialManager* t = Tut();
+        EXPECT_EQ(t->currenttask, task);
+        EXPECT_EQ(GuideTarget(), std::string("Tutorial/Targets/") + targets[task]);
+        EXPECT_TRUE(t->tasks[size_t(task)].indicator->activeInHierarchy());
+        EXPECT_TRUE(HintShown());
+        EXPECT_EQ(Hint(),
+                  task == 4 ? std::string(TutorialManager::kResumeCounterHint) : t->tasks[size_t(task)].hint);
+        // Only this task's target and marker are up.
+        for (int other = 0; other < 5; ++other) {
+            if (other == task) continue;
+            EXPECT_FALSE(t->tasks[size_t(other)].pathTarget->gameObject().activeSelf()) << other;
+        }
+    }
+}
+
+TEST_F(TutorialTest, ANegativeStoredTaskLoadsAsTheFirst) {
+    LogCapture log;
+    StartWith(-3);
+    EXPECT_EQ(Tut()->currenttask, 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "tutorial task -3"));
+    EXPECT_EQ(GuideTarget(), "Tutorial/Targets/BuyShelf");
+    EXPECT_EQ(SavedTask(), 0);
+}
+
+TEST_F(TutorialTest, ATaskWithoutATargetOrMarkerStillShowsItsHint) {
+    Start();
+    TutorialManager* t = Tut();
+    t->tasks[1].pathTarget = Ref<Collectable>();
+    t->tasks[1].indicator = Ref<SceneObject>();
+    LogCapture log;
+    t->NextTarget();
+    EXPECT_EQ(t->currenttask, 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "no guide target"));
+    EXPECT_EQ(Hint(), t->tasks[1].hint);
+    // The line keeps leading where it led.
+    EXPECT_EQ(GuideTarget(), "Tutorial/Targets/BuyShelf");
+}
+
+// --- level rewards -------------------------------------------------------------
+
+TEST_F(TutorialTest, ReachingLevelTwoPaysFiveHundredOnceAndCollectClosesThePanel) {
+    StartWith(5);
+    GameManager* gm = GameManager::instance;
+    float before = Money();
+    gm->IncreaseShopPoints(100);
+    ASSERT_EQ(gm->shopLevel, 2);
+    Seconds(1);
+    gm->IncreaseShopPoints(10);  // the display is asked for again while it is up
+    Seconds(1);
+    EXPECT_FLOAT_EQ(Money(), before + 500);
+    EXPECT_TRUE(Shown("HUD/ShopLevelUp/CashReward"));
+    EXPECT_FALSE(Shown("HUD/ShopLevelUp/LicenceReward"));
+    EXPECT_EQ(Obj("HUD/ShopLevelUp/CashReward/Amount")->GetComponent<Text>()->text, "You Got $500");
+    Do(R"({"tap": "HUD/ShopLevelUp/CollectButton"})");
+    EXPECT_FALSE(Shown("HUD/ShopLevelUp"));
+    EXPECT_FALSE(Obj("HUD/ShopLevelUp/CashReward")->activeSelf());
+    EXPECT_FLOAT_EQ(Money(), before + 500);
+}
+
+TEST_F(TutorialTest, LevelsReachedWhileThePanelIsUpEachPayOnceAndALicenceLevelPaysNoMoney) {
+    StartWith(5, 3, 0);  // the next levels: 4 (1000), then 5 (the licence)
+    GameManager* gm = GameManager::instance;
+    RwradManager* r = Obj("HUD/ShopLevelUp")->GetComponent<RwradManager>();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->levelRewards.size(), 9u);
+    ASSERT_TRUE(r->levelRewards[3].lisenceUpgraded);
+    float before = Money();
+    gm->IncreaseShopPoints(300);
+    Seconds(0.5f);
+    gm->IncreaseShopPoints(400);
+    Seconds(0.5f);
+    EXPECT_EQ(gm->shopLevel, 5);
+    EXPECT_FLOAT_EQ(Money(), before + float(r->levelRewards[2].rewardAmount));
+    EXPECT_TRUE(Shown("HUD/ShopLevelUp/LicenceReward"));
+    EXPECT_TRUE(Shown("HUD/ShopLevelUp/CashReward"));
+    r->CloseRewrdPanel();
+    EXPECT_FALSE(Shown("HUD/ShopLevelUp"));
+}
+
+TEST_F(TutorialTest, ALevelBeyondTheTableGrantsNothing) {
+    StartWith(5, 10, 0);
+    GameManager* gm = GameManager::instance;
+    float before = Money();
+    LogCapture log;
+    gm->IncreaseShopPoints(1000);
+    Seconds(0.5f);
+    EXPECT_EQ(gm->shopLevel, 11);
+    EXPECT_TRUE(Shown("HUD/ShopLevelUp"));
+    EXPECT_FLOAT_EQ(Money(), before);
+    EXPECT_FALSE(Shown("HUD/ShopLevelUp/CashReward"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "no reward for shop level 11"));
+}
