@@ -15,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Object.h"
+#include "platform/core/Random.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -110,6 +111,11 @@ private:
     float untilChange_ = -1;
     float flash_ = 0, untilFlash_ = 3;
     bool lookReady_ = false;
+    // Its own draws, seeded from the run's seed, so the weather never shifts what the
+    // game's random source gives the customers.
+    RandomSource random_{0};
+    bool seeded_ = false;
+    RandomSource& Rng();
 };
 
 }  // namespace platform

@@ -101,6 +101,15 @@ void WeatherClock::SetWeather(const std::string& name, float seconds) {
     Log::Debug("weather: " + weather);
 }
 
+RandomSource& WeatherClock::Rng() {
+    if (!seeded_) {
+        Engine* e = Engine::CurrentOrNull();
+        random_.Seed((e ? e->config().seed : 1u) * 2654435761u + 97u);
+        seeded_ = true;
+    }
+    return random_;
+}
+
 void WeatherClock::StepWeather(float dt) {
     if (blend_ < 1) {
         blend_ = std::min(1.0f, blend_ + dt / std::max(blendSeconds_, 0.001f));
@@ -108,14 +117,13 @@ void WeatherClock::StepWeather(float dt) {
         for (int i = 0; i < 7; ++i) look_[i] = from_[i] + (to_[i] - from_[i]) * t;
     }
     if (changesWeather) {
-        Engine* e = Engine::CurrentOrNull();
-        if (untilChange_ < 0 && e) untilChange_ = e->random().Range(minWeatherMinutes, maxWeatherMinutes) * 60;
+        if (untilChange_ < 0) untilChange_ = Rng().Range(minWeatherMinutes, maxWeatherMinutes) * 60;
         untilChange_ -= dt;
-        if (untilChange_ <= 0 && e) {
+        if (untilChange_ <= 0) {
             int total = 0;
             for (const Look& l : kLooks)
                 if (weather != l.name) total += l.weight;
-            int pick = e->random().Range(0, total);
+            int pick = Rng().Range(0, total);
             for (const Look& l : kLooks) {
                 if (weather == l.name) continue;
                 if (pick < l.weight) {
@@ -124,7 +132,7 @@ void WeatherClock::StepWeather(float dt) {
                 }
                 pick -= l.weight;
             }
-            untilChange_ = e->random().Range(minWeatherMinutes, maxWeatherMinutes) * 60;
+            untilChange_ = Rng().Range(minWeatherMinutes, maxWeatherMinutes) * 60;
         }
     }
     // Lightning now and then in a storm.
@@ -133,8 +141,7 @@ void WeatherClock::StepWeather(float dt) {
         untilFlash_ -= dt;
         if (untilFlash_ <= 0) {
             flash_ = 1;
-            Engine* e = Engine::CurrentOrNull();
-            untilFlash_ = e ? e->random().Range(4.0f, 12.0f) : 8.0f;
+            untilFlash_ = Rng().Range(4.0f, 12.0f);
         }
     }
 }
