@@ -32,7 +32,8 @@ std::unique_ptr<Engine> Store() {
 }
 
 // Player spots the line is drawn from: the pavement, the door, the aisles, the back room.
-const Vec3 kFrom[] = {{2.4f, 0, -4.8f}, {3.0f, 0, 1.5f}, {-6.0f, 0, 8.0f}, {6.0f, 0, 12.0f}, {-4.0f, 0, 19.5f}};
+const Vec3 kFrom[] = {
+    {2.4f, 0, -4.8f}, {3.0f, 0, 1.5f}, {-6.0f, 0, 8.0f}, {6.0f, 0, 12.0f}, {-4.0f, 0, 19.5f}};
 
 void Run(benchmark::State& state, const char* target) {
     auto engine = Store();

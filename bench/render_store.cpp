@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -26,6 +27,14 @@ extern "C" const char* __asan_default_options() {
 }
 
 namespace {
+// CPU time of every thread of the process (the rasteriser's threads too), in ms: on a
+// busy machine wall time waits for other work, this does not.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 struct Window {
     VirtualDisplay display;
     GLContext gl;
@@ -67,14 +76,19 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         // Boxes settle and the first frames upload meshes and textures.
         for (int i = 0; i < 60; ++i) engine->Step(1.0f / 60);
         glFinish();
+        double cpu0 = ProcessCpuMs();
         for (auto _ : state) {
             engine->Step(1.0f / 60);
             w.gl.Swap();
             glFinish();  // count the GPU's (here: the CPU rasteriser's) work too
         }
+        state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / double(state.iterations());
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["drawCalls"] = rs->stats().drawCalls;
         state.counters["culled"] = rs->stats().culled;
+        state.counters["triangles"] = double(rs->stats().triangles);
+        state.counters["shadowTriangles"] = double(rs->stats().shadowTriangles);
+        state.counters["stillShadowRedraws"] = rs->gl()->staticShadowRedraws;
         state.SetLabel(rs->gl()->rendererName);
         rs->DetachGL();
     }

@@ -11,6 +11,11 @@ if(MINIMART_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(MINIMART_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz targets link the fuzzer itself.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Links a static library whole, so components that register themselves
 # from static initialisers are not dropped by the linker.
 function(minimart_link_whole target)

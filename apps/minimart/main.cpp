@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "minimart: %s\n\n%s", error.c_str(), platform::AppUsage().c_str());
         return 2;
     }
+    if (options.version) {
+        std::printf("%s\n", platform::AppVersion().c_str());
+        return 0;
+    }
     if (options.help) {
         std::fputs(platform::AppUsage().c_str(), stdout);
         return 0;

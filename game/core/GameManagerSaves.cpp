@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "game/core/GameManager.h"
@@ -44,11 +45,14 @@ std::string Stamp() {
     return buf;
 }
 
-// Stocking rewrites two files up to ten times a second, so the game loop only
-// serializes; the engine's save writer replaces the file whole, off the loop in the game.
-void WriteSave(const std::string& path, const nlohmann::ordered_json& j) {
+// Stocking rewrites two files up to ten times a second, so the game loop only copies
+// the records: the engine's save writer serializes them and replaces the files, off the
+// loop in the game, in the commit of the frame that wrote them.
+template <class Record>
+void WriteSave(const std::string& path, Record record) {
     if (path.empty()) return;  // before start-up built the paths there is nowhere to write
-    Engine::Current().saveWriter().Write(path, SaveJson::Write(j));
+    Engine::Current().saveWriter().Write(
+        path, std::function<std::string()>([r = std::move(record)] { return SaveJson::Write(SaveJson::ToJson(r)); }));
 }
 
 Vec3 Euler(const Transform& t) {
@@ -370,7 +374,7 @@ void GameManager::SaveShelfData() {
         }
         list.shelfData.emplace_back(std::move(s));
     }
-    WriteSave(savePath, SaveJson::ToJson(list));
+    WriteSave(savePath, std::move(list));
 }
 
 void GameManager::SaveBoxData() {
@@ -386,7 +390,7 @@ void GameManager::SaveBoxData() {
         b.productCount = box->productCount;
         list.boxData.emplace_back(std::move(b));
     }
-    WriteSave(saveBoxdataPath, SaveJson::ToJson(list));
+    WriteSave(saveBoxdataPath, std::move(list));
 }
 
 void GameManager::SaveGameData() {
@@ -394,5 +398,5 @@ void GameManager::SaveGameData() {
     g.shopLevel = shopLevel;
     g.currentShopPoints = currentShopPoints;
     g.tutorialtasknumber = TutorialTask();
-    WriteSave(savedatapath, SaveJson::ToJson(g));
+    WriteSave(savedatapath, g);
 }

@@ -16,15 +16,21 @@ double ShortFloat(float f) {
         std::snprintf(buf, sizeof buf, "%.*g", precision, double(f));
         if (std::strtof(buf, nullptr) == f) break;
     }
-    return std::strtod(buf, nullptr);
+    double d = std::strtod(buf, nullptr);
+    return d == 0.0 ? 0.0 : d;  // no "-0.0": a zero angle is a zero
 }
 
 namespace {
+// A coordinate or angle as the file shows it: 0 for a zero of either sign, else the shortest float.
+ordered_json Num(float f) {
+    double d = ShortFloat(f);
+    return d == 0.0 ? ordered_json(0) : ordered_json(d);
+}
 ordered_json Vec(const platform::Vec3& v) {
     ordered_json j;
-    j["x"] = ShortFloat(v.x);
-    j["y"] = ShortFloat(v.y);
-    j["z"] = ShortFloat(v.z);
+    j["x"] = Num(v.x);
+    j["y"] = Num(v.y);
+    j["z"] = Num(v.z);
     return j;
 }
 

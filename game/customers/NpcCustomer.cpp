@@ -7,6 +7,7 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/ShelfManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -34,6 +35,7 @@ void NpcCustomer::Fields(FieldVisitor& v) {
     v("happysounds", happysounds);
     v("happyAnimations", happyAnimations);
     v("danceMuiscAD", danceMuiscAD);
+    v("standLane", standLane);
 }
 
 namespace {
@@ -54,9 +56,12 @@ InteractableObjects* SectionOf(ShelfManager* unit, int index) {
     return o ? o->GetComponent<InteractableObjects>() : nullptr;
 }
 
-bool StandingPoint(ShelfManager* unit, Vec3& out) {
+bool StandingPoint(ShelfManager* unit, float lane, Vec3& out) {
     if (!unit || unit->shelfPositions.empty() || !unit->shelfPositions[0]) return false;
-    out = unit->shelfPositions[0]->position();
+    Transform& t = *unit->shelfPositions[0];
+    Vec3 side = t.right();
+    side.y = 0;
+    out = t.position() + (glm::dot(side, side) > 0 ? glm::normalize(side) * lane : Vec3(0));
     return true;
 }
 
@@ -80,7 +85,7 @@ void NpcCustomer::Start() {
     int s = Random::Range(0, sections);
     InteractableObjects* section = SectionOf(unit, s);
     Vec3 stand;
-    if (!section || !StandingPoint(unit, stand)) {
+    if (!section || !StandingPoint(unit, standLane, stand)) {
         // Nothing to shop from (no unit, or a unit without sections or standing point).
         Log::Warning(gameObject().Path() + ": no shelf section to shop from; the customer leaves");
         Leave();
@@ -192,7 +197,7 @@ void NpcCustomer::AnimtionState() {
 
 void NpcCustomer::ResetDistination() {
     Vec3 stand;
-    if (StandingPoint(UnitAt(ShelfIndex), stand)) target = stand;
+    if (StandingPoint(UnitAt(ShelfIndex), standLane, stand)) target = stand;
     isPlaceProductforBill = false;
 }
 
@@ -248,7 +253,7 @@ void NpcCustomer::GoNextShelf() {
 
 void NpcCustomer::GotoShelf() {
     Vec3 stand;
-    if (ShelfIndex > UnitCount() - 1 || !StandingPoint(UnitAt(ShelfIndex), stand)) {
+    if (ShelfIndex > UnitCount() - 1 || !StandingPoint(UnitAt(ShelfIndex), standLane, stand)) {
         if (boughtProducts.empty())
             Leave();
         else
@@ -349,6 +354,8 @@ void NpcCustomer::FinishReaction() {
         dancing_ = false;
         gm->StopDanceMusic();
     }
+    // The first customer served ends the tutorial; reactions that end later find another task.
+    if (TutorialManager* t = TutorialManager::AtTask(4)) t->NextTarget();
 }
 
 void NpcCustomer::OnDestroy() {

@@ -65,6 +65,9 @@ public:
     std::vector<HappyAnimation> happyAnimations;
     platform::Ref<platform::AudioSource> danceMuiscAD;
     int selectedthanks = 0;
+    // Metres along a unit's standing point's right axis where this customer stands, so
+    // that two customers at one unit stand side by side instead of inside each other.
+    float standLane = 0;
 
     void Fields(platform::FieldVisitor& v) override;
     void Start() override;

@@ -53,12 +53,12 @@ void TrafficVehicle::Measure() {
         cumulative_.push_back(length_);
         length_ += glm::length(route[(i + 1) % route.size()] - route[i]);
     }
-    measured_ = true;
 }
 
 Vec3 TrafficVehicle::PointAt(float s) const {
     if (route.empty()) return transform().position();
-    if (route.size() == 1 || length_ <= 0) return route[0];
+    // Not measured yet, or the corners changed since: the first corner until the next frame measures them.
+    if (route.size() == 1 || length_ <= 0 || cumulative_.size() != route.size()) return route[0];
     s = std::fmod(s, length_);
     if (s < 0) s += length_;
     // Corners are few (tens); a linear walk is cheaper than it looks.
@@ -70,7 +70,7 @@ Vec3 TrafficVehicle::PointAt(float s) const {
 }
 
 void TrafficVehicle::Start() {
-    if (!measured_) Measure();
+    Measure();
     if (route.size() < 2 || length_ <= 0) {
         Log::Warning("TrafficVehicle on " + gameObject().name + ": a route needs two or more distinct corners");
         return;
@@ -80,6 +80,7 @@ void TrafficVehicle::Start() {
 }
 
 void TrafficVehicle::Update() {
+    if (cumulative_.size() != route.size()) Measure();
     if (route.size() < 2 || length_ <= 0) return;
     distance_ = std::fmod(distance_ + speed * Time::deltaTime(), length_);
     Place();

@@ -58,5 +58,4 @@ private:
     float distance_ = 0;
     platform::Vec3 heading_{1, 0, 0};
     int bodies_ = 0;
-    bool measured_ = false;
 };

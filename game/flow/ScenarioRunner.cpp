@@ -72,7 +72,7 @@ bool Matches(const nlohmann::ordered_json& have, const json& want, const std::st
             if (!Matches(have[i], want[i], at + "/" + std::to_string(i), why)) return false;
         return true;
     }
-    if (have == want) return true;
+    if (have == nlohmann::ordered_json(want)) return true;  // one json kind on both sides (clang finds the mixed compare ambiguous)
     why = at + " is " + have.dump() + ", expected " + want.dump();
     return false;
 }
@@ -447,6 +447,7 @@ int RunScenario(Engine& engine, const AppOptions& options) {
         return 2;
     }
     Runner runner(engine, options.dt, engine.dataDir());
+    auto shots = ScreenshotSession(options.width, options.height);
     Result r = runner.Run(doc);
     if (!r.ok) {
         Log::Error("scenario " + options.scenario + ": " + r.message);

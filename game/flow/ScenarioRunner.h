@@ -30,8 +30,10 @@
 //   {"tapPayment": true}                    taps the cash or card held out
 //   {"giveChange": "exact"|"short"|"over"}  taps money buttons: the change due, 1 cent less, 1$ more
 //   {"type": "12.5"} {"typeTotal": true}    taps keypad keys for that text / for the sale total
+//   {"screenshot": NAME}                    DIR/shots/NAME.png of the next frame (--size WxH)
 // PATH is a path of names from the scene root; "Name[i]" picks the i-th child of that name.
 
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -79,6 +81,9 @@ private:
     float dt_;
     std::string dumpDir_;
 };
+
+// While the returned handle lives, "screenshot" steps open a hidden window of that size.
+std::shared_ptr<void> ScreenshotSession(int width, int height);
 
 // The front end behind --scenario.
 int RunScenario(platform::Engine& engine, const platform::AppOptions& options);

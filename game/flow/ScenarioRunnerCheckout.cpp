@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+
+#include <SDL.h>
 
 #include "game/core/GameManager.h"
 #include "game/customers/NpcCustomer.h"
@@ -15,7 +18,11 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/ui/Button.h"
+#include "platform/window/GLContext.h"
 
 using namespace platform;
 using json = nlohmann::json;
@@ -57,6 +64,54 @@ SceneObject* HeldPayment(NpcCustomer* c) {
 
 }  // namespace
 
+// A hidden window whose GL context draws every frame offscreen, for "screenshot" steps.
+// It opens at the first such step, so the steps before it play exactly as without one.
+struct ShotWindow {
+    VirtualDisplay display;
+    GLContext gl;
+    RenderSystem* rs = nullptr;
+    ~ShotWindow() {
+        if (rs) rs->DetachGL();
+    }
+};
+
+namespace {
+struct ShotSession {
+    int width = 1280, height = 720;
+    std::unique_ptr<ShotWindow> window;
+};
+ShotSession* g_shots = nullptr;
+
+bool EnsureShotWindow(Engine& engine, std::string& error) {
+    if (!g_shots) return error = "screenshots are taken only by the --scenario front end", false;
+    if (g_shots->window) return true;
+    auto w = std::make_unique<ShotWindow>();
+    if (!w->display.Ensure(error) ||
+        !w->gl.Create("Minimart scenario", g_shots->width, g_shots->height, SDL_WINDOW_HIDDEN, error))
+        return false;
+    w->rs = RenderSystem::Of(engine);
+    w->rs->SetScreenSize({g_shots->width, g_shots->height});
+    if (!w->rs->AttachGL()) {
+        w->rs = nullptr;
+        return error = "the renderer does not start", false;
+    }
+    w->rs->gl()->offscreen = true;
+    g_shots->window = std::move(w);
+    return true;
+}
+}  // namespace
+
+std::shared_ptr<void> ScreenshotSession(int width, int height) {
+    auto session = std::make_shared<ShotSession>();
+    session->width = width;
+    session->height = height;
+    g_shots = session.get();
+    return std::shared_ptr<void>(session.get(), [session](void*) mutable {
+        g_shots = nullptr;
+        session.reset();
+    });
+}
+
 bool Runner::TapFromCamera(SceneObject& target, std::string& error) {
     PlayerInteract* pi = engine_.activeScene().FindComponent<PlayerInteract>();
     Camera* cam = pi && pi->cam ? pi->cam.Get() : Camera::main();
@@ -97,6 +152,19 @@ bool Runner::CheckoutStep(const json& s, std::string& error, bool& ok) {
         return true;
     };
     ok = true;
+    if (s.contains("screenshot")) {
+        std::string name = s["screenshot"].get<std::string>();
+        bool safe = !name.empty() && name.size() < 100 && name.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") == std::string::npos;
+        if (!safe) return fail("a screenshot name is letters, digits, '-' and '_'");
+        if (!EnsureShotWindow(engine_, error)) return fail("no window for a screenshot: " + error);
+        RenderSystem* rs = RenderSystem::Of(engine_);
+        Frames(2);  // the first frame with a screen fills it
+        std::string dir = dumpDir_ + "/shots";
+        if (!EnsureDirectory(dir) || !rs->SaveScreenshot(dir + "/" + name + ".png"))
+            return fail("cannot write " + dir + "/" + name + ".png");
+        return true;
+    }
     if (s.contains("waitFor")) {
         std::string what = s["waitFor"].get<std::string>();
         int count = s.value("count", 1);

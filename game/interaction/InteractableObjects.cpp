@@ -110,6 +110,15 @@ void InteractableObjects::OnDestroy() {
     Unsubscribe();
 }
 
+namespace {
+// The buy-shelf panel serves the shelf spots and the free-cash spot: its title says which.
+void PanelTitle(UIManager* ui, const char* title) {
+    if (!ui->ShelfBuypanel) return;
+    if (platform::Transform* t = ui->ShelfBuypanel->transform().Find("Title"))
+        if (auto* text = t->gameObject().GetComponent<platform::Text>()) text->SetText(title);
+}
+}  // namespace
+
 void InteractableObjects::Interact() {
     if (highLight)
         highLight->SetActive(true);
@@ -121,6 +130,7 @@ void InteractableObjects::Interact() {
     switch (type) {
         case enums::Type::GetFreeCash:
             if (!ui) return;
+            PanelTitle(ui, "Free Cash");
             if (ui->requiredShopLevelText) ui->requiredShopLevelText->SetText("Watch AD");
             if (ui->requiredCashText) ui->requiredCashText->SetText("50 $");
             if (ui->shelfBuyIcon) {
@@ -134,6 +144,7 @@ void InteractableObjects::Interact() {
         case enums::Type::ShelfSpawner: {
             bool unlocked = gm && gm->shopLevel >= requiedLevel;
             if (ui) {
+                PanelTitle(ui, "New Shelf");
                 if (ui->requiredShopLevelText)
                     ui->requiredShopLevelText->SetText(
                         unlocked ? "Unlocked" : "Unlock at Level " + std::to_string(requiedLevel));

@@ -18,6 +18,8 @@
 #include "platform/core/Tween.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Text.h"
 
 using namespace platform;
 
@@ -38,6 +40,26 @@ void StopTweens(Transform& t) {
     Engine::Current().tweens().KillAll(t.Handle().get());
 }
 
+// The throw button says what it does: "Place" while a shelf unit is carried.
+void ThrowLabel(const char* label) {
+    UIManager* ui = UIManager::instance;
+    if (!ui || !ui->_throwButton) return;
+    if (Transform* t = ui->_throwButton->transform().Find("Label"))
+        if (auto* text = t->gameObject().GetComponent<Text>()) text->SetText(label);
+}
+
+// The carried unit's see-through preview: green where it can be set down, red where not.
+void TintPreview(ShelfManager& unit, bool ok) {
+    if (!unit.placeHolderObj) return;
+    const Vec3 tint = ok ? Vec3(0.3f, 1.0f, 0.45f) : Vec3(1.0f, 0.3f, 0.25f);
+    const Vec3 glow = ok ? Vec3(0.1f, 0.45f, 0.15f) : Vec3(0.55f, 0.08f, 0.05f);
+    for (MeshRenderer* r : unit.placeHolderObj->GetComponentsInChildren<MeshRenderer>(true)) {
+        float a = r->material.color.a;
+        r->material.color = Vec4(tint, a);
+        r->material.emission = Vec4(glow, 1);
+    }
+}
+
 }  // namespace
 
 void PlayerInteract::PickUpObject() {
@@ -49,6 +71,7 @@ void PlayerInteract::PickUpObject() {
     // it and hang below the hold point once the jump ends.
     if (Rigidbody* rb = newtarget->GetComponent<Rigidbody>()) rb->SetKinematic(true);
     PlaySfx(Clip::woosh1);
+    ThrowLabel("Throw");
     StopTweens(t);
     DOLocalJump(t, Vec3(0), 0.45f, 1, 0.4f);
     DOLocalRotate(t, Vec3(0), 0.5f);
@@ -95,6 +118,7 @@ void PlayerInteract::ThrowPickedObject() {
         }
         PlaySfx(Clip::placeShelf);
         if (ui) ui->HideButtonThrow();
+        ThrowLabel("Throw");
         pickedObject = nullptr;
         pickedshelf = nullptr;
         if (GameManager::instance) GameManager::instance->SaveShelfData();
@@ -131,6 +155,8 @@ void PlayerInteract::PickUpShelf() {
     PlaySfx(Clip::PickShelf);
     if (unit->orignalObject) unit->orignalObject->SetActive(false);
     if (unit->placeHolderObj) unit->placeHolderObj->SetActive(true);
+    TintPreview(*unit, false);
+    ThrowLabel("Place");
     Transform& t = unit->transform();
     t.SetParent(shelfPlaceHolder.Get(), true);
     t.SetLocalPosition(Vec3(0));
@@ -150,6 +176,7 @@ void PlayerInteract::PreviewCarriedShelf() {
     if (!unit) return;
     Vec3 rayTarget = GetCamTarget();
     possibleCover = HasPossibleCover(rayTarget, projectedCoverWall, unit);
+    TintPreview(*unit, possibleCover);
     if (possibleCover) {
         DrawSign(unit->gameObject(), projectedCoverWall.point, projectedCoverWall.normal);
         if (UIManager::instance) UIManager::instance->ShowButtonThrow();

@@ -207,6 +207,14 @@ void UIManager::ResumeClick() {
 void UIManager::UpdateShopLevel(int shoplevel, float fill_amount, bool showLevelUpUI) {
     if (shopLevelSlider) shopLevelSlider->SetValue(fill_amount);
     if (shoplevel_text) shoplevel_text->SetText("Shop Level " + std::to_string(shoplevel));
+    // The bar reads as a bar with its numbers on it, not as an empty strip.
+    Transform* points = shopLevelSlider ? shopLevelSlider->transform().Find("Points") : nullptr;
+    Text* pointsText = points ? points->gameObject().GetComponent<Text>() : nullptr;
+    if (pointsText && GameManager::instance) {
+        const GameManager& gm = *GameManager::instance;
+        pointsText->SetText(std::to_string(int(std::lround(gm.currentShopPoints))) + " / " +
+                                std::to_string(int(std::lround(gm.GetTopShopLevelPoints()))) + " pts");
+    }
     SetActive(shopLevelUpUI, showLevelUpUI);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusScope.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -82,20 +83,26 @@ int AdService::consent() const {
 void AdService::GiveConsent() {
     engine_.settings().SetInt(kConsentKey, 1);
     if (card_ == AdCard::Consent) CloseCard();
+    // What the player asked for before the question comes now ("Watch AD" shows the card).
+    auto request = std::move(afterConsent_);
+    afterConsent_ = {};
+    if (request) request();
 }
 
 void AdService::RefuseConsent() {
     engine_.settings().SetInt(kConsentKey, 2);
+    afterConsent_ = {};
     HideAllBanners();
     if (card_ == AdCard::Consent) CloseCard();
 }
 
-bool AdService::MayShow() {
+bool AdService::MayShow(std::function<void()> retry) {
     if (!enabled()) return false;
     int c = consent();
     if (c == 0) {
         // Asked once: the first request puts the question instead of a card.
         if (card_ == AdCard::None) Open(AdCard::Consent);
+        if (retry && card_ == AdCard::Consent) afterConsent_ = std::move(retry);
         return false;
     }
     return c == 1;
@@ -115,13 +122,13 @@ bool AdService::ShowBanner(BannerPlace place, float width) {
 }
 
 bool AdService::ShowInterstitial() {
-    if (card_ != AdCard::None || !MayShow()) return false;
+    if (card_ != AdCard::None || !MayShow([this] { ShowInterstitial(); })) return false;
     Open(AdCard::Interstitial);
     return true;
 }
 
 bool AdService::ShowRewarded(std::function<void()> onReward) {
-    if (card_ != AdCard::None || !MayShow()) return false;
+    if (card_ != AdCard::None || !MayShow([this, onReward] { ShowRewarded(onReward); })) return false;
     reward_ = std::move(onReward);
     Open(AdCard::Rewarded);
     return true;
@@ -220,6 +227,14 @@ void AdService::EnsureView() {
     bg->borderWidth = 4;
     bg->borderColor = Vec4(0.12f, 0.45f, 0.25f, 1);
     panel_ = panel;
+    // Worked from the keys and the pad like any panel; Escape / B answers "No thanks" or closes.
+    auto* scope = panel->AddComponent<FocusScope>();
+    scope->onCancel.listeners.Add([this] {
+        if (card_ == AdCard::Consent)
+            RefuseConsent();
+        else
+            CloseCard();
+    });
     title_ = Label(panel, "AdTitle", "", 54, Vec2(0, 200), Vec2(1000, 90));
     title_->color = Vec4(0.1f, 0.3f, 0.15f, 1);
     body_ = Label(panel, "AdBody", "", 36, Vec2(0, 30), Vec2(960, 220));

@@ -60,7 +60,8 @@ public:
     void OnObjectDestroying(SceneObject& o) override;
 
 private:
-    bool MayShow();
+    // `retry` is the request itself: asked for consent first, it runs once the player agrees.
+    bool MayShow(std::function<void()> retry = {});
     void Open(AdCard c);
     void EnsureView();
     void RefreshView();
@@ -70,6 +71,7 @@ private:
     AdCard card_ = AdCard::None;
     float cardTime_ = 0;
     std::function<void()> reward_;
+    std::function<void()> afterConsent_;  // the request that brought the consent card
     std::vector<BannerPlace> banners_;
     float adaptiveWidth_ = 0;
     int cardCount_ = 0;

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/ContentDir.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Settings.h"
+#include "platform/weather/WeatherClock.h"
 
 namespace platform {
 
@@ -36,9 +38,18 @@ void RegisterScenarioFrontEnd(FrontEnd f) { ScenarioSlot() = std::move(f); }
 const FrontEnd& WindowFrontEnd() { return WindowSlot(); }
 const FrontEnd& ScenarioFrontEnd() { return ScenarioSlot(); }
 
+std::string AppVersion() {
+#ifdef MINIMART_VERSION
+    return std::string("minimart ") + MINIMART_VERSION;
+#else
+    return "minimart";
+#endif
+}
+
 std::string AppUsage() {
     return "usage: minimart [options]\n"
            "  --help                 show this help\n"
+           "  --version              show the version\n"
            "  --windowed             play in a window (the default)\n"
            "  --fullscreen           play full screen (F11 toggles)\n"
            "  --size WxH             window size, e.g. 1280x720\n"
@@ -50,7 +61,15 @@ std::string AppUsage() {
            "  --frames N             stop after N frames\n"
            "  --dt SECONDS           frame duration of the headless runner (default 0.02)\n"
            "  --seed S               seed of the random source (default 1)\n"
-           "  --scenario FILE        play a JSON list of steps headless, exit 0 when all pass\n";
+           "  --scenario FILE        play a JSON list of steps headless, exit 0 when all pass\n"
+           "  --hour H               start the day at hour H (0 to 24, e.g. 19.5)\n"
+           "  --weather NAME         start in that weather: Sunny, Cloudy, Rain, Storm or Fog\n";
+}
+
+std::string StartScene(const AppOptions& o) {
+    // A scenario plays the store unless it names another scene.
+    if (!o.scenario.empty() && !o.sceneGiven) return "NewGamePlay";
+    return o.scene;
 }
 
 bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
@@ -66,6 +85,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
         long n = 0;
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--headless") o.headless = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--windowed") o.windowed = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--frames") {
@@ -115,6 +135,20 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
             const char* v = value("a file");
             if (!v) return false;
             o.scenario = v;
+        } else if (a == "--hour") {
+            const char* v = value("an hour");
+            if (!v) return false;
+            char* end = nullptr;
+            float h = std::strtof(v, &end);
+            if (!end || *end || !(h >= 0.0f && h <= 24.0f)) return error = "--hour needs an hour from 0 to 24", false;
+            o.hour = h;
+        } else if (a == "--weather") {
+            const char* v = value("a weather");
+            if (!v) return false;
+            std::string w = v;
+            if (w != "Sunny" && w != "Cloudy" && w != "Rain" && w != "Storm" && w != "Fog")
+                return error = "--weather takes Sunny, Cloudy, Rain, Storm or Fog", false;
+            o.weather = w;
         } else {
             error = "unknown option " + a;
             return false;
@@ -138,12 +172,15 @@ int RunApp(const AppOptions& options) {
     cfg.headless = options.headless;
     cfg.seed = options.seed;
     cfg.dataDir = options.dataDir;
+    cfg.contentDir = FindContentDir(ExecutablePath());
     cfg.logToFile = true;
     cfg.backgroundSaves = true;
     int code = 0;
+    WeatherClock::forcedStartHour = options.hour;
+    WeatherClock::forcedWeather = options.weather;
     {
         Engine engine(cfg);
-        Log::Debug("minimart starting; data folder " + engine.dataDir());
+        Log::Debug(AppVersion() + " starting; content " + engine.contentDir() + ", data folder " + engine.dataDir());
         // A scenario with a screenshot plays in the window, so the picture shows where it ends.
         bool scenarioShot = !options.scenario.empty() && !options.screenshot.empty() && !options.headless;
         if (!options.scenario.empty() && !scenarioShot) {
@@ -151,8 +188,7 @@ int RunApp(const AppOptions& options) {
                 Log::Error("this build has no scenario runner");
                 return 2;
             }
-            // A scenario plays the store unless it names another scene.
-            if (!engine.LoadScene(options.sceneGiven ? options.scene : "NewGamePlay")) return 1;
+            if (!engine.LoadScene(StartScene(options))) return 1;
             code = ScenarioFrontEnd()(engine, options);
         } else if (options.headless) {
             if (!engine.LoadScene(options.scene)) return 1;

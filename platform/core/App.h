@@ -11,6 +11,7 @@ class Engine;
 
 struct AppOptions {
     bool help = false;
+    bool version = false;
     bool headless = false;
     int frames = -1;  // -1: run until quit
     float dt = 0.02f;
@@ -25,11 +26,17 @@ struct AppOptions {
     bool sizeGiven = false;
     std::string screenshot;  // PNG written after `frames` frames
     std::string scenario;    // JSON list of steps (headless)
+    float hour = -1;         // the weather clock's start hour (-1: as the scene says)
+    std::string weather;     // the weather at start (empty: as the scene says)
 };
 
+// The scene a run starts in: --scene, else the store for a scenario, else the splash.
+std::string StartScene(const AppOptions& o);
 // Parses argv; on a bad option returns false with `error` set.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);
 std::string AppUsage();
+// "minimart 0.1"
+std::string AppVersion();
 
 // Runs the engine until it quits or `frames` have run; returns the exit code.
 using FrontEnd = std::function<int(Engine&, const AppOptions&)>;

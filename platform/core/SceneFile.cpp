@@ -1,5 +1,7 @@
 #include "platform/core/SceneFile.h"
 
+#include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "platform/core/Engine.h"
@@ -81,8 +83,15 @@ public:
     }
     void Visit(const char* name, int& v) override {
         if (const json* j = Lookup(name)) {
-            if (j->is_number_integer()) v = j->get<int>();
-            else if (j->is_number_float() && j->get<double>() == double(int(j->get<double>()))) v = int(j->get<double>());
+            // Whole numbers in the int range only: a larger one (or 1e60) would not convert.
+            bool fits = false;
+            if (j->is_number_unsigned()) fits = j->get<uint64_t>() <= uint64_t(INT32_MAX);
+            else if (j->is_number_integer()) fits = j->get<int64_t>() >= INT32_MIN && j->get<int64_t>() <= INT32_MAX;
+            else if (j->is_number_float()) {
+                double d = j->get<double>();
+                fits = std::isfinite(d) && d == std::floor(d) && d >= double(INT32_MIN) && d <= double(INT32_MAX);
+            }
+            if (fits) v = j->is_number_float() ? int(j->get<double>()) : int(j->get<int64_t>());
             else Wrong(name, "an integer", *j);
         }
     }

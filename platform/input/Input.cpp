@@ -304,7 +304,6 @@ Pointer* InputSystem::FindPointer(int id) {
 
 glm::vec2 InputSystem::MoveAxis() const {
     glm::vec2 m(0);
-    if (navigationCaptured) return m;  // the keys move a panel's focus instead
     if (GetKey(SDL_SCANCODE_W) || GetKey(SDL_SCANCODE_UP)) m.y += 1;
     if (GetKey(SDL_SCANCODE_S) || GetKey(SDL_SCANCODE_DOWN)) m.y -= 1;
     if (GetKey(SDL_SCANCODE_D) || GetKey(SDL_SCANCODE_RIGHT)) m.x += 1;

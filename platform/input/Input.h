@@ -92,7 +92,7 @@ public:
     glm::vec2 mousePosition() const { return mouse_; }
     bool wantsRelativeMouse() const { return relativeMouse_; }
 
-    // Set by the UI while a panel holds the keyboard focus: the walking keys do not walk.
+    // Set by the UI while a panel holds the keyboard focus.
     bool navigationCaptured = false;
 
     // Screen size in pixels (the window keeps it current; touches arrive normalised).

@@ -174,6 +174,9 @@ bool GLRenderer::Init(std::string& error) {
 
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
 
     // Stream buffers: particles and lines, and the UI.
     glGenVertexArrays(1, &streamVao_);
@@ -330,6 +333,10 @@ uint32_t GLRenderer::TextureId(const Texture* t) {
     GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    // Tiled surfaces (floors, walls) are seen at grazing angles: filter them anisotropically
+    // so the tiles stay crisp into the distance instead of smearing.
+    if (t->repeat && maxAnisotropy_ > 1)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(maxAnisotropy_, 8.0f));
     g.version = t->version;
     system_.mutableStats().stateChanges++;
     return g.id;
@@ -422,6 +429,16 @@ uint64_t MixFloats(uint64_t h, const float* f, int n) {
     return h;
 }
 
+// Further than a tenth of a millimetre (or as much turned): physics settling by a hair
+// does not count as moving.
+bool Moved(const glm::mat4& a, const glm::mat4& b) {
+    for (int c = 0; c < 4; ++c) {
+        glm::vec4 d = glm::abs(a[c] - b[c]);
+        if (std::max({d.x, d.y, d.z, d.w}) > 1e-4f) return true;
+    }
+    return false;
+}
+
 // Frames a renderer must stand still before its shadow joins the cached map.
 constexpr uint64_t kStillFrames = 30;
 }  // namespace
@@ -463,6 +480,7 @@ void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& c
         glDrawElementsInstanced(GL_TRIANGLES, list[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(j - i));
         stats.drawCalls++;
+        stats.shadowTriangles += int64_t(list[i].mesh->indexCount / 3) * int64_t(j - i);
         i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -480,7 +498,7 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
         if (!md || md->indices.empty()) continue;
         MeshRenderer::RenderCache& rc = r->renderCache;
         const glm::mat4& model = r->transform().localToWorldMatrix();
-        if (rc.meshId != md->id() || model != rc.model) {
+        if (rc.meshId != md->id() || Moved(model, rc.model)) {
             rc.model = model;
             rc.meshId = md->id();
             rc.movedFrame = frame_;
@@ -515,10 +533,24 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     return true;
 }
 
+void GLRenderer::DrawTranslucent(const ViewSetup& v, std::vector<DrawItem>& items, glm::vec3 dir, glm::vec3 lc) {
+    if (items.empty()) return;
+    std::sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+        return glm::distance(glm::vec3(a.model[3]), v.position) > glm::distance(glm::vec3(b.model[3]), v.position);
+    });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawOpaque(v, items, false, 0, dir, lc, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows,
-                            float shadowStrength, glm::vec3 dir, glm::vec3 lc) {
+                            float shadowStrength, glm::vec3 dir, glm::vec3 lc, bool translucent) {
     const EnvironmentState& env = system_.environment;
     glUseProgram(lit_.id);
+    glUniform1f(lit_.U("uTranslucent"), translucent ? 1.0f : 0.0f);
     glUniformMatrix4fv(lit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
     glm::mat4 lightVP[2] = {still_.viewProj, movingShadows_ ? moving_.viewProj : still_.viewProj};
     glUniformMatrix4fv(lit_.U("uLightViewProj"), 2, GL_FALSE, glm::value_ptr(lightVP[0]));
@@ -530,16 +562,21 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
     glUniform3fv(lit_.U("uAmbSky"), 1, glm::value_ptr(glm::vec3(env.ambientSkyColor) * ai));
     glUniform3fv(lit_.U("uAmbEquator"), 1, glm::value_ptr(glm::vec3(env.ambientEquatorColor) * ai));
     glUniform3fv(lit_.U("uAmbGround"), 1, glm::value_ptr(glm::vec3(env.ambientGroundColor) * ai));
+    glUniform3fv(lit_.U("uInteriorMin"), 1, glm::value_ptr(env.interiorMin));
+    glUniform3fv(lit_.U("uInteriorMax"), 1, glm::value_ptr(env.interiorMax));
+    glUniform3fv(lit_.U("uInteriorLight"), 1, glm::value_ptr(glm::vec3(env.interiorLight) * env.interiorLight.a));
     SetLightUniforms(lit_, v, true);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, still_.tex);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, moving_.tex);
     glActiveTexture(GL_TEXTURE0);
-    // Fewest draws: one per texture and mesh, each object an instance.
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.texture != b.texture ? a.texture < b.texture : a.mesh->vao < b.mesh->vao;
-    });
+    // Fewest draws: one per texture and mesh, each object an instance (see-through ones keep
+    // their far-to-near order).
+    if (!translucent)
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.texture != b.texture ? a.texture < b.texture : a.mesh->vao < b.mesh->vao;
+        });
     instances_.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
@@ -570,6 +607,7 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
         glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(j - i));
         stats.drawCalls++;
+        stats.triangles += int64_t(items[i].mesh->indexCount / 3) * int64_t(j - i);
         i = j;
     }
     glBindVertexArray(0);
@@ -871,6 +909,8 @@ void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
         if (c.layer < 0 || c.layer > 31 || !(uint32_t(cam.cullingMask) & (1u << c.layer))) continue;
         float d = glm::length(c.centre - v.position);
         if (d - c.radius > cam.CullDistance(c.layer) || !fr.Sphere(c.centre, c.radius)) continue;
+        if (occlusionReady_ && !occlusion_.Visible(c.centre - glm::vec3(c.radius), c.centre + glm::vec3(c.radius)))
+            continue;
         visible.push_back({&c, d});
     }
     if (visible.empty()) return;
@@ -962,8 +1002,9 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
             stats.culled++;
             continue;
         }
-        items.push_back({r, m, TextureId(r->texture()), r->transform().localToWorldMatrix()});
+        items.push_back({r, m, TextureId(r->texture()), r->transform().localToWorldMatrix(), mn, mx});
     }
+    CullOccluded(v, items);
     stats.objects += int(items.size());
 
     Light* light = nullptr;
@@ -991,12 +1032,56 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
 
     glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(0.3f, -1, 0.4f));
     glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
+    std::vector<DrawItem> seeThrough;
+    for (const DrawItem& it : items)
+        if (it.renderer->material.color.a < 1.0f) seeThrough.push_back(it);
+    std::erase_if(items, [](const DrawItem& it) { return it.renderer->material.color.a < 1.0f; });
     DrawOpaque(v, items, shadows, light ? light->shadowStrength : 0, dir, lc);
     if (sky) DrawSky(v);
+    DrawTranslucent(v, seeThrough, dir, lc);
     DrawWorldUI(v, cam);
     DrawLines(v);
     DrawParticles(v);
     DrawOutlines(v);
+}
+
+namespace {
+// Few triangles, wide and tall, opaque: a wall, a door, a shelf frame.
+bool IsOccluder(const MeshData& m, const Material& mat, const glm::vec3& mn, const glm::vec3& mx) {
+    if (m.indices.size() > 3 * 256 || mat.color.a < 0.99f) return false;
+    glm::vec3 e = mx - mn;
+    float lo = std::min({e.x, e.y, e.z}), hi = std::max({e.x, e.y, e.z});
+    float mid = e.x + e.y + e.z - lo - hi;
+    return mid >= 0.9f;
+}
+}  // namespace
+
+void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) {
+    occlusionReady_ = false;
+    if (!occlusionCulling || items.size() < 2) return;
+    int w = 256, h = std::max(1, 256 * v.height / std::max(v.width, 1));
+    occlusion_.Begin(v.viewProj, w, h);
+    std::vector<uint8_t> occluder(items.size(), 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        const MeshData* md = it.renderer->meshData();
+        if (md && IsOccluder(*md, it.renderer->material, it.boundsMin, it.boundsMax)) {
+            occlusion_.AddOccluder(*md, it.model);
+            occluder[i] = 1;
+        }
+    }
+    if (!occlusion_.occluders()) return;
+    occlusion_.Finish();
+    occlusionReady_ = true;
+    auto& stats = system_.mutableStats();
+    size_t k = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (occluder[i] || occlusion_.Visible(items[i].boundsMin, items[i].boundsMax))
+            items[k++] = items[i];
+        else
+            stats.culled++;
+    }
+    items.resize(k);
 }
 
 void GLRenderer::RenderFrame() {

@@ -11,6 +11,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/OcclusionBuffer.h"
+
 namespace platform {
 
 class RenderSystem;
@@ -39,6 +41,8 @@ public:
     bool offscreen = false;
     // Only clear the screen: the baseline frame of the benchmarks.
     bool clearOnly = false;
+    // Leave out what stands wholly behind walls and shelf frames (see OcclusionBuffer).
+    bool occlusionCulling = true;
     // Shadows come from two maps fitted about the camera over the light's shadow distance:
     // one of what stands still, drawn again only when that changes or the camera has gone
     // far, and one of what moved lately, drawn each frame while there is any.
@@ -74,6 +78,7 @@ private:
         GLMesh* mesh;
         uint32_t texture;
         glm::mat4 model;
+        glm::vec3 boundsMin{0}, boundsMax{0};
     };
     // Per instance attributes of the lit and depth shaders (locations 4 to 13).
     struct Instance {
@@ -109,7 +114,10 @@ private:
     void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters);
     bool MakeShadowMap(ShadowMap& map, int size);
     void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows, float shadowStrength,
-                    glm::vec3 lightDir, glm::vec3 lightColor);
+                    glm::vec3 lightDir, glm::vec3 lightColor, bool translucent = false);
+    // Materials with alpha below 1 (a carried unit's preview), blended far to near over the scene.
+    void DrawTranslucent(const ViewSetup& v, std::vector<DrawItem>& items, glm::vec3 lightDir,
+                         glm::vec3 lightColor);
     // Uploads the instances and points the bound mesh's instance attributes at `first`.
     void UploadInstances();
     void PointInstances(size_t first);
@@ -122,6 +130,8 @@ private:
     void DrawWorldUI(const ViewSetup& v, const Camera& cam);
     void SetLightUniforms(Program& p, const ViewSetup& v, bool fog);
     void Purge();
+    // Draws the occluders among `items` into the occlusion buffer and drops the items hidden behind them.
+    void CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items);
 
     RenderSystem& system_;
     Program lit_, depth_, sky_, unlit_, outline_, ui_, worldUi_;
@@ -132,6 +142,9 @@ private:
     ShadowMap still_, moving_;
     bool movingShadows_ = false;
     uint32_t instanceVbo_ = 0;
+    float maxAnisotropy_ = 0;  // 0 where the GL has no anisotropic filtering
+    OcclusionBuffer occlusion_;
+    bool occlusionReady_ = false;  // occlusion_ holds this camera's occluders
     std::vector<Instance> instances_;
     std::vector<MeshRenderer*> stillCasters_, movingCasters_;
     Target screen_;

@@ -72,6 +72,9 @@ void Environment::Fields(FieldVisitor& v) {
     v("fogEndDistance", state.fogEndDistance);
     v("skybox", state.skybox);
     v("skyboxEnabled", state.skyboxEnabled);
+    v("interiorMin", state.interiorMin);
+    v("interiorMax", state.interiorMax);
+    v("interiorLight", state.interiorLight);
 }
 
 }  // namespace platform

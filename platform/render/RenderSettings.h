@@ -53,6 +53,10 @@ struct EnvironmentState {
     float fogEndDistance = 300;
     SkyMaterial skybox;
     bool skyboxEnabled = true;  // false: cameras clear to their background colour
+    // A building's own lamps: inside this box (world metres, edges softened by half a
+    // metre) the ambient light is at least this colour, whatever the sky does outside.
+    glm::vec3 interiorMin{0}, interiorMax{0};
+    glm::vec4 interiorLight{0, 0, 0, 0};  // rgb x a; a = 0: no interior
 };
 
 // Static access to the running engine's environment, as game code expects it.

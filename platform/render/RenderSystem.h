@@ -30,6 +30,8 @@ struct RenderStats {
     int stateChanges = 0;  // shader, texture or mesh binds
     int objects = 0;
     int culled = 0;
+    int64_t triangles = 0;        // submitted by the lit pass
+    int64_t shadowTriangles = 0;  // submitted to the shadow maps
 };
 
 class RenderSystem final : public EngineModule {

@@ -73,6 +73,10 @@ uniform vec3 uAmbSky;
 uniform vec3 uAmbEquator;
 uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
+uniform vec3 uInteriorMin;
+uniform vec3 uInteriorMax;
+uniform vec3 uInteriorLight;
+uniform float uTranslucent;    // 1 in the see-through pass: the material's alpha blends
 out vec4 fragColor;
 // Four bilinear compare lookups spread over a 3x3 texel footprint: soft edges, no stair-steps.
 float Pcf(highp sampler2DShadow map, vec4 clip, float texel, float bias) {
@@ -97,6 +101,8 @@ void main() {
     vec3 n = normalize(vNormal);
     vec4 albedo = texture(uTex, vUV) * vColor;
     vec3 ambient = n.y > 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
+    vec3 inside = smoothstep(uInteriorMin - 0.5, uInteriorMin, vWorld) * (1.0 - smoothstep(uInteriorMax, uInteriorMax + 0.5, vWorld));
+    ambient = max(ambient, uInteriorLight * (0.8 + 0.2 * n.y) * inside.x * inside.y * inside.z);
     float ndl = max(dot(n, -uLightDir), 0.0);
     float sh = ndl > 0.0 ? Shadow(ndl) : 1.0;
     vec3 v = normalize(uCamPos - vWorld);
@@ -105,7 +111,7 @@ void main() {
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.6;
     vec3 lit = albedo.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh * step(0.0001, ndl);
     lit += vEmission.rgb;
-    fragColor = vec4(ApplyFog(lit, length(vWorld - uCamPos)), 1.0);
+    fragColor = vec4(ApplyFog(lit, length(vWorld - uCamPos)), uTranslucent > 0.5 ? albedo.a : 1.0);
 }
 )";
 

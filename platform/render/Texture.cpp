@@ -139,7 +139,7 @@ std::vector<IconShape> WeatherShapes(const std::string& name) {
              },
              glm::vec4(1.0f, 0.96f, 0.75f, 1), glm::vec4(0.95f, 0.85f, 0.5f, 1)});
         for (auto [c, r] : {std::pair{V(0.72f, 0.3f), 0.05f}, std::pair{V(0.8f, 0.72f), 0.035f}})
-            out.push_back({[c, r](V p) {
+            out.push_back({[c = c, r = r](V p) {
                                V q = glm::abs(p - c);
                                // A four-pointed star: two thin diamonds.
                                return std::min(q.x * 0.25f + q.y, q.x + q.y * 0.25f) - r * 0.35f;
@@ -149,7 +149,7 @@ std::vector<IconShape> WeatherShapes(const std::string& name) {
         cloud({0.5f, 0.64f}, 1.05f, cloudTop, cloudBottom);
         for (auto [y, x0, x1] : {std::tuple{0.36f, 0.2f, 0.8f}, std::tuple{0.24f, 0.28f, 0.86f},
                                  std::tuple{0.12f, 0.14f, 0.66f}})
-            out.push_back({[y, x0, x1](V p) {
+            out.push_back({[y = y, x0 = x0, x1 = x1](V p) {
                                return SdCapsule(p, {x0, y}, {x1, y}, 0.035f);
                            },
                            greyTop, greyBottom});

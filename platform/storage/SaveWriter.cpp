@@ -131,16 +131,30 @@ void SaveWriter::SetRetryPause(double seconds) {
 }
 
 void SaveWriter::Write(const std::string& path, std::string contents) {
+    Text t;
+    t.text = std::move(contents);
     if (!background_) {
         // Immediate writes serve tests and tools: each file whole-or-nothing, at once.
         Failure f;
-        Files one{{path, std::move(contents)}};
+        Files one;
+        one.emplace(path, std::move(t));
         if (WriteCommit(one, f)) NoteSuccess();
         else NoteFailure(f);
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    open_.insert_or_assign(path, std::move(contents));
+    open_.insert_or_assign(path, std::move(t));
+}
+
+void SaveWriter::Write(const std::string& path, std::function<std::string()> make) {
+    if (!background_) {
+        Write(path, make());
+        return;
+    }
+    Text t;
+    t.make = std::move(make);
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_.insert_or_assign(path, std::move(t));
 }
 
 void SaveWriter::Commit() {
@@ -235,13 +249,14 @@ bool SaveWriter::WriteWhole(const std::string& path, const std::string& text, bo
     return ok;
 }
 
-bool SaveWriter::WriteCommit(const Files& files, Failure& failure) {
+bool SaveWriter::WriteCommit(Files& files, Failure& failure) {
     const bool durable = background_;
     std::string tag = NewTag();
     std::vector<std::pair<std::string, std::string>>& renames = lastRenames_;
     renames.clear();
     std::error_code ec;
-    for (auto& [path, text] : files) {
+    for (auto& [path, entry] : files) {
+        const std::string& text = entry.Get();
         std::filesystem::path target(path);
         if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
         std::string tmp = TemporaryFor(path, tag);

@@ -43,6 +43,10 @@ public:
 
     // Adds a file to the open commit (immediate form: writes it now).
     void Write(const std::string& path, std::string contents);
+    // The same with the text made on the writer thread: `make` owns a copy of what it
+    // serializes, so the game loop only copies records. A later write of the same path
+    // before the thread gets to it replaces it unrun.
+    void Write(const std::string& path, std::function<std::string()> make);
     // Closes the open commit and hands it to the writer thread.
     void Commit();
     // Commits and waits until everything handed over is on disk, or saving is failing
@@ -76,7 +80,18 @@ public:
     static std::string MessageFor(int err);
 
 private:
-    using Files = std::map<std::string, std::string>;  // path -> text
+    struct Text {
+        std::string text;
+        std::function<std::string()> make;  // when set, makes `text` on the writer thread
+        const std::string& Get() {
+            if (make) {
+                text = make();
+                make = nullptr;
+            }
+            return text;
+        }
+    };
+    using Files = std::map<std::string, Text>;  // path -> text
     struct Failure {
         std::string path;
         int err = 0;
@@ -84,7 +99,7 @@ private:
     };
     void Run();
     // Writes one commit; returns false with the failure filled in.
-    bool WriteCommit(const Files& files, Failure& failure);
+    bool WriteCommit(Files& files, Failure& failure);
     bool FinishCommit(const std::vector<std::pair<std::string, std::string>>& renames, Failure& failure);
     bool WriteWhole(const std::string& path, const std::string& text, bool durable, Failure& failure);
     void NoteFailure(const Failure& f);

@@ -1,7 +1,9 @@
 #include "platform/ui/Font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -127,44 +129,71 @@ bool Font::Load(const std::string& path, std::string& error) {
     atlas_->name = "font atlas";
     atlas_->pixels.assign(size_t(kAtlasSize) * kAtlasSize * 4, 255);
     for (size_t i = 3; i < atlas_->pixels.size(); i += 4) atlas_->pixels[i] = 0;
-    int x = 1, y = 1, rowH = 0;
-    glyphs_.clear();
+    // The distance fields are the slow part of start-up: worked out on a few threads
+    // (the face is only read), then packed into the atlas in code point order as before.
+    struct Baked {
+        uint32_t cp;
+        int glyph;
+        unsigned char* sdf = nullptr;
+        int w = 0, h = 0, xo = 0, yo = 0;
+    };
+    std::vector<Baked> baked;
     for (uint32_t cp : BakedCodepoints()) {
         int gi = stbtt_FindGlyphIndex(info, int(cp));
         if (gi == 0 && cp != 0xFFFD) continue;
+        baked.push_back({cp, gi});
+    }
+    {
+        unsigned hw = std::thread::hardware_concurrency();
+        size_t workers = std::clamp<size_t>(hw > 1 ? hw - 1 : 1, 1, 8);
+        auto work = [&](size_t first) {
+            for (size_t i = first; i < baked.size(); i += workers) {
+                Baked& b = baked[i];
+                b.sdf = stbtt_GetGlyphSDF(info, scale_, b.glyph, kPadding, 128, distanceScale_, &b.w, &b.h, &b.xo,
+                                          &b.yo);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (size_t t = 1; t < workers; ++t) threads.emplace_back(work, t);
+        work(0);
+        for (std::thread& t : threads) t.join();
+    }
+    int x = 1, y = 1, rowH = 0;
+    bool full = false;
+    glyphs_.clear();
+    for (Baked& b : baked) {
         int adv, lsb;
-        stbtt_GetGlyphHMetrics(info, gi, &adv, &lsb);
+        stbtt_GetGlyphHMetrics(info, b.glyph, &adv, &lsb);
         Glyph g;
         g.advance = adv * scale_;
-        int w = 0, h = 0, xo = 0, yo = 0;
-        unsigned char* sdf =
-            stbtt_GetGlyphSDF(info, scale_, gi, kPadding, 128, distanceScale_, &w, &h, &xo, &yo);
-        if (sdf) {
+        const int w = b.w, h = b.h;
+        if (b.sdf && !full) {
             if (x + w + 1 > kAtlasSize) {
                 x = 1;
                 y += rowH + 1;
                 rowH = 0;
             }
             if (y + h + 1 > kAtlasSize) {
-                stbtt_FreeSDF(sdf, nullptr);
-                break;
+                full = true;
+            } else {
+                // The atlas is stored bottom row first like every texture; glyph rows go top down.
+                for (int r = 0; r < h; ++r)
+                    for (int c = 0; c < w; ++c) {
+                        int ay = kAtlasSize - 1 - (y + r);
+                        atlas_->pixels[(size_t(ay) * kAtlasSize + size_t(x + c)) * 4 + 3] = b.sdf[r * w + c];
+                    }
+                float u0 = float(x) / kAtlasSize, u1 = float(x + w) / kAtlasSize;
+                float vTop = float(kAtlasSize - y) / kAtlasSize, vBottom = float(kAtlasSize - y - h) / kAtlasSize;
+                g.uv = {u0, vBottom, u1, vTop};
+                g.size = {float(w), float(h)};
+                g.offset = {float(b.xo), float(-(b.yo + h))};
+                x += w + 1;
+                rowH = std::max(rowH, h);
             }
-            // The atlas is stored bottom row first like every texture; glyph rows go top down.
-            for (int r = 0; r < h; ++r)
-                for (int c = 0; c < w; ++c) {
-                    int ay = kAtlasSize - 1 - (y + r);
-                    atlas_->pixels[(size_t(ay) * kAtlasSize + size_t(x + c)) * 4 + 3] = sdf[r * w + c];
-                }
-            stbtt_FreeSDF(sdf, nullptr);
-            float u0 = float(x) / kAtlasSize, u1 = float(x + w) / kAtlasSize;
-            float vTop = float(kAtlasSize - y) / kAtlasSize, vBottom = float(kAtlasSize - y - h) / kAtlasSize;
-            g.uv = {u0, vBottom, u1, vTop};
-            g.size = {float(w), float(h)};
-            g.offset = {float(xo), float(-(yo + h))};
-            x += w + 1;
-            rowH = std::max(rowH, h);
         }
-        glyphs_[cp] = g;
+        if (b.sdf) stbtt_FreeSDF(b.sdf, nullptr);
+        if (full) continue;  // as before: no glyph entries once the atlas is full
+        glyphs_[b.cp] = g;
     }
     atlas_->version++;
     return true;

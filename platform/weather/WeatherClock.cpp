@@ -15,6 +15,11 @@ bool IsDayHour(float h) { return h >= kDayStart && h < kNightStart; }
 
 void WeatherClock::Awake() {
     if (!instance) instance = this;
+    if (forcedStartHour >= 0) startingHour = forcedStartHour;
+    if (!forcedWeather.empty() && weather != forcedWeather) {
+        weather = forcedWeather;
+        if (lookReady_) SetWeather(forcedWeather, 0);
+    }
     if (hours_ < 0) SetTimeOfDay(startingHour);
 }
 
@@ -29,13 +34,17 @@ void WeatherClock::SetTimeOfDay(float h) {
 }
 
 void WeatherClock::Configure(float startHour, float dayMinutes, float nightMinutes) {
-    startingHour = startHour;
+    startingHour = forcedStartHour >= 0 ? forcedStartHour : startHour;
     dayLengthMinutes = dayMinutes;
     nightLengthMinutes = nightMinutes;
-    SetTimeOfDay(startHour);
+    SetTimeOfDay(startingHour);
 }
 
 void WeatherClock::Update() {
+    if (drivesEnvironment) {
+        StepWeather(Time::deltaTime());
+        ApplyEnvironment();
+    }
     if (!running) return;
     // Day hours (15 of them) pass in dayLengthMinutes, night hours (9) in nightLengthMinutes.
     bool day = IsDayHour(hours_);
@@ -50,7 +59,8 @@ int WeatherClock::minute() const { return int((hours_ - std::floor(hours_)) * 60
 
 float WeatherClock::currentTemperature() const {
     // Warmest at 15:00, coolest at 03:00.
-    return temperature + temperatureSwing * std::cos((hours_ - 15.0f) / 24.0f * 6.2831853f);
+    float warmth = drivesEnvironment ? look_[6] : 0.0f;
+    return temperature + warmth + temperatureSwing * std::cos((hours_ - 15.0f) / 24.0f * 6.2831853f);
 }
 
 }  // namespace platform

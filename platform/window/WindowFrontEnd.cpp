@@ -1,9 +1,14 @@
 // The windowed front end: the SDL window and GL context, the real frame loop,
 // F11 fullscreen, and --screenshot PATH --frames N.
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <exception>
 #include <string>
 
 #include <SDL.h>
+#include <stb/stb_image.h>
+#include <unistd.h>
 
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
@@ -38,13 +43,74 @@ void ScaleMouse(SDL_Event& e, float s) {
     }
 }
 
+// What a player sees when the game cannot go on: a message box naming the log, not only
+// a line on a terminal they never opened. Automated runs (screenshots) never block on one.
+bool g_dialogs = false;
+SDL_Window* g_window = nullptr;
+char g_crashText[1024] = "";
+
+void Fatal(const std::string& what, const Engine& engine) {
+    Log::Error(what);
+    if (!g_dialogs) return;
+    std::string text = what + "\n\nDetails are in the log:\n" + engine.dataDir() + "/minimart.log";
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Minimart", text.c_str(), g_window);
+}
+
+extern "C" void OnCrash(int sig) {
+    // Best effort from a dying process: say where the log is, then die as the signal says.
+    ssize_t ignored = write(STDERR_FILENO, g_crashText, std::strlen(g_crashText));
+    (void)ignored;
+    if (g_dialogs) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Minimart", g_crashText, g_window);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void InstallCrashReport(const Engine& engine) {
+    std::string text = "Minimart stopped because of an error it could not recover from.\n\n"
+                       "Your progress up to the last save is kept. Details are in the log:\n" +
+                       engine.dataDir() + "/minimart.log\n";
+    std::strncpy(g_crashText, text.c_str(), sizeof g_crashText - 1);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, OnCrash);
+    std::set_terminate([] {
+        std::string what = "unknown error";
+        if (auto e = std::current_exception()) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                what = ex.what();
+            } catch (...) {
+            }
+        }
+        Log::Error("uncaught exception: " + what);
+        std::abort();  // OnCrash shows the box
+    });
+}
+
+void SetWindowIcon(SDL_Window* window, const Engine& engine) {
+    std::string path = engine.contentDir() + "/icons/minimart.png";
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!pixels) {
+        Log::Warning("no window icon: cannot read " + path);
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(pixels);
+}
+
 int RunWindow(Engine& engine, const AppOptions& options) {
+    g_dialogs = options.screenshot.empty() && !std::getenv("MINIMART_NO_DIALOGS");
+    if (g_dialogs) InstallCrashReport(engine);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-        Log::Error(std::string("cannot open a window: ") + SDL_GetError() +
-                   " (is there a display? --headless runs without one)");
+        Fatal(std::string("Minimart cannot open a window: ") + SDL_GetError() +
+                  " (is there a display? --headless runs without one)", engine);
         return 1;
     }
     bool fullscreen = options.fullscreen && !options.windowed;
@@ -60,24 +126,28 @@ int RunWindow(Engine& engine, const AppOptions& options) {
     GLContext gl;
     std::string error;
     if (!gl.Create("Minimart", width, height, flags, error)) {
-        Log::Error(error);
+        Fatal("Minimart cannot start its graphics: " + error, engine);
         SDL_Quit();
         return 1;
     }
+    g_window = gl.window();
+    SetWindowIcon(gl.window(), engine);
     bool capture = !options.screenshot.empty();
     // Vsync while playing; as fast as it goes while rendering a screenshot.
     if (capture || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(capture ? 0 : 1);
     RenderSystem* rs = RenderSystem::Of(engine);
     InputSystem* input = InputSystem::Of(engine);
     if (!rs || !rs->AttachGL()) {
-        Log::Error("cannot start the renderer");
+        Fatal("Minimart cannot start its renderer (OpenGL 3.3 is needed).", engine);
         gl.Destroy();
         SDL_Quit();
         return 1;
     }
     UpdateSizes(gl, *rs, input);
     // The scene loads once the window exists, so its first frame already has a screen.
-    if (!engine.LoadScene(options.scene)) {
+    if (!engine.LoadScene(StartScene(options))) {
+        Fatal("Minimart cannot load the scene \"" + StartScene(options) + "\" from " + engine.contentDir() + ".",
+              engine);
         rs->DetachGL();
         gl.Destroy();
         SDL_Quit();
@@ -134,6 +204,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         gl.Swap();
     }
     rs->DetachGL();
+    g_window = nullptr;
     gl.Destroy();
     SDL_Quit();
     return rc;

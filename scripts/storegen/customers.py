@@ -91,7 +91,11 @@ def head(skin, hair, long_hair):
     return obj("Head", pos=(0, 0.55, 0), children=kids)
 
 
-def customer_template(look, skin):
+# Side by side at a shelf unit, in metres along its standing point's right axis.
+LANES = [0, 0.5, -0.5, 0.25, -0.25, 0.65, -0.65, 0.12]
+
+
+def customer_template(look, skin, lane):
     name, shirt, long_sleeves, trousers, shoes, hair, long_hair, build, speed = look
     spine = obj("Spine", pos=(0, 0.1, 0), children=[
         part("Visual", (0, 0.25, 0), (build, 0.5, 0.22), "RoundedBox", shirt),
@@ -114,6 +118,7 @@ def customer_template(look, skin):
         "thanksAnimations": [{"thanksAnimName": n, "a_length": l} for n, l in THANKS],
         "happysounds": [{"name": f"Happy{i}"} for i in (1, 2, 3)],
         "happyAnimations": [{"animationName": n, "a_length": l, "dancemusic": {"name": m}} for n, l, m in HAPPY],
+        "standLane": lane,
     }
     return r({
         "name": name, "tag": "NPC", "layer": LAYER,
@@ -138,8 +143,8 @@ def with_layer(o, layer):
 def templates():
     """{template name: template} for every look."""
     out = {}
-    for look, skin in zip(LOOKS, SKIN):
-        t = customer_template(look, skin)
+    for look, skin, lane in zip(LOOKS, SKIN, LANES):
+        t = customer_template(look, skin, lane)
         for c in t["children"]:
             with_layer(c, LAYER)
         out[look[0]] = t

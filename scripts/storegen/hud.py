@@ -103,11 +103,15 @@ def top_left():
 
 
 def screen_savor():
-    level = panel("LevelPanel", at((0, 1), (36, -138), (380, 92)), children=[
-        text("LevelText", rt((0, 1), (1, 1), (0, -26), (-30, 40)), "Shop Level 1", 30, WHITE),
-        obj("LevelBar", comps=[rt((0, 0), (1, 0), (0, 24), (-48, 22)),
+    # Opaque, so the store sign behind never shows through; the bar is a framed track with
+    # the points written on it (the UI fills "Points").
+    level = panel("LevelPanel", at((0, 1), (36, -138), (380, 104)), [0.08, 0.1, 0.14, 0.97], children=[
+        text("LevelText", rt((0, 1), (1, 1), (0, -26), (-30, 40)), "Shop Level 1", 30, WHITE, bold=True),
+        panel("LevelTrack", rt((0, 0), (1, 0), (0, 32), (-40, 36)), [0.45, 0.5, 0.6, 1], radius=18),
+        obj("LevelBar", comps=[rt((0, 0), (1, 0), (0, 32), (-48, 28)),
                                comp("Slider", minValue=0, maxValue=1, value=0, interactable=False, handleSize=0,
-                                    fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1])]),
+                                    fillColor=[0.3, 0.78, 1, 1], backgroundColor=[0.16, 0.18, 0.23, 1])],
+            children=[text("Points", FILL, "0 / 100 pts", 22, WHITE, bold=True)]),
     ])
     queue = purchase.waiting_queue()
     pause = round_button("PauseButton", (1, 1), (-80, -78), 96, [0.08, 0.1, 0.14, 0.82], "II",
@@ -148,7 +152,8 @@ def controls():
     kids.append(round_button("TakeBackButton", (1, 0), (-430, 400), 150, [0.2, 0.6, 0.55, 0.95], "Take Back",
                              on_click=[call(pi, "PlayerInteract", "TakeBackPlacedProducts")], action="TakeBack",
                              active=False, label_size=26))
-    kids.append(button("LeaveDeskButton", at((1, 0), (-40, 40), (260, 100), (1, 0)), RED, "Leave Desk",
+    # Bottom centre: at the desk the Interact circle takes the bottom right corner.
+    kids.append(button("LeaveDeskButton", at((0.5, 0), (0, 40), (260, 100), (0.5, 0)), RED, "Leave Desk",
                        on_click=[call(pi, "PlayerInteract", "UnFocusCam")], action="LeaveDesk", active=False,
                        radius=30))
     kids.append(button("PriceButton", at((1, 0), (-140, 420), (220, 84), (0.5, 0.5)), [0.55, 0.35, 0.9, 0.95],
@@ -189,8 +194,8 @@ def shelf_buy_panel():
                           [0.85, 0.55, 0.05, 1], "MiddleLeft", bold=True),
                      button("BuyShelfButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), GREEN, "Buy",
                             on_click=[ui("ClickBuyShelfBtn")], action="Interact", radius=26),
-                     button("WatchAdButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), ORANGE, "Watch AD",
-                            on_click=[ui("ClickWatchAdBtn")], radius=26, active=False),
+                     button("WatchAdButton", at((0.5, 0), (0, 56), (240, 80), (0.5, 0.5)), ORANGE, "Get Cash",
+                            on_click=[ui("ClickWatchAdBtn")], action="Interact", radius=26, active=False),
                  ])
 
 
@@ -272,18 +277,18 @@ def checkout_panels():
     cream = [0.97, 0.96, 0.93, 0.97]
     coins = [money_button(v, l, c, True) for v, l, c in COINS]
     notes = [money_button(v, l, c, False) for v, l, c in NOTES]
-    change = panel("CashierChange", at((0, 0.5), (40, 0), (600, 700), (0, 0.5)), cream, radius=32, active=False,
-                   children=[text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Cash", 40, INK, bold=True)]
+    change = panel("CashierChange", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
+                   children=[text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Give change", 40, INK, bold=True)]
                    + amount_row("Received", "Received", -100) + amount_row("Total", "Total", -150)
                    + amount_row("Change", "Change due", -200)
                    + amount_row("Give", "Giving", -250, [0.2, 0.6, 0.3, 1]) + [
                        text("Hint", rt((0, 1), (1, 1), (0, -300), (-40, 36)), "Tap coins and notes to count out the change",
                             24, GREY),
                        group("Coins", rt((0, 0), (1, 0), (0, 300), (-40, 100)),
-                             extra=[comp("LayoutGroup", direction="Horizontal", spacing=14, cellSize=[96, 96],
+                             extra=[comp("LayoutGroup", direction="Grid", spacing=14, cellSize=[96, 96],
                                          childAlignment="MiddleCenter")], children=coins),
                        group("Notes", rt((0, 0), (1, 0), (0, 185), (-40, 80)),
-                             extra=[comp("LayoutGroup", direction="Horizontal", spacing=12, cellSize=[100, 64],
+                             extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[100, 64],
                                          childAlignment="MiddleCenter")], children=notes),
                        group("ConfirmSlot", rt((0, 0), (1, 0), (0, 70), (-40, 84)), children=[
                            button("ResetButton", rt((0, 0), (0.5, 1), (0, 0), (-12, 0), (0, 0.5)), ORANGE, "Reset",
@@ -295,9 +300,9 @@ def checkout_panels():
     keys = [button(f"Key{'Point' if k == '.' else k}", FILL, [0.26, 0.29, 0.36, 1], k,
                    on_click=[ui("AddNumber", k)], radius=16, label_size=40) for k in KEYS]
     keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40))
-    card = panel("CashierCard", at((0, 0.5), (40, 0), (520, 720), (0, 0.5)), cream, radius=32, active=False,
+    card = panel("CashierCard", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
                  children=[
-                     text("Title", rt((0, 1), (1, 1), (0, -40), (0, 56)), "Card", 40, INK, bold=True),
+                     text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Card payment", 40, INK, bold=True),
                  ] + amount_row("Total", "Total", -100) + [
                      text("Hint", rt((0, 1), (1, 1), (0, -140), (-40, 32)), "Type the total, then Confirm", 24, GREY),
                      panel("Display", rt((0, 1), (1, 1), (0, -200), (-60, 70)), [0.15, 0.2, 0.18, 1], radius=14,
@@ -310,11 +315,12 @@ def checkout_panels():
                          button("ConfirmButton", FILL, GREEN, "Confirm", on_click=[gm_call("ConfermCard")], radius=26,
                                 label_size=36)]),
                  ])
-    method = group("PaymentMethod", at((0.5, 1), (0, -260), (240, 80), (0.5, 1)), children=[
-        panel("Card", FILL, [0.15, 0.35, 0.8, 0.92], radius=24, active=False,
-              children=[text("Label", FILL, "Card", 34, WHITE, bold=True)]),
-        panel("Cash", FILL, [0.2, 0.62, 0.3, 0.92], radius=24, active=False,
-              children=[text("Label", FILL, "Cash", 34, WHITE, bold=True)]),
+    # The method badge sits in the open panel's top right corner.
+    method = group("PaymentMethod", at((0, 0.5), (616, 316), (150, 56), (1, 0.5)), children=[
+        panel("Card", FILL, [0.15, 0.35, 0.8, 0.95], radius=24, active=False,
+              children=[text("Label", FILL, "CARD", 28, WHITE, bold=True)]),
+        panel("Cash", FILL, [0.2, 0.62, 0.3, 0.95], radius=24, active=False,
+              children=[text("Label", FILL, "CASH", 28, WHITE, bold=True)]),
     ])
     return [change, card, method]
 

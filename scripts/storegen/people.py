@@ -21,7 +21,9 @@ and style, shoes. Any int works; `VARIANTS` of them in a row look different.
 `look(variant)` returns the colours chosen, for callers that want to match them.
 
 `comps` go on the root (the caller adds NavMeshAgent, Animator, NpcCustomer, a
-CapsuleCollider ...); `children` are extra objects under the root (a cash note,
+CapsuleCollider ...). A customer keeps its collider on the root and the tag "NPC":
+the street's cars hear the object that owns the collider and take it only when it
+is one of the controller's customers; `children` are extra objects under the root (a cash note,
 a card). With `ragdoll=True` every joint also gets a Rigidbody, a collider that
 fits its limb and a CharacterJoint tying it to the body of its parent joint, so the body falls
 limp under physics; give such a root no Animator.

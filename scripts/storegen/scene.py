@@ -1,5 +1,6 @@
 """The store scene NewGamePlay: the authored world, the player and the controllers."""
 
+from . import signs
 from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
 from . import customers
 
@@ -12,7 +13,7 @@ from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
 from . import traffic
 from . import tutorial
-from . import flow
+from . import flow, weather
 
 RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
 
@@ -43,7 +44,9 @@ def environment():
             fogColor=[0.74, 0.8, 0.88, 1], fogStartDistance=40, fogEndDistance=160,
             skybox={"name": "Day", "zenithColor": [0.18, 0.42, 0.85, 1], "horizonColor": [0.72, 0.84, 0.95, 1],
                     "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
-                    "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0})]),
+                    "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0},
+            # The shop's ceiling lamps: inside, the light never drops below this, day or night.
+            interiorMin=[-12, 0, 0], interiorMax=[12, 3.6, 22], interiorLight=[0.78, 0.76, 0.7, 1])]),
         obj("Sun", pos=(0, 20, 0), rot=(52, -30, 0), comps=[comp(
             "Light", color=[1, 0.96, 0.88, 1], intensity=0.9, shadows=True, shadowStrength=0.7,
             shadowDistance=40)]),
@@ -114,6 +117,7 @@ def building():
     front.append(deco("SaleBannerStripe", (-6.0, 2.05, -0.04), (2.2, 0.12, 0.01), (0.85, 0.15, 0.1),
                       shadows=False))
     front.append(deco("FreshBanner", (7.5, 2.05, -0.03), (2.4, 0.45, 0.01), (0.3, 0.7, 0.3), shadows=False))
+    front += signs.window_banners()
     # Main door: the animation controller turns "Door" about its hinge at the
     # opening's right side, into the store.
     front.append(obj("MainDoor", pos=(e1, 0, 0.02), comps=[comp("Animator", controller="MainDoor")],
@@ -151,9 +155,12 @@ def building():
                         nav=False))
     for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
         ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
-    ch.append(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)))
-    ch.append(model_obj("Poster", "PosterOffer", (0.0, 1.9, 16 - T / 2 - 0.02), rot=(0, 180, 0)))
-    ch.append(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)))
+    ch.append(signs.poster_words(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)),
+                                 "PosterFresh"))
+    ch.append(signs.poster_words(model_obj("Poster", "PosterOffer", (0.0, 1.9, 16 - T / 2 - 0.02),
+                                           rot=(0, 180, 0)), "PosterOffer"))
+    ch.append(signs.poster_words(model_obj("Poster", "PosterOffer", (W - 0.03, 2.0, 5.0), rot=(0, -90, 0)),
+                                 "PosterOffer"))
     for i, (x, z, col, title) in enumerate(((-3, 13.8, (0.95, 0.5, 0.1), "GROCERIES"),
                                             (-9.8, 7.5, (0.85, 0.15, 0.12), "FRUIT & VEG"),
                                             (9.8, 11, (0.1, 0.55, 0.95), "DRINKS"))):
@@ -400,8 +407,8 @@ def game_manager(existing_fields):
 
 
 def scene_objects(old, hud):
-    """The whole scene; `old` is the current file, whose sound and weather parts are
-    kept as they are."""
+    """The whole scene; `old` is the current file, whose sound parts are kept as
+    they are."""
     keep = {o.get("name"): o for o in old.get("objects", [])}
     gm_old = {}
     for c in keep.get("GameManager", {}).get("components", []):
@@ -410,8 +417,8 @@ def scene_objects(old, hud):
     gm = obj("GameManager", comps=[comp("GameManager", **game_manager(gm_old))])
     store = obj("Store", children=building() + [
         obj("BackRoom", children=back_room()), desk(), shelf_spots(), board()])
-    objs = environment() + [gm] + flow.store_objects()
-    for name in ("SoundManager", "DanceMusic", "Weather"):
+    objs = environment() + [gm] + flow.store_objects() + weather.store_objects()
+    for name in ("SoundManager", "DanceMusic"):
         if name in keep:
             objs.append(keep[name])
     objs += [hud, store, street(), player()]

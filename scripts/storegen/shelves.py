@@ -4,6 +4,7 @@ A unit's origin is on the floor at the middle of its footprint; its front (where
 customers stand) faces +z and its back goes against a wall, `wallOffset` in front
 of it. Sections lie under "Model" (the unit's real model, hidden while carried)."""
 
+from . import signs
 from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, r
 
 TARGET_LAYER = 6  # every interactable collider lives here (PlayerInteract.targetLayer)
@@ -45,7 +46,8 @@ def gondola_frame(w, d, h, shelf_ys, back_color, lip_color, top_color):
         p.append(cube(0, y - 0.02, d / 2 - 0.01, w - 0.12, 0.06, 0.02, lip_color))
     # Header band with a coloured stripe.
     p.append(cube(0, h + 0.12, -d / 2 + 0.1, w, 0.24, 0.04, top_color))
-    p.append(cube(0, h + 0.12, -d / 2 + 0.125, w * 0.8, 0.06, 0.01, (0.98, 0.98, 0.95)))
+    # The white strip that carries the unit's words (signs.header_text).
+    p.append(cube(0, h + 0.12, -d / 2 + 0.125, w * 0.8, 0.19, 0.01, (0.98, 0.98, 0.95)))
     return p
 
 
@@ -147,22 +149,23 @@ def section_object(s, path):
     ])
     # The price tag: a world canvas turned round to read from the aisle (sizes in
     # millimetres) on the face of a card that stands on the lip.
-    label = obj("Label", pos=(0, -0.02, s.depth / 2 + 0.095), rot=(0, 180, 0), comps=[
-        comp("Canvas", renderMode="World", worldSize=[0.24, 0.08], pixelsPerMetre=1000)], children=[
-        obj("Card", pos=(0, 0, 0.0045), scale=(0.24, 0.08, 0.008),
+    # 340 x 115 mm, large figures: legible from 3 m at 1280x720.
+    label = obj("Label", pos=(0, -0.035, s.depth / 2 + 0.095), rot=(0, 180, 0), comps=[
+        comp("Canvas", renderMode="World", worldSize=[0.34, 0.115], pixelsPerMetre=1000)], children=[
+        obj("Card", pos=(0, 0, 0.0045), scale=(0.34, 0.115, 0.008),
             comps=[mesh("Box", (0.98, 0.98, 0.96), castShadows=False)]),
         obj("Panel", comps=[
             comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-4, -4]),
             comp("Image", color=[1, 1, 1, 1], cornerRadius=8, borderWidth=3.5,
                  borderColor=[0.95, 0.55, 0.1, 1], raycastTarget=False)]),
         obj("Price", comps=[
-            comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-86, 0],
-                 anchoredPosition=[36, 0]),
-            comp("Text", text=" - $", fontSize=44, color=[0.1, 0.1, 0.12, 1], alignment="MiddleCenter",
+            comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-112, 0],
+                 anchoredPosition=[50, 0]),
+            comp("Text", text=" - $", fontSize=74, color=[0.1, 0.1, 0.12, 1], alignment="MiddleCenter",
                  bold=True, wrap=False)]),
         obj("Icon", comps=[
-            comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[42, 0],
-                 sizeDelta=[62, 62]),
+            comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[56, 0],
+                 sizeDelta=[90, 90]),
             comp("Image", color=[1, 1, 1, 1], preserveAspect=True, raycastTarget=False)]),
     ])
     fields = {
@@ -190,12 +193,14 @@ def unit_template(spec):
     model = obj("Model", comps=[
         mesh(f"Rack{name}", (1, 1, 1), receiveShadows=False),
         box_collider((w, h, d), center=(0, h / 2, 0)),
-    ], children=secs)
+    ], children=secs + signs.header_text(name, w, d, h))
+    # While carried: the unit itself, see-through and tinted (green where it can stand,
+    # red where not; the carrying code sets the tint), on a footprint plate.
     ghost = obj("PlaceHolder", active=False, children=[
-        obj("Ghost", pos=(0, h / 2, 0), scale=(w, h, d),
-            comps=[mesh("Box", (0.3, 1.0, 0.45, 0.5), emission=[0.1, 0.45, 0.15, 1], castShadows=False)]),
+        obj("Ghost", comps=[mesh(f"Rack{name}", (0.3, 1.0, 0.45, 0.42), emission=[0.1, 0.45, 0.15, 1],
+                                 castShadows=False, receiveShadows=False)]),
         obj("Base", pos=(0, 0.01, 0), scale=(w + 0.2, 0.02, d + 0.2),
-            comps=[mesh("Box", (0.3, 1.0, 0.45, 1), emission=[0.2, 0.8, 0.3, 1], castShadows=False)]),
+            comps=[mesh("Box", (0.3, 1.0, 0.45, 0.7), emission=[0.2, 0.8, 0.3, 1], castShadows=False)]),
     ])
     glow = obj("Glow", pos=(0, 0.2, d / 2), comps=[comp(
         "ParticleSystem", playOnAwake=False, looping=False, duration=1.2, startLifetime=1.4,

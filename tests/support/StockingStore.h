@@ -39,6 +39,7 @@ struct StoreOptions {
     int sectionSlots = 4;
     int sections = 2;
     bool withSound = false;
+    bool backgroundSaves = false;  // as the game writes: a writer thread, commits at the end of each frame
 };
 
 class StockingStore {
@@ -83,7 +84,9 @@ public:
         player = nullptr;
         ui = nullptr;
         engine.reset();
-        engine = std::make_unique<platform::Engine>(platform::EngineConfig{true, 3, "", dir.str(), ""});
+        platform::EngineConfig cfg{true, 3, "", dir.str(), ""};
+        cfg.backgroundSaves = options.backgroundSaves;
+        engine = std::make_unique<platform::Engine>(cfg);
         DefineTemplates();
         BuildScene();
         if (beforeStart) beforeStart();

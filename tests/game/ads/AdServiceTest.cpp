@@ -33,6 +33,17 @@ TEST_F(AdServiceTest, ConsentIsAskedOnceAndRefusalShowsNothingAfter) {
     EXPECT_EQ(rewards, 0);
 }
 
+// The first request asks for consent; once the player agrees, the card asked for runs.
+TEST_F(AdServiceTest, TheRequestedCardRunsAfterConsent) {
+    int rewards = 0;
+    EXPECT_FALSE(ads.ShowRewarded([&] { ++rewards; }));
+    EXPECT_EQ(ads.card(), AdCard::Consent);
+    ads.GiveConsent();
+    EXPECT_EQ(ads.card(), AdCard::Rewarded);
+    Seconds(ads.rewardedLength + 0.5f);
+    EXPECT_EQ(rewards, 1);
+}
+
 TEST_F(AdServiceTest, RewardOnlyAtTheEndAndOnlyOnce) {
     ads.GiveConsent();
     int rewards = 0;

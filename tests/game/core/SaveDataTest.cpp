@@ -30,6 +30,13 @@ TEST(SaveDataTest, ShelvesAndBoxesRoundTripInMemberOrder) {
     text = SaveJson::Write(SaveJson::ToJson(boxes));
     EXPECT_NE(text.find("\"x\": 0.1,"), std::string::npos);  // the short form of the float
     EXPECT_EQ(SaveJson::ParseBoxes(text).boxData[0]->productName, "Cola");
+
+    // Zero angles of either sign are written 0, never -0.0.
+    boxes.boxData[0]->rotation = platform::Vec3(-0.0f, 0.0f, -0.0f);
+    text = SaveJson::Write(SaveJson::ToJson(boxes));
+    EXPECT_EQ(text.find("-0"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"rotation\": {\n                \"x\": 0,"), std::string::npos) << text;
+    EXPECT_EQ(SaveJson::ParseBoxes(text).boxData[0]->rotation, platform::Vec3(0));
 }
 
 TEST(SaveDataTest, ReadersIgnoreUnknownMembersDefaultMissingOnesAndRejectWrongKinds) {

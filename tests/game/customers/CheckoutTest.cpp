@@ -179,7 +179,9 @@ TEST_F(CheckoutTest, TypedAmountsAreReadStrictlyAndTypingStops) {
     for (const Case& k : cases) {
         long long cents = -1;
         EXPECT_EQ(UIManager::ParseAmountCents(k.text, cents), k.ok) << k.text;
-        if (k.ok) EXPECT_EQ(cents, k.cents) << k.text;
+        if (k.ok) {
+            EXPECT_EQ(cents, k.cents) << k.text;
+        }
     }
     Shelves({{Sec("Cola", 1), Sec("", 0)}});
     StartStore();

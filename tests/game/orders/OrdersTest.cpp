@@ -67,7 +67,12 @@ protected:
     std::unique_ptr<Engine> engine;
     std::unique_ptr<scenario::Runner> runner;
 
-    void SetUp() override { Start(); }
+    void SetUp() override {
+        // A player past the tutorial: its hints would cover the ones these tests read.
+        WriteFileAtomically(dir.file("gamedata.json"),
+                            R"({"shopLevel": 1, "currentShopPoints": 0, "tutorialtasknumber": 5})");
+        Start();
+    }
     // A fresh engine on the same data folder: a later run of the game.
     void Start() {
         runner.reset();
@@ -76,9 +81,6 @@ protected:
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);
-        // A player past the tutorial: its hints would share the hint panel with the queue's.
-        if (TutorialManager* t = GameManager::instance->tutorialManager.Get()) t->currenttask = t->TaskCount();
-        if (UIManager::instance && UIManager::instance->hintPanel) UIManager::instance->hintPanel->SetActive(false);
     }
     bool Try(const std::string& step, std::string* why = nullptr) {
         std::string error;
@@ -178,13 +180,8 @@ TEST_F(OrdersTest, TheQueueTakesOneOrderMoreThanTheLevelsLimit) {
 }
 
 TEST_F(OrdersTest, AnOrderMovesTheTutorialOnOnlyFromItsOrderingTask) {
-    // Without a tutorial orders go on as ever (the other tests); with one:
     TutorialManager* tutorial = GM()->tutorialManager.Get();
-    if (!tutorial) {
-        tutorial = engine->CreateObject("Tutorial")->AddComponent<TutorialManager>();
-        tutorial->tasks.resize(5);
-        GM()->tutorialManager = tutorial;
-    }
+    ASSERT_NE(tutorial, nullptr);
     SetMoney(1000);
     GM()->shopLevel = 60;
     Do(R"({"tap": "ShopButton"})");

@@ -178,6 +178,19 @@ TEST_F(StreetTest, TheCarDrivesItsLoopFacingTheWayItGoes) {
     EXPECT_NEAR(drive->loopLength(), 60, 1e-3f);
 }
 
+TEST_F(StreetTest, ACarWithoutARouteItCanDriveStaysWhereItIs) {
+    const std::vector<std::vector<Vec3>> routes = {{}, {{5, 0, 5}}, {{5, 0, 5}, {5, 0, 5}}};
+    for (const auto& route : routes) {
+        SceneObject* car = Car(route, 5);
+        car->transform().SetPosition({1, 0, 2});
+        Run(0.5f);
+        Vec3 at = car->transform().position();
+        EXPECT_EQ(at, Vec3(1, 0, 2)) << route.size();
+        EXPECT_EQ(car->GetComponent<TrafficVehicle>()->PointAt(3), route.empty() ? at : route[0]);
+        Destroy(car);
+    }
+}
+
 TEST_F(StreetTest, AHitLeavesABodyDressedAndPosedLikeTheCustomerThrownAlongTheCarsWay) {
     Controller();
     SceneObject* shopper = Person("Shopper", {0, 0, 0});

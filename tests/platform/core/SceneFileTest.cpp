@@ -122,7 +122,7 @@ TEST(SceneFileTest, ANameOrComponentTypeThatIsNotATextSkipsThatEntryWithItsFile)
     std::ofstream(content + "/templates/Odd.json") << R"({"name": ["Odd"], "components": []})";
     std::ofstream(content + "/scenes/Test.json") << R"({"objects": [
         {"name": 5, "children": [{"name": "Lost"}]},
-        {"name": "Store", "components": [{"type": 7}, {"type": {"x": 1}}, {"type": "Authored", "fields": {"speed": 3}}]},
+        {"name": "Store", "components": [{"type": 7}, {"type": {"x": 1}}, {"type": "Authored", "fields": {"speed": 3, "spots": [{"rackType": 1e60}, {"rackType": 3000000000}, {"rackType": 2}]}}]},
         {"name": "Kept", "components": [{"type": "Authored", "fields": {"prefab": {"template": "Odd"}}}]}
     ]})";
     Engine engine(EngineConfig{true, 1, content, dir.file("data"), ""});
@@ -133,6 +133,13 @@ TEST(SceneFileTest, ANameOrComponentTypeThatIsNotATextSkipsThatEntryWithItsFile)
     auto* a = s.FindPath("Store")->GetComponent<Authored>();
     ASSERT_NE(a, nullptr);
     EXPECT_FLOAT_EQ(a->speed, 3);
+    // Whole numbers beyond the int range are reported, not converted.
+    ASSERT_EQ(a->spots.size(), 3u);
+    EXPECT_EQ(a->spots[0].rackType, 0);
+    EXPECT_EQ(a->spots[1].rackType, 0);
+    EXPECT_EQ(a->spots[2].rackType, 2);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Authored.spots[0].rackType: expected an integer"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Authored.spots[1].rackType: expected an integer"));
     ASSERT_NE(s.FindPath("Kept"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Test.json: (root): name: the object's name must be a text"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Test.json: Store: components: a component's type must be a text"));

@@ -441,7 +441,7 @@ TEST_F(UITest, FocusScopeIsWorkedWithKeysAndPad) {
     key(SDL_SCANCODE_ESCAPE);
     pad(SDL_CONTROLLER_BUTTON_START);
     EXPECT_EQ(seen, (std::vector<std::string>{"Options", "Options", "Options", "cancel", "cancel"}));
-    EXPECT_EQ(input->MoveAxis(), Vec2(0));  // walking keys do not walk behind the panel
+    EXPECT_TRUE(input->navigationCaptured);
 
     panel->SetActive(false);
     engine.Step(0.02f);

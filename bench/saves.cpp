@@ -1,0 +1,159 @@
+// Saving as the game does it: a stocking step with its end-of-frame commit (the game
+// loop's part), the writer's part of a two-file commit against a raw durable write of the
+// same bytes, and loading a store of 1000 boxes and 100 shelf units.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/SaveWriter.h"
+#include "tests/support/StockingStore.h"
+
+using namespace platform;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Units of four sections by twelve slots, each full of Cola; `boxes` boxes of nine.
+void Fill(testsupport::StockingStore& s, int units, int boxes) {
+    s.options.sections = 4;
+    s.options.sectionSlots = 12;
+    s.options.initialBoxes.assign(size_t(boxes), "Cola");
+    s.Start();
+    for (int u = 0; u < units; ++u)
+        s.PlaceUnit(u % 6, {float(u % 10) * 2.0f, 0, 4.0f + float(u / 10) * 2.0f}, 180);
+    s.Frames(1);
+    SceneObject* cola = s.gm->product[0];
+    for (auto& unit : s.gm->shelfes)
+        for (auto& sec : unit->shelfList) {
+            auto* c = sec->GetComponent<InteractableObjects>();
+            for (size_t i = 0; i < c->productsPlaceHolderShelf.size(); ++i)
+                c->productPlacedShelf.push_back(
+                    Instantiate(*cola, c->productsPlaceHolderShelf[i]->position(), Quat(1, 0, 0, 0)));
+            c->productName = "Cola";
+            c->productCount = int(c->productPlacedShelf.size());
+        }
+    s.gm->SaveShelfData();
+    s.gm->SaveBoxData();
+    s.Frames(1);
+    s.engine->saveWriter().Flush();
+}
+
+}  // namespace
+
+// The game loop's part of a stocking step: the step itself (both files serialized) and the
+// end-of-frame commit that hands them to the writer thread.
+static void BM_StockingStepWithCommit(benchmark::State& state) {
+    Log::SetStderr(false);
+    testsupport::StockingStore s;
+    s.options.backgroundSaves = true;
+    Fill(s, 12, 20);
+    InteractableObjects* box = s.Boxes()[0];
+    InteractableObjects* sec = s.Section(0, 0);
+    s.player->newtarget = &box->gameObject();
+    s.player->PickUpObject();
+    s.Seconds(0.5f);
+    s.Aim(sec->gameObject());
+    Destroy(sec->productPlacedShelf.back().Get());
+    sec->productPlacedShelf.pop_back();
+    s.Frames(1);
+    s.engine->saveWriter().Flush();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        s.player->placeProducts = true;
+        size_t before = sec->productPlacedShelf.size();
+        auto t0 = Clock::now();
+        s.player->PlaceProducts();
+        s.engine->CommitSaves();
+        auto t1 = Clock::now();
+        state.SetIterationTime(Ms(t0, t1) / 1000);
+        ms.push_back(Ms(t0, t1));
+        if (sec->productPlacedShelf.size() != before + 1) {
+            state.SkipWithError("the step placed nothing");
+            break;
+        }
+        s.engine->saveWriter().Flush();  // the disk's part is the next benchmark's
+        s.player->placeProducts = false;
+        s.player->TakeBackPlacedProducts();
+        s.Frames(1);
+        s.engine->saveWriter().Flush();
+    }
+    state.counters["median_ms"] = Median(ms);
+}
+BENCHMARK(BM_StockingStepWithCommit)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The writer's part of that commit (two temporaries, the journal, the renames, the folder
+// fsync) against the same two files each replaced durably on its own (temporary, fsync,
+// rename) and the folder fsynced once.
+static void BM_CommitAgainstRawWrite(benchmark::State& state) {
+    Log::SetStderr(false);
+    testsupport::StockingStore s;
+    Fill(s, 12, 20);
+    std::string shelves, boxes;
+    ReadFile(s.ShelvesFile(), shelves);
+    ReadFile(s.BoxesFile(), boxes);
+    testsupport::TempDir dir;
+    std::string a = dir.file("shelvesData.json"), b = dir.file("boxdata.json");
+    SaveWriter writer(true, dir.str());
+    std::vector<double> commit, raw;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        writer.Write(a, shelves);
+        writer.Write(b, boxes);
+        writer.Commit();
+        writer.Flush();
+        auto t1 = Clock::now();
+        WriteFileAtomically(a, shelves, FileSync::Durable);
+        WriteFileAtomically(b, boxes, FileSync::Durable);
+        SyncFolder(dir.str());
+        auto t2 = Clock::now();
+        state.SetIterationTime(Ms(t0, t1) / 1000);
+        commit.push_back(Ms(t0, t1));
+        raw.push_back(Ms(t1, t2));
+    }
+    state.counters["commit_median_ms"] = Median(commit);
+    state.counters["raw_median_ms"] = Median(raw);
+    state.counters["ratio"] = Median(commit) / Median(raw);
+    state.counters["bytes"] = double(shelves.size() + boxes.size());
+}
+BENCHMARK(BM_CommitAgainstRawWrite)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The first frame of a store whose files hold 1000 boxes and 100 shelf units: the files
+// read, every unit and box made and filled, the boxes stacked at the delivery point.
+static void BM_Load1000Boxes100Units(benchmark::State& state) {
+    Log::SetStderr(false);
+    testsupport::StockingStore s;
+    Fill(s, 100, 2);
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 1000; ++i)
+        list.push_back({{"position", {{"x", 0}, {"y", 0}, {"z", 0}}},
+                        {"rotation", {{"x", 0}, {"y", 0}, {"z", 0}}},
+                        {"productName", "Cola"},
+                        {"productCount", 9}});
+    s.WriteText(s.BoxesFile(), nlohmann::json{{"boxData", list}}.dump(4));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        s.Build();
+        auto t0 = Clock::now();
+        s.engine->Step(0.02f);
+        s.engine->Step(0.02f);  // and the first physics step with every box in place
+        auto t1 = Clock::now();
+        state.SetIterationTime(Ms(t0, t1) / 1000);
+        ms.push_back(Ms(t0, t1));
+        if (s.gm->shelfes.size() != 100 || s.Boxes().size() != 1000)
+            state.SkipWithError("the store did not load whole");
+    }
+    state.counters["median_ms"] = Median(ms);
+    state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
+}
+BENCHMARK(BM_Load1000Boxes100Units)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
