@@ -126,10 +126,16 @@ TEST_F(FlowTest, BarWaitsForTheLoadAndFillsBeforeTheSceneShows) {
     EXPECT_FLOAT_EQ(bar->fillAmount, 0.5f);
     EXPECT_FALSE(In("menu"));
     screen->asyncLoad->progressLimit = 0.9f;
-    int frames = StepUntil([&] { return In("menu"); });
+    // The bar goes with the scene it was in: read it through a weak reference on the way.
+    Ref<Image> barRef(bar);
+    float lastFill = 0;
+    int frames = StepUntil([&] {
+        if (Image* b = barRef.Get()) lastFill = b->fillAmount;
+        return In("menu");
+    });
     EXPECT_TRUE(In("menu"));
     EXPECT_GE(frames, 31);  // the other half of the bar at 0.016 a frame
-    EXPECT_FLOAT_EQ(bar->fillAmount, 1.0f);
+    EXPECT_FLOAT_EQ(lastFill, 1.0f);
 }
 
 TEST_F(FlowTest, SmoothFillStepsByTheFixedStepNeverLowersAndFillsAtOnceWithoutSpeed) {
