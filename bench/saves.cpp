@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "FullUnits.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"
@@ -17,35 +18,18 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-// Units of four sections by twelve slots, each full of Cola; `boxes` boxes of nine.
+// The full store, with its files on the disk before the timing starts.
 void Fill(testsupport::StockingStore& s, int units, int boxes) {
-    s.options.sections = 4;
-    s.options.sectionSlots = 12;
-    s.options.initialBoxes.assign(size_t(boxes), "Cola");
-    s.Start();
-    for (int u = 0; u < units; ++u)
-        s.PlaceUnit(u % 6, {float(u % 10) * 2.0f, 0, 4.0f + float(u / 10) * 2.0f}, 180);
-    s.Frames(1);
-    SceneObject* cola = s.gm->product[0];
-    for (auto& unit : s.gm->shelfes)
-        for (auto& sec : unit->shelfList) {
-            auto* c = sec->GetComponent<InteractableObjects>();
-            for (size_t i = 0; i < c->productsPlaceHolderShelf.size(); ++i)
-                c->productPlacedShelf.push_back(
-                    Instantiate(*cola, c->productsPlaceHolderShelf[i]->position(), Quat(1, 0, 0, 0)));
-            c->productName = "Cola";
-            c->productCount = int(c->productPlacedShelf.size());
-        }
-    s.gm->SaveShelfData();
-    s.gm->SaveBoxData();
-    s.Frames(1);
+    benchstore::Fill(s, units, boxes);
     s.engine->saveWriter().Flush();
 }
 

@@ -8,44 +8,19 @@
 #include <chrono>
 #include <vector>
 
+#include "FullUnits.h"
 #include "platform/core/Log.h"
 #include "tests/support/StockingStore.h"
 
 using namespace platform;
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
-// Units of four sections by twelve slots, each full of Cola; `boxes` boxes of nine.
-void Fill(testsupport::StockingStore& s, int units, int boxes) {
-    s.options.sections = 4;
-    s.options.sectionSlots = 12;
-    s.options.initialBoxes.assign(size_t(boxes), "Cola");
-    s.Start();
-    for (int u = 0; u < units; ++u)
-        s.PlaceUnit(u % 6, {float(u % 10) * 2.0f, 0, 4.0f + float(u / 10) * 2.0f}, 180);
-    s.Frames(1);
-    SceneObject* cola = s.gm->product[0];
-    for (auto& unit : s.gm->shelfes)
-        for (auto& sec : unit->shelfList) {
-            auto* c = sec->GetComponent<InteractableObjects>();
-            for (size_t i = 0; i < c->productsPlaceHolderShelf.size(); ++i)
-                c->productPlacedShelf.push_back(
-                    Instantiate(*cola, c->productsPlaceHolderShelf[i]->position(), Quat(1, 0, 0, 0)));
-            c->productName = "Cola";
-            c->productCount = int(c->productPlacedShelf.size());
-        }
-    s.gm->SaveShelfData();
-    s.gm->SaveBoxData();
-    s.Frames(1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 static void BM_StockingStep(benchmark::State& state) {
     Log::SetStderr(false);
     testsupport::StockingStore s;
-    Fill(s, 12, 20);
+    benchstore::Fill(s, 12, 20);
     InteractableObjects* box = s.Boxes()[0];
     InteractableObjects* sec = s.Section(0, 0);
     s.player->newtarget = &box->gameObject();
@@ -85,7 +60,7 @@ BENCHMARK(BM_StockingStep)->UseManualTime()->Iterations(300)->Unit(benchmark::kM
 static void BM_LoadStore(benchmark::State& state) {
     Log::SetStderr(false);
     testsupport::StockingStore s;
-    Fill(s, 100, 200);
+    benchstore::Fill(s, 100, 200);
     std::vector<double> ms;
     for (auto _ : state) {
         s.Build();
