@@ -13,6 +13,7 @@
 #include "StoreFixtures.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
 
 using namespace platform;
 
@@ -58,8 +59,11 @@ static void BM_GrownStoreFrameTimes(benchmark::State& state) {
     Log::SetStderr(false);
     const auto& store = benchfixtures::kStores[state.range(0)];
     auto dir = (std::filesystem::temp_directory_path() / "minimart-harness-grown").string();
-    const int frames = 600;
+    // MINIMART_HARNESS_FRAMES: more frames, for a profiler to see the frame and not the load.
+    const char* framesEnv = std::getenv("MINIMART_HARNESS_FRAMES");
+    const int frames = framesEnv && std::atoi(framesEnv) > 0 ? std::atoi(framesEnv) : 600;
     std::vector<double> ms;
+    double awake = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
@@ -78,10 +82,13 @@ static void BM_GrownStoreFrameTimes(benchmark::State& state) {
                 ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
             state.PauseTiming();
+            if (auto* world = PhysicsWorld::Of(engine)) awake = double(world->AwakeBodyCount());
         }
         std::filesystem::remove_all(dir);
         state.ResumeTiming();
     }
+    // Bodies still moving after the run: boxes that never settle cost the solver every step.
+    state.counters["awake_bodies"] = awake;
     state.SetLabel(store.label);
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];

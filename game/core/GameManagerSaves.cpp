@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include "game/core/GameManager.h"
@@ -24,18 +25,43 @@ using namespace platform;
 
 namespace {
 
-// Where loaded box `slot` stands, from the delivery point: a neat stack on the delivery
-// mark, five by five boxes a layer with the middle left free for the next delivery, a
-// little apart, so no box starts inside another (the physics would otherwise push them
-// all apart at once, at a cost that grows with the square of their number). Beyond four
-// layers the stack keeps rising; the boxes rest on each other.
+// Where loaded box `slot` stands, from the delivery point: in columns four boxes high, so
+// no box starts inside another (the physics would otherwise push them all apart at once, at
+// a cost that grows with the square of their number) and no stack sways and topples. The
+// columns stand 20 and 16 cm apart: the physics groups touching (and nearly touching)
+// bodies, and a group only falls asleep when all of it is still, so one column that
+// settles late keeps only itself awake. The first 96 fill five by five columns on the
+// delivery mark, the middle left free for the next delivery; then blocks of five by five
+// columns stand beside it along the back room, clear of its door, pallet, racks and walls;
+// past the last block the first block's columns keep rising (a save that big is a stress
+// case, not play). Layers 0.37 m apart: a box is 0.36 m high and drops a centimetre.
 Vec3 BoxStackOffset(int slot) {
-    constexpr int kPerLayer = 24;
-    int layer = slot / kPerLayer;
-    int cell = slot % kPerLayer;
-    if (cell >= 12) ++cell;  // the middle cell (12 of 25) stays free
+    constexpr int kLayers = 4;
+    constexpr int kFirstBlock = 24 * kLayers;
+    constexpr int kBlock = 25 * kLayers;
+    // Block centres along the room from the mark (metres): clear of the back door,
+    // the pallet, the racks and the walls of the store's back room.
+    constexpr float kBlockX[] = {0.0f, -3.8f, 6.0f, 9.8f, 13.6f};
+    constexpr int kBlocks = int(std::size(kBlockX));
+    int block = 0, cell = slot, layer = 0;
+    if (slot < kFirstBlock) {
+        layer = slot / 24;
+        cell = slot % 24;
+        if (cell >= 12) ++cell;  // the middle cell (12 of 25) stays free
+    } else if (slot < kFirstBlock + (kBlocks - 1) * kBlock) {
+        int k = slot - kFirstBlock;
+        block = 1 + k / kBlock;
+        layer = (k % kBlock) / 25;
+        cell = k % 25;
+    } else {
+        // Beyond every block: further layers on the first one.
+        int k = slot - kFirstBlock - (kBlocks - 1) * kBlock;
+        layer = kLayers + k / 24;
+        cell = k % 24;
+        if (cell >= 12) ++cell;
+    }
     int col = cell % 5, row = cell / 5;
-    return {float(col - 2) * 0.6f, float(layer) * 0.37f, float(row - 2) * 0.44f};
+    return {kBlockX[block] + float(col - 2) * 0.76f, float(layer) * 0.37f, float(row - 2) * 0.56f};
 }
 
 std::string Stamp() {

@@ -114,14 +114,29 @@ struct PhysicsWorld::Record {
     uint64_t version = 0;
     Transform* xf = nullptr;  // the transform it follows (fixed for the record's life)
     bool childParts = false;  // parts on child objects, which move without the body's transform
+    // The centre of mass in the body's frame (rotated, unscaled, from its transform's
+    // origin): Bullet turns a body about its origin, so the origin is put there.
+    Vec3 com{0};
     Vec3 stepPos{0};
     Quat stepRot{1, 0, 0, 0};
     bool stepValid = false;
     int group = 0;
 
     Transform& transform() const { return body ? body->transform() : collider->transform(); }
+    // Where Bullet keeps the body for a transform at (p, q), and back.
+    btTransform BodyPlacement(const Vec3& p, const Quat& q) const;
+    void PlaceFromBody(const btTransform& wt) const;
     btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
 };
+
+btTransform PhysicsWorld::Record::BodyPlacement(const Vec3& p, const Quat& q) const {
+    return Bt(q, p + q * com);
+}
+
+void PhysicsWorld::Record::PlaceFromBody(const btTransform& wt) const {
+    Quat q = Gl(wt.getRotation());
+    transform().SetPositionAndRotation(Gl(wt.getOrigin()) - q * com, q);
+}
 
 struct PhysicsWorld::JointRecord {
     CharacterJoint* joint = nullptr;
@@ -186,6 +201,13 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
             r->rigid()->setGravity(Bt(g));
             r->rigid()->activate(true);
         }
+}
+
+size_t PhysicsWorld::AwakeBodyCount() const {
+    size_t n = 0;
+    for (auto& r : records_)
+        if (r && r->body && r->inWorld && !r->kinematicInWorld && r->rigid()->isActive()) ++n;
+    return n;
 }
 
 // --- records -------------------------------------------------------------
@@ -478,6 +500,33 @@ void PhysicsWorld::RebuildBody(Record& r) {
         friction /= float(r.parts.size());
         restitution /= float(r.parts.size());
     }
+    // The centre of mass: the middle of the solid parts, weighed by their size (a box whose
+    // collider sits above its origin would otherwise rock about its bottom face forever).
+    r.com = Vec3(0);
+    {
+        btVector3 sum(0, 0, 0);
+        btScalar weight = 0;
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            if (r.parts[size_t(i)]->isTrigger && !allTriggers) continue;
+            btVector3 mn, mx;
+            compound->getChildShape(i)->getAabb(compound->getChildTransform(i), mn, mx);
+            btVector3 e = (mx - mn).absolute();
+            btScalar w = std::max(e.x() * e.y() * e.z(), btScalar(1e-9));
+            sum += (mn + mx) * (0.5f * w);
+            weight += w;
+        }
+        if (weight > 0) r.com = Gl(sum / weight);
+        if (glm::length(r.com) > 1e-6f) {
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                btTransform ct = compound->getChildTransform(i);
+                ct.setOrigin(ct.getOrigin() - Bt(r.com));
+                compound->updateChildTransform(i, ct, false);
+            }
+            compound->recalculateLocalAabb();
+        } else {
+            r.com = Vec3(0);
+        }
+    }
     bool kinematic = rb.isKinematic;
     if (r.kinematicInWorld && !kinematic) {
         // A body let go starts from rest, as it held no speed of its own.
@@ -513,7 +562,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
     if (!rb.useGravity) bflags |= BT_DISABLE_WORLD_GRAVITY;
     b->setFlags(bflags);
     b->setGravity(rb.useGravity ? Bt(gravity_) : btVector3(0, 0, 0));
-    btTransform wt = Bt(bt.rotation(), bt.position());
+    btTransform wt = r.BodyPlacement(bt.position(), bt.rotation());
     b->setWorldTransform(wt);
     b->setCenterOfMassTransform(wt);
     b->setInterpolationWorldTransform(wt);
@@ -546,7 +595,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
     r.appliedContinuous = rb.continuous;
     r.group = allTriggers ? kTriggerBody : (kinematic ? kKinematic : kDynamic);
     r.version = bt.Version();
-    r.stepPos = bt.position();
+    r.stepPos = Gl(wt.getOrigin());
     r.stepRot = bt.rotation();
     r.stepValid = true;
     r.dirty = false;
@@ -637,13 +686,15 @@ void PhysicsWorld::SyncRecord(Record& r, bool fixedStep, float dt) {
     }
     if (partsMoved) {
         for (size_t i = 0; i < r.parts.size(); ++i) {
-            r.compound->updateChildTransform(int(i), PartTransform(t, *r.parts[i]), false);
+            btTransform ct = PartTransform(t, *r.parts[i]);
+            ct.setOrigin(ct.getOrigin() - Bt(r.com));
+            r.compound->updateChildTransform(int(i), ct, false);
             r.partVersions[i] = r.parts[i]->transform().Version();
         }
         r.compound->recalculateLocalAabb();
     }
     if (moved || partsMoved) {
-        btTransform wt = Bt(t.rotation(), t.position());
+        btTransform wt = r.BodyPlacement(t.position(), t.rotation());
         b->setWorldTransform(wt);
         b->setCenterOfMassTransform(wt);
         b->setInterpolationWorldTransform(wt);
@@ -654,8 +705,8 @@ void PhysicsWorld::SyncRecord(Record& r, bool fixedStep, float dt) {
     }
     if (fixedStep && r.kinematicInWorld) {
         // A kinematic body pushes with the speed at which its transform moved.
-        Vec3 p = t.position();
         Quat q = t.rotation();
+        Vec3 p = t.position() + q * r.com;
         if (r.stepValid && dt > 0) {
             b->setLinearVelocity(Bt((p - r.stepPos) / dt));
             Quat dq = q * glm::inverse(r.stepRot);
@@ -702,9 +753,8 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::WriteBack() {
     auto place = [this](Record& r) {
-        const btTransform& wt = r.rigid()->getWorldTransform();
+        r.PlaceFromBody(r.rigid()->getWorldTransform());
         Transform& t = r.transform();
-        t.SetPositionAndRotation(Gl(wt.getOrigin()), Gl(wt.getRotation()));
         r.version = t.Version();
         // The step's boxes were taken before the solver moved it: queries need where it is now.
         world_->updateSingleAabb(r.rigid());

@@ -64,6 +64,8 @@ public:
 
     size_t ColliderCount() const { return colliderCount_; }
     size_t BodyCount() const { return bodyCount_; }
+    // Dynamic bodies the solver still moves (not asleep): a settled scene has few.
+    size_t AwakeBodyCount() const;
 
     // Used by the components.
     void AddCollider(Collider* c);

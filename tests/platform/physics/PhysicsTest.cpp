@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -383,4 +384,76 @@ TEST_F(PhysicsTest, ABadMeshIsLoggedAndCollidesWithNothing) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Broken"));
+}
+
+// A column of boxes whose collider sits above the object's origin (as the store's boxes):
+// it must stand upright, fall asleep, and wake to a throw, a push by code, a box dropped
+// on it and a pick-up.
+TEST_F(PhysicsTest, AColumnOfBoxesFallsAsleepAndWakesWhenTouched) {
+    Floor();
+    auto column = [&](float x) {
+        std::vector<Rigidbody*> out;
+        for (int k = 0; k < 4; ++k) {
+            SceneObject* o = engine.CreateObject("Box");
+            o->transform().SetPosition({x, 0.02f + 0.37f * float(k), 0});
+            auto* c = o->AddComponent<BoxCollider>();
+            c->size = {0.56f, 0.36f, 0.4f};
+            c->center = {0, 0.18f, 0};
+            c->friction = 0.8f;
+            out.push_back(Body(o, 2));
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<Rigidbody*>&)> touch;
+    } cases[] = {
+        {"thrown", [](auto& c) { c[3]->AddForce({0, 0, 2}, ForceMode::VelocityChange); }},
+        {"moved by code", [](auto& c) { c[3]->transform().SetPosition(c[3]->transform().position() + Vec3(0.1f, 0, 0)); }},
+        {"a box dropped on it",
+         [&](auto& c) {
+             SceneObject* o = Box("Dropped", c[3]->transform().position() + Vec3(0, 0.9f, 0), {0.5f, 0.3f, 0.4f});
+             Body(o, 2);
+         }},
+        {"picked up", [](auto& c) { c[3]->SetKinematic(true); }},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto boxes = column(x += 3);
+        Run(400);
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            Transform& t = boxes[k]->transform();
+            EXPECT_TRUE(boxes[k]->IsSleeping()) << k;
+            EXPECT_NEAR(t.position().y, 0.36f * float(k), 0.01f) << k;
+            EXPECT_GT(glm::dot(t.up(), Vec3(0, 1, 0)), 0.999f) << k;
+            EXPECT_NEAR(t.position().x, x, 0.03f) << k;
+        }
+        c.touch(boxes);
+        Run(30);
+        EXPECT_FALSE(boxes[3]->IsSleeping());
+        if (boxes[3]->isKinematic) continue;
+        // Its neighbour below is woken through the contact too.
+        EXPECT_FALSE(boxes[2]->IsSleeping());
+    }
+}
+
+// A free body turns about its centre of mass, the middle of its colliders, wherever its
+// object's origin is (a box's origin is its bottom face).
+TEST_F(PhysicsTest, ABodyTurnsAboutTheMiddleOfItsColliders) {
+    Physics::SetGravity({0, 0, 0});
+    SceneObject* o = engine.CreateObject("Box");
+    o->transform().SetPosition({0, 1, 0});
+    auto* c = o->AddComponent<BoxCollider>();
+    c->size = {0.56f, 0.36f, 0.4f};
+    c->center = {0, 0.18f, 0};
+    Rigidbody* rb = Body(o, 2);
+    rb->angularDrag = 0;
+    rb->SetAngularVelocity({0, 0, 3});
+    for (int i = 0; i < 40; ++i) {
+        Run(1);
+        Vec3 middle = o->transform().TransformPoint(c->center);
+        ASSERT_LT(glm::length(middle - Vec3(0, 1.18f, 0)), 1e-3f) << "frame " << i;
+    }
+    EXPECT_GT(std::abs(o->transform().eulerAngles().z - 0.0f), 30.0f);  // it did turn
 }
