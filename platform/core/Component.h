@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
@@ -53,6 +54,11 @@ public:
     virtual void Fields(FieldVisitor&) {}
     // Registered type name ("GameManager"); used by scene files and dumps.
     virtual const char* TypeName() const = 0;
+    // The per-frame steps this class overrides, a bit each: the engine calls only those
+    // (a store has tens of thousands of components and few of them update). The type
+    // helpers below work it out when compiling; anything else gets every step.
+    enum : uint8_t { kFixedUpdateStep = 1, kUpdateStep = 2, kLateUpdateStep = 4, kEveryStep = 7 };
+    virtual uint8_t FrameSteps() const { return kEveryStep; }
     virtual std::unique_ptr<Component> CloneComponent() const = 0;
 
     SceneObject& gameObject() const { return *owner_; }
@@ -102,6 +108,8 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool startQueued_ = false;
     uint64_t order_ = 0;          // creation order for Update
+    static constexpr uint32_t kNoSlot = ~uint32_t(0);
+    std::array<uint32_t, 4> listSlot_{kNoSlot, kNoSlot, kNoSlot, kNoSlot};  // in the engine's lists
     static constexpr int kCastSlots = 128;
     std::array<uint64_t, 2> castKnown_{};  // bit per CastSlot: answer kept
     std::array<uint64_t, 2> castIs_{};     // bit per CastSlot: is a T
@@ -130,6 +138,28 @@ T* Component::As() {
     }
 }
 
+namespace detail {
+// True when T's step is Component's own empty one. An override the check cannot see
+// (private, say) counts as a step to call.
+template <class T>
+concept KeepsFixedUpdate = requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; };
+template <class T>
+concept KeepsUpdate = requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; };
+template <class T>
+concept KeepsLateUpdate = requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; };
+
+template <class Derived>
+uint8_t FrameStepsOf(const Component& self) {
+    // A class derived from Derived may override more than Derived does.
+    if (typeid(self) != typeid(Derived)) return Component::kEveryStep;
+    uint8_t steps = 0;
+    if constexpr (!KeepsFixedUpdate<Derived>) steps |= Component::kFixedUpdateStep;
+    if constexpr (!KeepsUpdate<Derived>) steps |= Component::kUpdateStep;
+    if constexpr (!KeepsLateUpdate<Derived>) steps |= Component::kLateUpdateStep;
+    return steps;
+}
+}  // namespace detail
+
 // CRTP helper: gives a component its type name and clone.
 //   class GameManager : public platform::Behaviour<GameManager> { ... };
 //   MINIMART_COMPONENT(GameManager)   // in the .cpp, registers it for scene files
@@ -137,6 +167,7 @@ template <class Derived>
 class Behaviour : public Component {
 public:
     const char* TypeName() const override;
+    uint8_t FrameSteps() const override { return detail::FrameStepsOf<Derived>(*this); }
     std::unique_ptr<Component> CloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }

@@ -132,10 +132,42 @@ SceneObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 // --- lifecycle -------------------------------------------------------------
 
+void Engine::Enlist(Component* c) {
+    if (c->listSlot_[kAllList] != Component::kNoSlot) return;
+    const uint8_t steps = c->FrameSteps();
+    auto put = [&](int list) {
+        c->listSlot_[size_t(list)] = uint32_t(lists_[list].size());
+        lists_[list].push_back(c);
+    };
+    put(kAllList);
+    if (steps & Component::kFixedUpdateStep) put(kFixedList);
+    if (steps & Component::kUpdateStep) put(kUpdateList);
+    if (steps & Component::kLateUpdateStep) put(kLateList);
+    ++liveComponents_;
+}
+
+void Engine::Delist(Component* c) {
+    if (c->listSlot_[kAllList] == Component::kNoSlot) return;
+    for (int list = 0; list < kListCount; ++list) {
+        uint32_t& slot = c->listSlot_[size_t(list)];
+        if (slot == Component::kNoSlot) continue;
+        lists_[list][slot] = nullptr;
+        slot = Component::kNoSlot;
+    }
+    --liveComponents_;
+}
+
+void Engine::CompactLists() {
+    for (int list = 0; list < kListCount; ++list) {
+        auto& v = lists_[list];
+        std::erase(v, nullptr);
+        for (size_t i = 0; i < v.size(); ++i) v[i]->listSlot_[size_t(list)] = uint32_t(i);
+    }
+}
+
 void Engine::OnComponentAttached(Component* c) {
     c->order_ = nextOrder_++;
-    components_.push_back(c);
-    ++liveComponents_;
+    Enlist(c);
     if (g_building > 0) return;  // the tree wakes as a whole later
     SceneObject* o = c->owner_;
     if (o->activeInHierarchy()) {
@@ -338,9 +370,8 @@ void Engine::DestroyComponentNow(Component* c) {
         if (it->get() == c) {
             auto keep = std::move(*it);
             list.erase(it);
-            std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+            Delist(c);
             std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
-            --liveComponents_;
             break;  // `keep` frees it here
         }
 }
@@ -385,15 +416,7 @@ void Engine::DestroyNow(SceneObject* root) {
             if (live) {
                 std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
             }
-        }
-        if (live) {
-            for (auto& c : o->components_) {
-                auto pos = std::find(components_.begin(), components_.end(), c.get());
-                if (pos != components_.end()) {
-                    *pos = nullptr;
-                    --liveComponents_;
-                }
-            }
+            Delist(c.get());
         }
         if (Scene* s = o->scene()) s->Take(o);  // the unique_ptr dies here
     }
@@ -415,7 +438,7 @@ void Engine::ProcessDestroys() {
         }
     }
     // Keep the update list dense.
-    if (components_.size() > 64 && liveComponents_ < components_.size() / 2) std::erase(components_, nullptr);
+    if (lists_[kAllList].size() > 64 && liveComponents_ < lists_[kAllList].size() / 2) CompactLists();
 }
 
 void Engine::DontDestroyOnLoad(SceneObject* obj) {
@@ -476,7 +499,7 @@ void Engine::SwapScene(const std::string& name) {
     CommitSaves();
     saveWriter_->Flush();  // the new scene's loaders read what the old one saved
     for (SceneObject* r : active_->Roots()) DestroyNow(r);
-    std::erase(components_, nullptr);
+    CompactLists();
     active_ = BuildScene(name);
     for (SceneObject* r : active_->Roots()) WakeTree(r);
     for (auto* m : modules_) m->OnSceneLoaded(*active_);
@@ -536,9 +559,10 @@ void Engine::Step(float dt) {
         time_.fixedAccumulatorTicks -= fixedTicks;
         ++steps;
         for (auto* m : modules_) m->OnFixedStep(time_.fixedDeltaTime);
-        size_t n = components_.size();
+        const auto& fixed = lists_[kFixedList];
+        size_t n = fixed.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
+            Component* c = fixed[i];
             if (c && c->started_ && c->enabledCalled_ && !c->IsDestroying()) c->FixedUpdate();
         }
         for (auto* m : modules_) m->AfterFixedStep(time_.fixedDeltaTime);
@@ -548,18 +572,21 @@ void Engine::Step(float dt) {
     RunStarts();
     for (auto* m : modules_) m->OnPreUpdate();
 
-    size_t n = components_.size();
+    // Indexed, the length taken first: components added by an Update wait for the next frame.
+    const auto& updating = lists_[kUpdateList];
+    size_t n = updating.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = updating[i];
         if (c && c->started_ && c->enabledCalled_ && !c->IsDestroying()) c->Update();
     }
 
     routines_.RunDue(time_.timeTicks, time_.unscaledTicks, time_.frameCount);
     tweens_.UpdateTicks(time_.deltaTicks);
 
-    n = components_.size();
+    const auto& late = lists_[kLateList];
+    n = late.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = late[i];
         if (c && c->started_ && c->enabledCalled_ && !c->IsDestroying()) c->LateUpdate();
     }
     for (auto* m : modules_) m->OnLateUpdate();

@@ -162,6 +162,12 @@ public:
 
 private:
     void RunStarts();
+    // The component lists: every live component, and those with each frame step, all in
+    // creation order, nulls where one went until the next compaction.
+    enum { kAllList, kFixedList, kUpdateList, kLateList, kListCount };
+    void Enlist(Component* c);
+    void Delist(Component* c);
+    void CompactLists();
     void ProcessDestroys();
     void DestroyNow(SceneObject* o);
     void DestroyComponentNow(Component* c);
@@ -181,7 +187,7 @@ private:
     std::unique_ptr<TemplateLibrary> templates_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    std::vector<Component*> components_;  // creation order; nullptr when gone
+    std::vector<Component*> lists_[kListCount];
     size_t liveComponents_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<Object*> pendingDestroy_;

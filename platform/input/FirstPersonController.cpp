@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -111,6 +112,28 @@ Vec2 FirstPersonController::MoveInput() const {
     if (InputSystem* input = e ? InputSystem::Of(*e) : nullptr) m += input->MoveAxis();
     float len = glm::length(m);
     return len > 1 ? m / len : m;
+}
+
+namespace {
+// Controllers between OnEnable and OnDisable, in the order they came.
+std::vector<FirstPersonController*>& Enabled() {
+    static std::vector<FirstPersonController*> list;
+    return list;
+}
+}  // namespace
+
+void FirstPersonController::OnEnable() {
+    Enabled().push_back(this);
+}
+
+void FirstPersonController::OnDisable() {
+    std::erase(Enabled(), this);
+}
+
+FirstPersonController* FirstPersonController::Walking(const Engine& engine) {
+    for (FirstPersonController* c : Enabled())
+        if (c->Owner() && c->Owner()->scene() && c->Owner()->scene()->engine() == &engine) return c;
+    return nullptr;
 }
 
 void FirstPersonController::Start() {

@@ -20,6 +20,8 @@
 
 namespace platform {
 
+class Engine;
+
 class Joystick;
 
 // Settings keys of the look options (a factor on the drag sensitivity; 1 inverts the pitch).
@@ -68,7 +70,13 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Fields(FieldVisitor& v) override;
+
+    // The enabled controller of an active player in `engine`'s scenes, if any: asked every
+    // frame (is there a player walking, or is this a menu?), kept without a scene walk.
+    static FirstPersonController* Walking(const Engine& engine);
 
 private:
     float verticalSpeed_ = 0;

@@ -66,6 +66,7 @@ template <class Derived>
 class ColliderOf : public Collider {
 public:
     const char* TypeName() const override { return ComponentTypeName<Derived>(); }
+    uint8_t FrameSteps() const override { return detail::FrameStepsOf<Derived>(*this); }
     std::unique_ptr<Component> CloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }

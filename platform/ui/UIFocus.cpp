@@ -65,8 +65,7 @@ void UISystem::Navigate() {
     bool menu = false;
     if (!top) {
         // A scene without a walking player (the menu) navigates all its buttons.
-        auto* fpc = engine_.activeScene().FindComponent<FirstPersonController>();
-        menu = !fpc || !fpc->isActiveAndEnabled();
+        menu = !FirstPersonController::Walking(engine_);
     }
     if (input) input->navigationCaptured = top != nullptr;
     std::vector<const Focusable*> cands;

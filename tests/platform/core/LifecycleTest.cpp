@@ -38,9 +38,27 @@ public:
         v("count", count);
     }
 };
+// Steps declared every way a class can: the engine calls only the steps a class has.
+class Quiet : public Behaviour<Quiet> {};
+class Ticker : public Behaviour<Ticker> {
+public:
+    std::string label = "t";
+    void FixedUpdate() override { g_calls.push_back(label + ".FixedUpdate"); }
+};
+class Hidden : public Behaviour<Hidden> {
+private:
+    void Update() override { g_calls.push_back("h.Update"); }
+};
+class Louder : public Quiet {  // more steps than the class it comes from
+public:
+    void LateUpdate() override { g_calls.push_back("l.LateUpdate"); }
+};
 }  // namespace
 MINIMART_COMPONENT(Recorder)
 MINIMART_COMPONENT(Linker)
+MINIMART_COMPONENT(Quiet)
+MINIMART_COMPONENT(Ticker)
+MINIMART_COMPONENT(Hidden)
 
 class CoreTest : public ::testing::Test {
 protected:
@@ -66,6 +84,25 @@ TEST_F(CoreTest, LifecycleRunsInOrderAndStartBeforeFirstUpdate) {
     engine.Step(0.02f);
     // Still updates in the frame it is destroyed; torn down at its end.
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.OnEnable", "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(CoreTest, EachStepReachesTheComponentsThatHaveItInCreationOrder) {
+    SceneObject* o = engine.CreateObject("A");
+    EXPECT_EQ(o->AddComponent<Quiet>()->FrameSteps(), 0);
+    o->AddComponent<Recorder>()->label = "a";
+    o->AddComponent<Ticker>()->label = "t1";
+    o->AddComponent<Hidden>();
+    o->AddComponent<Louder>();
+    Recorder* gone = o->AddComponent<Recorder>();
+    gone->label = "gone";
+    o->AddComponent<Ticker>()->label = "t2";
+    o->AddComponent<Recorder>()->label = "b";
+    Destroy(gone);
+    engine.Step(0.02f);  // the first frame starts them; `gone` goes at its end
+    g_calls.clear();
+    engine.Step(0.02f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"t1.FixedUpdate", "t2.FixedUpdate", "a.Update", "h.Update",
+                                                 "b.Update", "a.LateUpdate", "l.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(CoreTest, InactiveObjectWakesOnFirstActivation) {
