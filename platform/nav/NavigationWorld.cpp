@@ -292,6 +292,7 @@ void NavigationWorld::Install(std::unique_ptr<NavMeshBuild> build) {
         crowd_ = nullptr;
     }
     build_.reset();
+    lastPath_.valid = false;
     if (!build) return;
     if (!build->mesh) {
         Log::Error("Navigation: the walkable mesh was not built: " + build->error);
@@ -335,6 +336,21 @@ bool NavigationWorld::CalculatePath(const Vec3& source, const Vec3& target, int 
     path.corners.clear();
     path.status = NavMeshPathStatus::PathInvalid;
     if (!Ready()) return false;
+    // The guide path asks the same question every frame while nobody moves: the last
+    // answer stands until an end point or the mesh changes.
+    if (lastPath_.valid && lastPath_.source == source && lastPath_.target == target) {
+        path = lastPath_.path;
+        return lastPath_.found;
+    }
+    lastPath_.found = FindPath(source, target, path);
+    lastPath_.source = source;
+    lastPath_.target = target;
+    lastPath_.path = path;
+    lastPath_.valid = true;
+    return lastPath_.found;
+}
+
+bool NavigationWorld::FindPath(const Vec3& source, const Vec3& target, NavMeshPath& path) {
     unsigned int startRef = 0, endRef = 0;
     Vec3 start, end;
     if (!NearestPoly(source, kEndExtents, startRef, start) || !NearestPoly(target, kEndExtents, endRef, end))

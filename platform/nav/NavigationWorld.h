@@ -83,6 +83,7 @@ public:
 private:
     bool Ready();
     void Install(std::unique_ptr<NavMeshBuild> build);
+    bool FindPath(const Vec3& source, const Vec3& target, NavMeshPath& path);
     bool AddToCrowd(NavMeshAgent& a);
     void RemoveFromCrowd(NavMeshAgent& a);
     void ApplyParams(NavMeshAgent& a, bool approaching);
@@ -98,6 +99,12 @@ private:
     std::future<std::unique_ptr<NavMeshBuild>> pending_;
     dtCrowd* crowd_ = nullptr;
     std::vector<NavMeshAgent*> agents_;
+    struct PathAnswer {
+        bool valid = false;
+        Vec3 source{0}, target{0};
+        bool found = false;
+        NavMeshPath path;
+    } lastPath_;
 };
 
 }  // namespace platform

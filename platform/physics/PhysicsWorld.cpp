@@ -734,10 +734,17 @@ void PhysicsWorld::Sync(bool fixedStep, float dt) {
         syncedStamp_ = TransformStamp();
         if (!structureDirty_) return;
     }
+    const bool everyRecord = structureDirty_;
     structureDirty_ = false;
-    // Records may be added while syncing (colliders changing hands); index loop.
-    for (size_t i = 0; i < records_.size(); ++i)
-        if (records_[i]) SyncRecord(*records_[i], fixedStep, dt);
+    // Records may be added while syncing (colliders changing hands); index loop. A step
+    // looks at every body (fields written directly, kinematic speeds) but only at the
+    // static colliders that moved: a store has thousands that never do.
+    for (size_t i = 0; i < records_.size(); ++i) {
+        Record* r = records_[i].get();
+        if (!r) continue;
+        if (!everyRecord && !r->body && !r->dirty && r->xf->Version() == r->version) continue;
+        SyncRecord(*r, fixedStep, dt);
+    }
     // Changes made while syncing get one more pass.
     if (structureDirty_) {
         structureDirty_ = false;

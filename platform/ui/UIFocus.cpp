@@ -26,7 +26,7 @@ void UISystem::NoteFocusable(SceneObject& o) {
     for (const auto& c : o.components()) {
         Component* p = c.get();
         if (!p->enabled() || p->IsDestroying()) continue;
-        if (auto* s = dynamic_cast<FocusScope*>(p)) {
+        if (auto* s = p->As<FocusScope>()) {
             scopes_.push_back(s);
             scopeStack_.push_back(s);
             pushedScope_ = true;
@@ -46,8 +46,8 @@ void UISystem::NoteWidget(Component* widget, const Vec4& screenRect) {
 
 bool UISystem::FocusOk(const Focusable& f) const {
     if (!f.handle || !f.handle->target || !f.component->isActiveAndEnabled()) return false;
-    if (auto* b = dynamic_cast<Button*>(f.component)) return b->interactable;
-    if (auto* s = dynamic_cast<Slider*>(f.component)) return s->interactable;
+    if (auto* b = f.component->As<Button>()) return b->interactable;
+    if (auto* s = f.component->As<Slider>()) return s->interactable;
     return false;
 }
 
@@ -112,7 +112,7 @@ void UISystem::Navigate() {
     const Vec2 vecs[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
     for (int d = 0; d < 4; ++d) {
         Nav n = dirs[d];
-        auto* slider = cur ? dynamic_cast<Slider*>(cur->component) : nullptr;
+        auto* slider = cur ? cur->component->As<Slider>() : nullptr;
         bool sideways = n == Nav::Left || n == Nav::Right;
         if (input->GetNavDown(n)) {
             if (!cur) {
@@ -145,7 +145,7 @@ void UISystem::Navigate() {
         }
     }
     if (input->GetNavDown(Nav::Submit) && cur) {
-        auto* b = dynamic_cast<Button*>(cur->component);
+        auto* b = cur->component->As<Button>();
         Action a{};
         // A button bound to this very key is pressed by its action already.
         if (b && !b->action.empty() && ActionFromName(b->action, a) && input->GetActionDown(a)) b = nullptr;

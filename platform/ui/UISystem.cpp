@@ -78,7 +78,7 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
         NoteWidget(button, screenRect);
     }
     for (const auto& c : o.components())
-        if (auto* sl = dynamic_cast<Slider*>(c.get()); sl && sl->enabled()) NoteWidget(sl, screenRect);
+        if (auto* sl = c->As<Slider>(); sl && sl->enabled()) NoteWidget(sl, screenRect);
     for (const auto& c : o.components()) {
         auto* g = c->As<Graphic>();
         if (!g || !g->enabled() || g->IsDestroying()) continue;

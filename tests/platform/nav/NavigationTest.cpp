@@ -220,8 +220,14 @@ TEST_F(NavigationTest, ARebuildTakesInObstaclesPutDownLaterAndAgentsWalkOn) {
     a->SetDestination({0, 0, 6});
     Run(10);
     // A shelf unit is set down across the way.
+    NavMeshPath before, after;
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -6}, {0, 0, 6}, kAllNavAreas, before));
+    EXPECT_EQ(before.corners.size(), 2u);  // straight across
     Box("Shelf", {0, 1, 0}, {8, 2, 0.6f});
     NavMesh::Rebuild();
+    // The same question asked again gets the new mesh's answer: around the shelf.
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -6}, {0, 0, 6}, kAllNavAreas, after));
+    EXPECT_GT(after.corners.size(), 2u);
     bool throughShelf = false;
     for (int i = 0; i < 600 && !a->arrived(); ++i) {
         engine.Step(0.02f);
