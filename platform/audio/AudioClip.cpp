@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClip.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -40,55 +41,93 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 }  // namespace
 
-std::shared_ptr<AudioClipData> DecodeWav(const std::string& bytes, std::string& error) {
-    const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
+namespace {
+// What a WAV file's chunks say: the format and where its samples are. `n` bytes of the file
+// are at `d`, of `fileSize` in all: a header read alone ends before the samples do.
+struct WavLayout {
+    int format = 0, channels = 0, rate = 0, bits = 0;
+    size_t pcmOffset = 0, pcmBytes = 0;
+    bool hasPcm = false;
+};
+
+// False with `error` set when the file is not one we play; `complete` false when the
+// chunks before the samples run past the `n` bytes given (read more and ask again).
+bool ParseWav(const unsigned char* d, size_t n, size_t fileSize, WavLayout& w, std::string& error,
+              bool& complete) {
+    complete = true;
     if (n < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) {
         error = "not a RIFF/WAVE file";
-        return nullptr;
+        return false;
     }
-    int format = 0, channels = 0, rate = 0, bits = 0;
-    const unsigned char* pcm = nullptr;
-    size_t pcmBytes = 0;
     size_t pos = 12;
-    while (pos + 8 <= n) {
+    while (pos + 8 <= fileSize) {
+        if (pos + 8 > n) {
+            complete = false;
+            return false;
+        }
         const unsigned char* chunk = d + pos;
         uint32_t size = ReadU32(chunk + 4);
         size_t body = pos + 8;
-        size_t avail = n - body;
+        size_t avail = fileSize - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16 || avail < 16) {
                 error = "short fmt chunk";
-                return nullptr;
+                return false;
             }
-            format = ReadU16(d + body);
-            channels = ReadU16(d + body + 2);
-            rate = int(ReadU32(d + body + 4));
-            bits = ReadU16(d + body + 14);
-            if (format == 0xFFFE && size >= 40 && avail >= 40) format = ReadU16(d + body + 24);
+            if (n < fileSize && body + std::min<size_t>(size, 40) > n) {
+                complete = false;
+                return false;
+            }
+            w.format = ReadU16(d + body);
+            w.channels = ReadU16(d + body + 2);
+            w.rate = int(ReadU32(d + body + 4));
+            w.bits = ReadU16(d + body + 14);
+            if (w.format == 0xFFFE && size >= 40 && avail >= 40) w.format = ReadU16(d + body + 24);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            pcm = d + body;
-            pcmBytes = size < avail ? size : avail;  // a truncated file keeps what it has
+            w.pcmOffset = body;
+            w.pcmBytes = size < avail ? size : avail;  // a truncated file keeps what it has
+            w.hasPcm = true;
         }
         pos = body + size + (size & 1);
-        if (size > n) break;
+        if (size > fileSize) break;
+        if (n < fileSize && w.format && w.hasPcm) break;  // a header alone: enough is known
     }
-    if (!format) {
+    if (!w.format) {
         error = "no fmt chunk";
-        return nullptr;
+        return false;
     }
-    if (!pcm) {
+    if (!w.hasPcm) {
         error = "no data chunk";
-        return nullptr;
+        return false;
     }
-    if (channels < 1 || channels > 2) {
-        error = "unsupported channel count " + std::to_string(channels);
-        return nullptr;
+    if (w.channels < 1 || w.channels > 2) {
+        error = "unsupported channel count " + std::to_string(w.channels);
+        return false;
     }
-    if (rate < 1000 || rate > 384000) {
-        error = "unsupported sample rate " + std::to_string(rate);
-        return nullptr;
+    if (w.rate < 1000 || w.rate > 384000) {
+        error = "unsupported sample rate " + std::to_string(w.rate);
+        return false;
     }
+    return true;
+}
+
+// Bytes per sample of the encodings we decode; 0 for the others.
+size_t WavSampleBytes(const WavLayout& w) {
+    if (w.format == 1 && (w.bits == 8 || w.bits == 16 || w.bits == 24 || w.bits == 32)) return size_t(w.bits / 8);
+    if (w.format == 3 && w.bits == 32) return 4;
+    return 0;
+}
+}  // namespace
+
+std::shared_ptr<AudioClipData> DecodeWav(const std::string& bytes, std::string& error) {
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    WavLayout w;
+    bool complete = true;
+    if (!ParseWav(d, n, n, w, error, complete)) return nullptr;
+    const int format = w.format, channels = w.channels, rate = w.rate, bits = w.bits;
+    const unsigned char* pcm = d + w.pcmOffset;
+    const size_t pcmBytes = w.pcmBytes;
     auto out = std::make_shared<AudioClipData>();
     out->channels = channels;
     out->frequency = rate;
@@ -176,6 +215,83 @@ std::shared_ptr<AudioClipData> LoadAudioFile(const std::string& path, std::strin
         data = DecodeWav(bytes, error);
     if (data) data->file = path;
     return data;
+}
+
+std::shared_ptr<AudioClipData> MeasureAudioFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return nullptr;
+    }
+    in.seekg(0, std::ios::end);
+    const size_t fileSize = size_t(std::max<std::streamoff>(0, in.tellg()));
+    in.seekg(0);
+    std::string head(std::min<size_t>(fileSize, 64 * 1024), '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    bool looksOgg = head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0;
+    bool looksRiff = head.size() >= 4 && std::memcmp(head.data(), "RIFF", 4) == 0;
+    auto out = std::make_shared<AudioClipData>();
+    out->file = path;
+    out->unread = true;
+    if (looksOgg || (EndsWith(path, ".ogg") && !looksRiff)) {
+        int err = 0;
+        stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &err, nullptr);
+        if (!v) {
+            error = "not a readable Ogg Vorbis stream";
+            return nullptr;
+        }
+        stb_vorbis_info info = stb_vorbis_get_info(v);
+        unsigned int length = stb_vorbis_stream_length_in_samples(v);
+        stb_vorbis_close(v);
+        if (info.channels < 1 || info.sample_rate < 1000) {
+            error = "unsupported stream layout";
+            return nullptr;
+        }
+        out->channels = info.channels > 2 ? 2 : info.channels;
+        out->frequency = int(info.sample_rate);
+        out->frameCount = length;
+        return out;
+    }
+    WavLayout w;
+    bool complete = true;
+    const auto* d = reinterpret_cast<const unsigned char*>(head.data());
+    if (!ParseWav(d, head.size(), fileSize, w, error, complete)) {
+        if (complete) return nullptr;
+        return LoadAudioFile(path, error);  // chunks before the samples too long to skim: read it all
+    }
+    const size_t bytes = WavSampleBytes(w);
+    if (!bytes) {
+        error = "unsupported encoding (format " + std::to_string(w.format) + ", " + std::to_string(w.bits) + " bits)";
+        return nullptr;
+    }
+    out->channels = w.channels;
+    out->frequency = w.rate;
+    out->frameCount = w.pcmBytes / bytes / size_t(w.channels);
+    return out;
+}
+
+const std::vector<int16_t>& AudioClipData::Samples() const {
+    if (!unread) return samples;
+    unread = false;
+    std::string error;
+    auto decoded = LoadAudioFile(file, error);
+    if (!decoded) {
+        Log::Error("audio: clip '" + name + "' (" + file + ") cannot be read: " + error);
+        samples.clear();
+        frameCount = 0;
+        return samples;
+    }
+    samples = std::move(decoded->samples);
+    frameCount = frames();
+    return samples;
+}
+
+void AudioClipData::ReleaseSamples() const {
+    if (file.empty() || unread) return;
+    frameCount = frames();
+    std::vector<int16_t>().swap(samples);
+    unread = true;
 }
 
 bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, int frequency) {

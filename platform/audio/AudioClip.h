@@ -15,16 +15,31 @@ namespace platform {
 
 class FieldVisitor;
 
-// Decoded audio: 16-bit interleaved samples.
+// Audio: 16-bit interleaved samples. A clip looked up by name is only measured at first
+// (its file's header: channels, rate, length); its samples are read when a sound device
+// first plays it, and a device that keeps its own copy lets them go again. So a run that
+// never plays the store's tens of megabytes of music never holds them.
 struct AudioClipData {
     std::string name;
     std::string file;  // where it came from; empty for clips made in memory
     int channels = 1;
     int frequency = 44100;
-    std::vector<int16_t> samples;
+    // The decoded samples; for a measured clip empty until Samples() reads them.
+    mutable std::vector<int16_t> samples;
+    // Frames per channel of a measured clip, known before its samples are read.
+    mutable size_t frameCount = 0;
+    mutable bool unread = false;  // measured, samples not in memory
 
-    size_t frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
+    size_t frames() const {
+        if (unread) return frameCount;
+        return channels > 0 ? samples.size() / size_t(channels) : 0;
+    }
     float length() const { return frequency > 0 ? float(double(frames()) / frequency) : 0.0f; }
+    // The samples, read from the file first if they are not in memory (empty, and the
+    // reason logged, when the file cannot be decoded after all).
+    const std::vector<int16_t>& Samples() const;
+    // Lets go of a measured clip's samples (a sound device took its own copy).
+    void ReleaseSamples() const;
 };
 
 // Decoders. On failure they return nullptr and set `error` to a readable reason.
@@ -32,6 +47,9 @@ std::shared_ptr<AudioClipData> DecodeWav(const std::string& bytes, std::string& 
 std::shared_ptr<AudioClipData> DecodeOgg(const std::string& bytes, std::string& error);
 // Reads and decodes a .wav or .ogg file (chosen by extension, then by content).
 std::shared_ptr<AudioClipData> LoadAudioFile(const std::string& path, std::string& error);
+// Reads only what a .wav or .ogg file says of itself (channels, rate, length): a clip whose
+// samples are read on first use. Fails as LoadAudioFile would for a file it cannot play.
+std::shared_ptr<AudioClipData> MeasureAudioFile(const std::string& path, std::string& error);
 // Writes 16-bit PCM WAV (used by the sound tools and tests).
 bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, int frequency);
 

@@ -127,7 +127,7 @@ std::shared_ptr<const AudioClipData> AudioSystem::FindClipData(const std::string
                    (where.empty() ? "no folders" : where) + ")");
     } else {
         std::string error;
-        data = LoadAudioFile(found->second, error);
+        data = MeasureAudioFile(found->second, error);
         if (!data)
             Log::Error("audio: clip '" + name + "' (" + found->second + ") cannot be read: " + error);
         else

@@ -55,7 +55,7 @@ public:
 
     uint32_t StartVoice(const std::shared_ptr<const AudioClipData>& clip, const VoiceParams& p,
                         float offset) override {
-        if (!clip || clip->samples.empty()) return 0;
+        if (!clip || clip->frames() == 0) return 0;
         alcMakeContextCurrent(context_);
         ALuint buffer = BufferFor(clip);
         if (!buffer) return 0;
@@ -179,13 +179,19 @@ private:
         ALuint b = 0;
         alGenBuffers(1, &b);
         ALenum format = clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        alBufferData(b, format, clip->samples.data(), ALsizei(clip->samples.size() * sizeof(int16_t)),
-                     clip->frequency);
+        const std::vector<int16_t>& samples = clip->Samples();  // read from the file on first play
+        if (samples.empty()) {
+            alDeleteBuffers(1, &b);
+            return 0;
+        }
+        alBufferData(b, format, samples.data(), ALsizei(samples.size() * sizeof(int16_t)), clip->frequency);
         if (alGetError() != AL_NO_ERROR) {
             Log::Warning("audio: OpenAL refused the samples of '" + clip->name + "'");
             alDeleteBuffers(1, &b);
             return 0;
         }
+        // OpenAL keeps its own copy: the clip's goes (read again should the buffer be remade).
+        clip->ReleaseSamples();
         buffers_[clip.get()] = {clip, b};
         return b;
     }

@@ -190,13 +190,22 @@ TEST_F(AudioTest, ClipsDecodeFromWavAndOggAndAreFoundByName) {
     AudioClip m = AudioClip::Load("Mono8");
     ASSERT_TRUE(m.IsLoaded());
     EXPECT_NEAR(m.length(), 100.0f / 8000, 1e-5f);
-    EXPECT_EQ(m.Data()->samples[0], (200 - 128) << 8);
+    // Looking a clip up reads its header; the samples come when something plays it, and
+    // go again once a device holds its own copy.
+    EXPECT_TRUE(m.Data()->samples.empty());
+    ASSERT_EQ(m.Data()->Samples().size(), 100u);
+    EXPECT_EQ(m.Data()->Samples()[0], (200 - 128) << 8);
+    m.Data()->ReleaseSamples();
+    EXPECT_TRUE(m.Data()->samples.empty());
+    EXPECT_NEAR(m.length(), 100.0f / 8000, 1e-5f);
+    EXPECT_EQ(s.Data()->Samples().size(), stereo.size());
     // OGG through stb_vorbis (tests/platform/audio/data/audio/tone.ogg, 0.25 s at 22.05 kHz).
     AudioClip o = AudioClip::Load("tone");
     ASSERT_TRUE(o.IsLoaded());
     EXPECT_EQ(o.name(), "tone");
     EXPECT_EQ(o.frequency(), 22050);
     EXPECT_NEAR(o.length(), 0.25f, 0.01f);
+    EXPECT_EQ(o.Data()->Samples().size(), o.Data()->frames() * size_t(o.channels()));
 }
 
 TEST_F(AudioTest, DamagedAndMissingClipsAreLoggedAndPlayNothing) {
