@@ -65,8 +65,8 @@ void SoundManager::Start() {
         PlayerPrefs::SetInt("IsVolumeSet", 1);
     }
     SetAudioMixers();
-    // Decode the tables now, while the scene starts, so a first click or track
-    // does not stall a frame in play (a long track takes tens of milliseconds).
+    // Look the tables up now, while the scene starts (each clip's file is found and its
+    // header read; the samples are read when a sound device first plays the clip).
     for (auto& c : sfxclips) c.audioclip.Data();
     for (auto& c : dialogclips) c.audioclip.Data();
     for (auto& c : musicClip) c.Data();

@@ -1,6 +1,7 @@
 #include "platform/core/App.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,13 +162,31 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& o, std::string& error) {
     return true;
 }
 
+namespace {
+std::chrono::steady_clock::time_point g_appStart = std::chrono::steady_clock::now();
+}  // namespace
+
+double StartupMilliseconds() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_appStart).count();
+}
+
+void LogStartupStep(const char* what) {
+    char line[128];
+    std::snprintf(line, sizeof line, "start-up: %s at %.0f ms", what, StartupMilliseconds());
+    Log::Debug(line);
+}
+
 int RunHeadless(Engine& engine, const AppOptions& options) {
     int frames = options.frames < 0 ? 600 : options.frames;
-    for (int i = 0; i < frames && !engine.QuitRequested(); ++i) engine.Step(options.dt);
+    for (int i = 0; i < frames && !engine.QuitRequested(); ++i) {
+        engine.Step(options.dt);
+        if (i == 0) LogStartupStep("first frame done");
+    }
     return 0;
 }
 
 int RunApp(const AppOptions& options) {
+    g_appStart = std::chrono::steady_clock::now();
     EngineConfig cfg;
     cfg.headless = options.headless;
     cfg.seed = options.seed;
@@ -191,7 +210,9 @@ int RunApp(const AppOptions& options) {
             if (!engine.LoadScene(StartScene(options))) return 1;
             code = ScenarioFrontEnd()(engine, options);
         } else if (options.headless) {
+            LogStartupStep("engine ready");
             if (!engine.LoadScene(options.scene)) return 1;
+            LogStartupStep("scene loaded");
             code = RunHeadless(engine, options);
         } else {
             if (!WindowFrontEnd()) {

@@ -47,6 +47,11 @@ const FrontEnd& WindowFrontEnd();
 const FrontEnd& ScenarioFrontEnd();
 // Steps frames of a fixed duration with no window or sound device.
 int RunHeadless(Engine& engine, const AppOptions& options);
+// Start-up timing for the log: milliseconds since RunApp began, and one line
+// "start-up: <what> at N ms" per step the front ends pass (the window, the scene, the
+// first frame), so a slow start shows where it went.
+double StartupMilliseconds();
+void LogStartupStep(const char* what);
 // Builds the engine for the options and runs the front end. The headless and
 // scenario runners load options.scene first; the window front end loads it
 // itself once its window and GL context exist.

@@ -74,6 +74,12 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         configDir_ = config_.dataDir;
     else
         configDir_ = EnvOr("XDG_CONFIG_HOME", ".config") + "/minimart";
+    if (!config_.cacheDir.empty())
+        cacheDir_ = config_.cacheDir;
+    else if (!config_.dataDir.empty())
+        cacheDir_ = config_.dataDir + "/cache";
+    else
+        cacheDir_ = EnvOr("XDG_CACHE_HOME", ".cache") + "/minimart";
     EnsureDirectory(dataDir_);
     EnsureDirectory(configDir_);
     if (config_.logToFile) Log::SetFile(dataDir_ + "/minimart.log");

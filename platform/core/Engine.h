@@ -33,6 +33,9 @@ struct EngineConfig {
     std::string configDir;   // empty: $XDG_CONFIG_HOME/minimart, or dataDir when that was given
     bool logToFile = false;  // append the debug log to minimart.log in the data folder
     bool backgroundSaves = false;  // save files written by a writer thread (the game; tests write at once)
+    // Things worked out once and kept between starts (the walkable mesh): empty for
+    // $XDG_CACHE_HOME/minimart, or dataDir/cache when a data folder was given.
+    std::string cacheDir = {};
 };
 
 // A service the frame loop calls at its fixed points. Later layers (window,
@@ -90,6 +93,7 @@ public:
     const std::string& contentDir() const { return contentDir_; }
     const std::string& dataDir() const { return dataDir_; }
     const std::string& configDir() const { return configDir_; }
+    const std::string& cacheDir() const { return cacheDir_; }
 
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
@@ -177,7 +181,7 @@ private:
     std::unique_ptr<Scene> BuildScene(const std::string& name);
 
     EngineConfig config_;
-    std::string contentDir_, dataDir_, configDir_;
+    std::string contentDir_, dataDir_, configDir_, cacheDir_;
     TimeState time_;
     RoutineScheduler routines_;
     TweenManager tweens_;

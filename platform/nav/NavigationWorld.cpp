@@ -1,4 +1,5 @@
 #include "platform/nav/NavigationWorld.h"
+#include "platform/nav/NavMeshCache.h"
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -269,10 +270,12 @@ void NavigationWorld::Build(const NavGeometry& geometry, bool background) {
         return;
     }
     NavBuildSettings s = settings;
+    std::string folder = engine_.cacheDir();
     if (background) {
-        pending_ = std::async(std::launch::async, [geometry, s] { return BuildNavMesh(geometry, s); });
+        pending_ = std::async(std::launch::async,
+                              [geometry, s, folder] { return BuildNavMeshCached(geometry, s, folder); });
     } else {
-        Install(BuildNavMesh(geometry, s));
+        Install(BuildNavMeshCached(geometry, s, folder));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/ui/Font.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -23,6 +25,36 @@ constexpr int kAtlasSize = 1024;
 std::string ContentDir() {
     if (Engine* e = Engine::CurrentOrNull(); e && !e->contentDir().empty()) return e->contentDir();
     return MINIMART_CONTENT_DIR;
+}
+
+// The baked atlas is kept in the cache folder between starts: baking the distance fields
+// is the slow part of a cold start. Keyed by the face's bytes, the sizes and the glyph set.
+constexpr char kAtlasMagic[8] = {'M', 'M', 'F', 'O', 'N', 'T', '0', '1'};
+
+uint64_t Fnv(const void* p, size_t n, uint64_t h = 1469598103934665603ull) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+struct AtlasFileHeader {
+    char magic[8];
+    uint64_t key;
+    uint64_t glyphs;
+    uint64_t bodyHash;  // of the glyph records and the alpha plane after the header
+};
+
+struct AtlasGlyphRecord {
+    uint32_t cp;
+    float uv[4], size[2], offset[2], advance;
+};
+
+std::string AtlasCachePath(uint64_t key) {
+    Engine* e = Engine::CurrentOrNull();
+    if (!e || e->cacheDir().empty()) return {};
+    char name[40];
+    std::snprintf(name, sizeof name, "/font-%016llx.bin", static_cast<unsigned long long>(key));
+    return e->cacheDir() + name;
 }
 
 std::vector<uint32_t> BakedCodepoints() {
@@ -129,6 +161,14 @@ bool Font::Load(const std::string& path, std::string& error) {
     atlas_->name = "font atlas";
     atlas_->pixels.assign(size_t(kAtlasSize) * kAtlasSize * 4, 255);
     for (size_t i = 3; i < atlas_->pixels.size(); i += 4) atlas_->pixels[i] = 0;
+    const std::vector<uint32_t> codepoints = BakedCodepoints();
+    uint64_t key = Fnv(kAtlasMagic, sizeof kAtlasMagic);
+    key = Fnv(data_.data(), data_.size(), key);
+    key = Fnv(codepoints.data(), codepoints.size() * sizeof(uint32_t), key);
+    const float sizes[] = {baseSize_, float(kPadding), float(kAtlasSize), distanceScale_};
+    key = Fnv(sizes, sizeof sizes, key);
+    const std::string cachePath = AtlasCachePath(key);
+    if (!cachePath.empty() && LoadCachedAtlas(cachePath, key)) return true;
     // The distance fields are the slow part of start-up: worked out on a few threads
     // (the face is only read), then packed into the atlas in code point order as before.
     struct Baked {
@@ -138,7 +178,7 @@ bool Font::Load(const std::string& path, std::string& error) {
         int w = 0, h = 0, xo = 0, yo = 0;
     };
     std::vector<Baked> baked;
-    for (uint32_t cp : BakedCodepoints()) {
+    for (uint32_t cp : codepoints) {
         int gi = stbtt_FindGlyphIndex(info, int(cp));
         if (gi == 0 && cp != 0xFFFD) continue;
         baked.push_back({cp, gi});
@@ -196,7 +236,60 @@ bool Font::Load(const std::string& path, std::string& error) {
         glyphs_[b.cp] = g;
     }
     atlas_->version++;
+    if (!cachePath.empty()) SaveCachedAtlas(cachePath, key);
     return true;
+}
+
+bool Font::LoadCachedAtlas(const std::string& path, uint64_t key) {
+    std::string text;
+    if (!FileExists(path) || !ReadFile(path, text)) return false;
+    const size_t plane = size_t(kAtlasSize) * kAtlasSize;
+    AtlasFileHeader h{};
+    if (text.size() < sizeof h) return false;
+    std::memcpy(&h, text.data(), sizeof h);
+    const bool ok = std::memcmp(h.magic, kAtlasMagic, sizeof kAtlasMagic) == 0 && h.key == key &&
+                    h.glyphs <= 100000 && text.size() == sizeof h + h.glyphs * sizeof(AtlasGlyphRecord) + plane &&
+                    Fnv(text.data() + sizeof h, text.size() - sizeof h) == h.bodyHash;
+    if (!ok) {
+        Log::Warning("font: the kept atlas " + path + " is damaged; baking it again");
+        return false;
+    }
+    glyphs_.clear();
+    const char* p = text.data() + sizeof h;
+    for (uint64_t i = 0; i < h.glyphs; ++i, p += sizeof(AtlasGlyphRecord)) {
+        AtlasGlyphRecord r;
+        std::memcpy(&r, p, sizeof r);
+        Glyph g;
+        g.uv = {r.uv[0], r.uv[1], r.uv[2], r.uv[3]};
+        g.size = {r.size[0], r.size[1]};
+        g.offset = {r.offset[0], r.offset[1]};
+        g.advance = r.advance;
+        glyphs_[r.cp] = g;
+    }
+    for (size_t i = 0; i < plane; ++i) atlas_->pixels[i * 4 + 3] = static_cast<unsigned char>(p[i]);
+    atlas_->version++;
+    return true;
+}
+
+void Font::SaveCachedAtlas(const std::string& path, uint64_t key) const {
+    const size_t plane = size_t(kAtlasSize) * kAtlasSize;
+    std::string body;
+    body.reserve(glyphs_.size() * sizeof(AtlasGlyphRecord) + plane);
+    for (const auto& [cp, g] : glyphs_) {
+        AtlasGlyphRecord r{cp, {g.uv.x, g.uv.y, g.uv.z, g.uv.w}, {g.size.x, g.size.y}, {g.offset.x, g.offset.y}, g.advance};
+        body.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    for (size_t i = 0; i < plane; ++i) body.push_back(static_cast<char>(atlas_->pixels[i * 4 + 3]));
+    AtlasFileHeader h{};
+    std::memcpy(h.magic, kAtlasMagic, sizeof kAtlasMagic);
+    h.key = key;
+    h.glyphs = glyphs_.size();
+    h.bodyHash = Fnv(body.data(), body.size());
+    std::string file(reinterpret_cast<const char*>(&h), sizeof h);
+    file += body;
+    // A cache: losing it to a crash costs one bake, so no fsync.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (EnsureDirectory(folder)) WriteFileAtomically(path, file, FileSync::OnRename);
 }
 
 const Glyph* Font::Find(uint32_t cp) const {

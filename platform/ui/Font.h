@@ -58,6 +58,8 @@ public:
     const std::shared_ptr<Texture>& atlas() const { return atlas_; }
 
 private:
+    bool LoadCachedAtlas(const std::string& path, uint64_t key);
+    void SaveCachedAtlas(const std::string& path, uint64_t key) const;
     std::string data_;
     void* info_ = nullptr;  // stbtt_fontinfo
     float baseSize_ = 40;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <stb/stb_image.h>
 #include <unistd.h>
 
@@ -144,6 +145,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         return 1;
     }
     UpdateSizes(gl, *rs, input);
+    LogStartupStep("window and renderer ready");
     // The scene loads once the window exists, so its first frame already has a screen.
     if (!engine.LoadScene(StartScene(options))) {
         Fatal("Minimart cannot load the scene \"" + StartScene(options) + "\" from " + engine.contentDir() + ".",
@@ -153,6 +155,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         SDL_Quit();
         return 1;
     }
+    LogStartupStep("scene loaded");
     int frames = options.frames;
     if (capture && frames <= 0) frames = 60;
     int rc = 0;
@@ -197,6 +200,10 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         last = now;
         engine.Step(dt);
         ++frame;
+        if (frame == 1) {
+            glFinish();  // the first picture drawn, not only queued
+            LogStartupStep("first frame drawn");
+        }
         if (frames > 0 && frame >= frames) {
             if (capture && !rs->SaveScreenshot(options.screenshot)) rc = 1;
             break;

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavMeshCache.h"
 #include "platform/nav/NavigationStatic.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/physics/Collider.h"
@@ -237,4 +243,44 @@ TEST_F(NavigationTest, ARebuildTakesInObstaclesPutDownLaterAndAgentsWalkOn) {
     EXPECT_TRUE(a->arrived());
     EXPECT_FALSE(throughShelf);
     EXPECT_EQ(a->transform().position().z, 6.0f);
+}
+
+// A mesh built once is kept in the cache folder and read back at the next build of the same
+// geometry, with the same answers; a damaged copy is built again.
+TEST_F(NavigationTest, ABuiltMeshIsKeptAndReadBackAndADamagedCopyIsBuiltAgain) {
+    FloorWithWall();
+    NavGeometry g = NavigationWorld::Gather(engine.activeScene());
+    auto pathOn = [&](NavMeshBuild& b) {
+        // Around the wall, through the mesh's own query.
+        dtQueryFilter filter;
+        float ext[3] = {1, 2, 1}, a[3] = {0, 0, -3}, z[3] = {0, 0, 3}, pa[3], pz[3];
+        dtPolyRef ra = 0, rz = 0, polys[256];
+        int n = 0;
+        b.query->findNearestPoly(a, ext, &filter, &ra, pa);
+        b.query->findNearestPoly(z, ext, &filter, &rz, pz);
+        b.query->findPath(ra, rz, pa, pz, &filter, polys, &n, 256);
+        return std::vector<dtPolyRef>(polys, polys + n);
+    };
+    const std::string folder = dir.str() + "/navcache";
+    auto built = BuildNavMeshCached(g, nav().settings, folder);
+    ASSERT_TRUE(built->mesh);
+    std::vector<std::filesystem::path> files;
+    for (auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    auto read = BuildNavMeshCached(g, nav().settings, folder);
+    ASSERT_TRUE(read->mesh);
+    EXPECT_EQ(read->polygons, built->polygons);
+    EXPECT_GT(pathOn(*built).size(), 1u);
+    EXPECT_EQ(pathOn(*read), pathOn(*built));
+
+    {
+        std::fstream f(files[0], std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(200);
+        f.put('\x5a');
+    }
+    LogCapture log;
+    auto again = BuildNavMeshCached(g, nav().settings, folder);
+    ASSERT_TRUE(again->mesh);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "is damaged; building it again"));
+    EXPECT_EQ(pathOn(*again), pathOn(*built));
 }

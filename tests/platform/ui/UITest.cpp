@@ -9,8 +9,11 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Texture.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/FocusScope.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -447,4 +450,42 @@ TEST_F(UITest, FocusScopeIsWorkedWithKeysAndPad) {
     engine.Step(0.02f);
     key(SDL_SCANCODE_E);
     EXPECT_EQ(seen.back(), "Behind");
+}
+
+// The baked atlas of a face is kept in the cache folder: the next load reads the same
+// glyphs and distance fields back, and a damaged copy is baked again.
+TEST(FontAtlas, ABakedAtlasIsKeptAndReadBackAndADamagedCopyIsBakedAgain) {
+    const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!FileExists(face)) GTEST_SKIP() << "no DejaVu Sans";
+    testsupport::TempDir dir;
+    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    std::string error;
+    Font baked, read, again;
+    ASSERT_TRUE(baked.Load(face, error)) << error;
+    std::vector<std::filesystem::path> files;
+    for (auto& e : std::filesystem::directory_iterator(engine.cacheDir()))
+        if (e.path().filename().string().rfind("font-", 0) == 0) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_TRUE(read.Load(face, error)) << error;
+    auto same = [&](const Font& a, const Font& b) {
+        for (uint32_t cp : {uint32_t('A'), uint32_t('g'), uint32_t('$'), 0x20ACu, 0x2713u}) {
+            const Glyph *x = a.Find(cp), *y = b.Find(cp);
+            ASSERT_TRUE(x && y) << cp;
+            EXPECT_EQ(x->uv, y->uv) << cp;
+            EXPECT_EQ(x->size, y->size) << cp;
+            EXPECT_EQ(x->offset, y->offset) << cp;
+            EXPECT_EQ(x->advance, y->advance) << cp;
+        }
+        EXPECT_TRUE(a.atlas()->pixels == b.atlas()->pixels);
+    };
+    same(baked, read);
+    {
+        std::fstream f(files[0], std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(5000);
+        f.put('\x7f');
+    }
+    LogCapture log;
+    ASSERT_TRUE(again.Load(face, error)) << error;
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "is damaged; baking it again"));
+    same(baked, again);
 }

@@ -1,0 +1,18 @@
+#pragma once
+// Built walkable meshes kept on disk: building one is most of a cold start (the store's
+// takes a tenth of a second), and the same geometry always builds the same mesh.
+
+#include <memory>
+#include <string>
+
+#include "platform/nav/NavigationWorld.h"
+
+namespace platform {
+
+// The mesh for `geometry`: read from `folder` when it was built before with the same
+// geometry and settings, otherwise built and written there for the next start. An
+// unreadable or damaged file is built again. An empty folder only builds.
+std::unique_ptr<NavMeshBuild> BuildNavMeshCached(const NavGeometry& geometry, const NavBuildSettings& settings,
+                                                 const std::string& folder);
+
+}  // namespace platform
