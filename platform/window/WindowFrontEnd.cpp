@@ -200,7 +200,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         last = now;
         engine.Step(dt);
         ++frame;
-        if (frame == 1) {
+        if (frame == 1 && options.scenario.empty()) {
             glFinish();  // the first picture drawn, not only queued
             LogStartupStep("first frame drawn");
         }
