@@ -252,6 +252,7 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
     int killed = 0, loadable = 0, conserved = 0, finishedFirst = 0;
     for (size_t si = 0; si < std::size(scenarios); ++si) {
         const Scenario& sc = scenarios[si];
+        const int killedBefore = killed, loadableBefore = loadable, conservedBefore = conserved;
         std::vector<std::string> args = {"--headless", "--dt", sc.dt, "--seed", "1", "--scenario", data + "/" + sc.file};
         // A whole run: how long it takes here, and the files it ends with.
         testsupport::TempDir wholeDir;
@@ -306,6 +307,8 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
             EXPECT_EQ(why, "") << where;
             if (why.empty()) ++conserved;
         }
+        std::printf("crash test: %s: %d kills, %d restarts loadable, %d with nothing lost or duplicated\n", sc.file,
+                    killed - killedBefore, loadable - loadableBefore, conserved - conservedBefore);
     }
     std::printf("crash test: %d kills, %d restarts with every file loadable, %d with nothing lost or duplicated"
                 " (%d more runs had finished before their kill)\n",
