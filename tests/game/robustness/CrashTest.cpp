@@ -9,6 +9,7 @@
 // MINIMART_CRASH_KILLS sets the number of kills (default 21, shared by the scenarios),
 // MINIMART_CRASH_SEED the seed (default: the clock; printed either way).
 // scripts/crash-test runs it with 100 kills.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -268,10 +269,12 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
         ASSERT_EQ(CheckAgainstRecord(whole, wholeRecord, wholeRecord.front()), "") << sc.file << " (never killed)";
 
         int mine = kills / int(std::size(scenarios)) + (int(si) < kills % int(std::size(scenarios)) ? 1 : 0);
-        std::uniform_real_distribution<double> when(0.05 * seconds, 0.95 * seconds);
-        // Until `mine` kills hit a running game (a run a busy machine finished first is checked
-        // all the same but not counted), at most three tries a kill.
-        for (int k = 0, tries = 0; k < mine && tries < 3 * mine; ++tries) {
+        // Until `mine` kills hit a running game (a run that finished first is checked all the same
+        // but not counted), at most five tries a kill. A run that beat its kill shows the machine got
+        // faster than the timing run: later kills aim within the time that run took.
+        double window = seconds;
+        for (int k = 0, tries = 0; k < mine && tries < 5 * mine; ++tries) {
+            std::uniform_real_distribution<double> when(0.05 * window, 0.95 * window);
             testsupport::TempDir dir;
             auto a = args;
             a.insert(a.end(), {"--data-dir", dir.str()});
@@ -280,7 +283,8 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
             std::this_thread::sleep_for(std::chrono::duration<double>(at));
             kill(pid, SIGKILL);
             if (Wait(pid) != -SIGKILL) {
-                ++finishedFirst;  // a busy machine ran it through first
+                ++finishedFirst;
+                window = std::min(window, at);
             } else {
                 ++killed;
                 ++k;
