@@ -314,7 +314,7 @@ def checkout_panels():
                            children=[text("Typed", rt((0, 0), (1, 1), (-20, 0), (-20, 0)), "", 44,
                                           [0.5, 1, 0.6, 1], "MiddleRight", bold=True)]),
                      group("Keypad", rt((0, 0), (1, 0), (0, 300), (-40, 340)),
-                           extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[130, 74],
+                           extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[172, 74],
                                        childAlignment="MiddleCenter", padding=[6, 6, 6, 6])], children=keys),
                      group("ConfirmSlot", rt((0, 0), (1, 0), (0, 70), (-40, 84)), children=[
                          button("ConfirmButton", FILL, GREEN, "Confirm", on_click=[gm_call("ConfermCard")], radius=26,
