@@ -158,6 +158,15 @@ void UISystem::Navigate() {
         Action a{};
         // A button bound to this very key is pressed by its action already.
         if (b && !b->action.empty() && ActionFromName(b->action, a) && input->GetActionDown(a)) b = nullptr;
+        // A key that is another shown button's own (pad A is Interact's) does that button's
+        // job only: pressing the focused one as well would do two things at once.
+        for (const Focusable* f : cands) {
+            if (!b) break;
+            auto* other = dynamic_cast<Button*>(f->component);
+            if (other && other != b && !other->action.empty() && ActionFromName(other->action, a) &&
+                input->GetActionDown(a))
+                b = nullptr;
+        }
         if (b) {
             b->ActionPress();
             if (focusHandle_ && focusHandle_->target) b->ActionRelease(true);
