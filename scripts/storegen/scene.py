@@ -47,7 +47,7 @@ def environment():
                     "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
                     "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0},
             # The shop's ceiling lamps: inside, the light never drops below this, day or night.
-            interiorMin=[-12, 0, 0], interiorMax=[12, 3.6, 22], interiorLight=[0.88, 0.84, 0.76, 1])]),
+            interiorMin=[-12, 0, 0], interiorMax=[12, 3.6, 22], interiorLight=[0.96, 0.91, 0.82, 1])]),
         obj("Sun", pos=(0, 20, 0), rot=(52, -30, 0), comps=[comp(
             "Light", color=[1, 0.96, 0.88, 1], intensity=0.9, shadows=True, shadowStrength=0.7,
             shadowDistance=40)]),
