@@ -47,13 +47,13 @@ def fridge_models(models):
     for k, y in enumerate(shelves):
         body.append(cube(0, y, -0.02, w - 0.14, 0.02, d - 0.16, (0.78, 0.8, 0.82)))
         body.append(cube(0, y + 0.03, d / 2 - 0.09, w - 0.14, 0.05, 0.01, (0.95, 0.85, 0.2)))
-        n = 18
+        # one row of bottles (tall) or cans (short) per shelf, in runs of one colour
+        n = 14
         for j in range(n):
-            x = -w / 2 + 0.13 + j * (w - 0.26) / (n - 1)
-            col = DRINKS[(j // 3 + k * 2) % len(DRINKS)]
+            x = -w / 2 + 0.14 + j * (w - 0.28) / (n - 1)
+            col = DRINKS[(j // 2 + k * 2) % len(DRINKS)]
             tall = 0.26 if k % 2 == 0 else 0.17
-            body.append(cyl(x, y + 0.01 + tall / 2, 0.05, 0.085, tall, col))
-            body.append(cyl(x, y + 0.01 + tall + 0.015, 0.05, 0.035, 0.03, (0.9, 0.9, 0.9)))
+            body.append(cyl(x, y + 0.01 + tall / 2, 0.05, 0.11, tall, col))
     models["WallFridge"] = {"parts": body}
     # The inside's cold light: the back panel and a strip behind each door post.
     glow = [cube(0, h / 2 + 0.05, -d / 2 + 0.045, w - 0.14, h - 0.3, 0.01, (0.86, 0.93, 1.0))]
@@ -71,7 +71,8 @@ def fridges():
         words = signs.face("CanopyWords", (0, FRIDGE_H + 0.16, FRIDGE_D / 2 + 0.004), (0, 180, 0),
                            (FRIDGE_W * 0.9, 0.28), "COLD DRINKS")
         out.append(obj("WallFridge", pos=(x, 0, FRIDGE_Z), rot=(0, 180, 0), comps=[
-            mesh("WallFridge"),
+            # no shadow of its own: it stands against a wall the sun never reaches
+            mesh("WallFridge", castShadows=False),
             box_collider((FRIDGE_W, FRIDGE_H + 0.32, FRIDGE_D), center=(0, (FRIDGE_H + 0.32) / 2, 0)),
             comp("NavigationStatic", walkable=False)], children=[
             obj("Glow", comps=[mesh("WallFridgeGlow", emission=[0.62, 0.7, 0.78, 1], castShadows=False)]),
