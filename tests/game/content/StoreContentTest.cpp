@@ -165,6 +165,15 @@ std::vector<std::string> TemplateNames() {
     return out;
 }
 
+// Loads the real store without its loader lines on stderr and runs its first frame.
+bool LoadTheStore(Engine& engine) {
+    platform::Log::SetStderr(false);
+    bool loaded = engine.LoadScene("NewGamePlay");
+    platform::Log::SetStderr(true);
+    if (loaded) engine.Step(0.02f);
+    return loaded;
+}
+
 }  // namespace
 
 TEST(StoreContent, EveryReferenceInTheSceneAndTemplatesPointsAtSomething) {
@@ -389,11 +398,7 @@ TEST(StoreContent, ScenariosOnTheRealStoreFindEverythingWhereTheStepsLookForIt) 
         SCOPED_TRACE(file);
         testsupport::TempDir dir;
         Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
-        platform::Log::SetStderr(false);
-        bool loaded = engine.LoadScene("NewGamePlay");
-        platform::Log::SetStderr(true);
-        ASSERT_TRUE(loaded);
-        engine.Step(0.02f);
+        ASSERT_TRUE(LoadTheStore(engine));
         scenario::Runner runner(engine, 0.02f, dir.str());
         scenario::Result r = runner.Run(ReadJson(std::string(MINIMART_TEST_DATA) + "/" + file));
         EXPECT_TRUE(r.ok) << r.message;
@@ -430,11 +435,7 @@ TEST(StoreContent, ShelfPriceTagsAreWorldCanvasesThatReadFromTheAisle) {
 TEST(StoreContent, TheDeskControlsNeverCoverOneAnother) {
     testsupport::TempDir dir;
     Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
-    platform::Log::SetStderr(false);
-    bool loaded = engine.LoadScene("NewGamePlay");
-    platform::Log::SetStderr(true);
-    ASSERT_TRUE(loaded);
-    engine.Step(0.02f);
+    ASSERT_TRUE(LoadTheStore(engine));
     auto rectOf = [&](const std::string& path) {
         platform::SceneObject* o = scenario::FindObject(engine, path);
         EXPECT_NE(o, nullptr) << path;
