@@ -117,6 +117,8 @@ struct PhysicsWorld::Record {
     // The centre of mass in the body's frame (rotated, unscaled, from its transform's
     // origin): Bullet turns a body about its origin, so the origin is put there.
     Vec3 com{0};
+    mutable Aabb noted{};  // its box when it last moved, for the capsule mover's answer
+    mutable bool notedValid = false;
     Vec3 stepPos{0};
     Quat stepRot{1, 0, 0, 0};
     bool stepValid = false;
@@ -251,6 +253,7 @@ void PhysicsWorld::RemoveFromWorld(Record& r) {
     }
     r.inWorld = false;
     queryTreeDirty_ = true;
+    ++worldEpoch_;
     // A body that leaves stops touching: re-entering is a new contact.
     for (auto it = touching_.begin(); it != touching_.end();) {
         uint64_t a = *it >> 32, b = *it & 0xffffffffu;
@@ -271,6 +274,9 @@ void PhysicsWorld::AddToWorld(Record& r) {
     r.inWorld = true;
     ++addedSinceOptimize_;
     queryTreeDirty_ = true;
+    ++worldEpoch_;
+    r.noted = AabbOf(r.object.get());
+    r.notedValid = true;
 }
 
 Rigidbody* PhysicsWorld::FindBodyFor(const Collider* c) const {
@@ -1213,7 +1219,26 @@ void PhysicsWorld::PrepareQueries() {
     }
 }
 
+void PhysicsWorld::NoteMoved(const Record& r) {
+    if (!r.inWorld) return;
+    Aabb now = AabbOf(r.object.get());
+    Aabb swept = now;
+    if (r.notedValid)
+        for (int i = 0; i < 3; ++i) {
+            swept.mn[i] = std::min(swept.mn[i], r.noted.mn[i]);
+            swept.mx[i] = std::max(swept.mx[i], r.noted.mx[i]);
+        }
+    r.noted = now;
+    r.notedValid = true;
+    if (moved_.size() >= 4096) {
+        moved_.clear();
+        ++worldEpoch_;
+    }
+    moved_.push_back(swept);
+}
+
 void PhysicsWorld::Refit(const Record& r) {
+    NoteMoved(r);
     if (!queryTreeDirty_ && r.inWorld) queryTree_.Refit(queryTree_.SlotOf(r.index), AabbOf(r.object.get()));
 }
 
@@ -1354,6 +1379,47 @@ Vec3 PhysicsWorld::MoveCapsule(SceneObject& mover, const Vec3& feet, const Vec3&
     Sync(false, 0);
     radius = std::max(radius, 0.01f);
     height = std::max(height, 2 * radius);
+    {
+        const CapsuleAnswer& a = lastCapsule_;
+        bool same = a.valid && a.mover == uint64_t(mover.InstanceId()) && a.feet == feet && a.delta == delta && a.radius == radius &&
+                    a.height == height && a.epoch == worldEpoch_ && a.movedMark <= moved_.size();
+        for (size_t i = a.movedMark; same && i < moved_.size(); ++i) {
+            const Aabb& m = moved_[i];
+            bool apart = false;
+            for (int k = 0; k < 3; ++k) apart = apart || m.mx[k] < a.region.mn[k] || m.mn[k] > a.region.mx[k];
+            same = apart;
+        }
+        if (same) {
+            lastCapsule_.movedMark = moved_.size();
+            return a.result;
+        }
+    }
+    const Vec3 result = MoveCapsuleNow(mover, feet, delta, radius, height);
+    // What the answer could depend on: the capsule where it started, where it wanted to go
+    // and where it ended, with a margin for the push out of overlaps.
+    CapsuleAnswer& a = lastCapsule_;
+    a.valid = true;
+    a.mover = uint64_t(mover.InstanceId());
+    a.feet = feet;
+    a.delta = delta;
+    a.radius = radius;
+    a.height = height;
+    a.result = result;
+    a.epoch = worldEpoch_;
+    a.movedMark = moved_.size();
+    const float grow = radius + 0.1f;
+    for (int k = 0; k < 3; ++k) {
+        float lo = std::min({feet[k], feet[k] + delta[k], result[k]});
+        float hi = std::max({feet[k], feet[k] + delta[k], result[k]});
+        if (k == 1) hi += height;
+        a.region.mn[k] = lo - grow;
+        a.region.mx[k] = hi + grow;
+    }
+    return result;
+}
+
+Vec3 PhysicsWorld::MoveCapsuleNow(SceneObject& mover, const Vec3& feet, const Vec3& delta, float radius,
+                                  float height) {
     btCapsuleShape capsule(radius, height - 2 * radius);
     const float skin = 0.005f;
     auto resolve = [this](const btCollisionObject* o, int i) { return ColliderOfHit(o, i); };

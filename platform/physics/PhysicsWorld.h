@@ -133,6 +133,21 @@ private:
     bool queryTreeDirty_ = true;
     uint64_t syncedStamp_ = 0;
     std::unordered_set<uint64_t> touching_;  // record serial pairs in contact after the last step
+    // The capsule mover's last answer: a player standing still asks the same question every
+    // frame, and the answer stands while nothing enters, leaves or moves near the capsule.
+    struct CapsuleAnswer {
+        bool valid = false;
+        uint64_t mover = 0;  // its instance id
+        Vec3 feet{0}, delta{0}, result{0};
+        float radius = 0, height = 0;
+        uint64_t epoch = 0;
+        size_t movedMark = 0;
+        Aabb region{};
+    } lastCapsule_;
+    uint64_t worldEpoch_ = 0;  // bumped when a collider enters or leaves the world
+    std::vector<Aabb> moved_;  // from where to where things moved since the log was last emptied
+    void NoteMoved(const Record& r);
+    Vec3 MoveCapsuleNow(SceneObject& mover, const Vec3& feet, const Vec3& delta, float radius, float height);
     std::vector<std::unique_ptr<JointRecord>> joints_;
 };
 

@@ -330,6 +330,31 @@ TEST_F(PhysicsTest, TheCapsuleSlidesAlongWallsAndStandsOnTheFloor) {
     EXPECT_NEAR(feet.y, 0.0f, 0.02f);
 }
 
+// A player standing still asks the same question every frame; the answer must still follow
+// what moves under it, appears beside it or goes away, whatever moves elsewhere meanwhile.
+TEST_F(PhysicsTest, AStandingCapsuleFollowsWhatMovesAppearsOrGoesNearIt) {
+    SceneObject* step = Box("Step", {0, -0.5f, 0}, {2, 1, 2});
+    SceneObject* far = Box("Far", {30, 0.5f, 0}, {1, 1, 1});
+    SceneObject* player = engine.CreateObject("Player");
+    WorldQueries* q = engine.FindModule<WorldQueries>();
+    const Vec3 feet(0, 0, 0), fall(0, -0.01f, 0);
+    auto stand = [&] { return q->MoveCapsule(*player, feet, fall, 0.3f, 1.8f); };
+    EXPECT_NEAR(stand().y, 0.0f, 0.01f);
+    EXPECT_NEAR(stand().y, 0.0f, 0.01f);
+    far->transform().SetPosition({30, 0.5f, 5});  // far off: same answer
+    EXPECT_NEAR(stand().y, 0.0f, 0.01f);
+    step->transform().SetPosition({0, -0.4f, 0});  // rises into the feet: pushed up
+    EXPECT_NEAR(stand().y, 0.1f, 0.02f);
+    step->transform().SetPosition({0, -0.5f, 0});
+    EXPECT_NEAR(stand().y, 0.0f, 0.01f);
+    // A wall appears where the capsule stands: pushed out of it sideways.
+    Box("Wall", {0.35f, 1, 0}, {0.2f, 2, 2});
+    EXPECT_NEAR(stand().x, -0.05f, 0.01f);
+    Destroy(step);
+    engine.Step(0.02f);
+    EXPECT_LT(stand().y, -0.005f);  // nothing under it: it falls
+}
+
 TEST_F(PhysicsTest, ColliderShapesTable) {
     SceneObject* s = engine.CreateObject("Sphere");
     s->transform().SetPosition({0, 0, 5});
