@@ -439,11 +439,67 @@ bool Moved(const glm::mat4& a, const glm::mat4& b) {
     return false;
 }
 
+// How far the light may turn before the shadow maps follow (cos of 0.3 degrees).
+const float kLightTurn = std::cos(glm::radians(0.3f));
 // Frames a renderer must stand still before its shadow joins the cached map.
 constexpr uint64_t kStillFrames = 30;
+
+// Few triangles, wide and tall, opaque: a wall, a door, a shelf frame.
+bool IsOccluder(const MeshData& m, const Material& mat, const glm::vec3& mn, const glm::vec3& mx) {
+    if (m.indices.size() > 3 * 256 || mat.color.a < 0.99f) return false;
+    glm::vec3 e = mx - mn;
+    float lo = std::min({e.x, e.y, e.z}), hi = std::max({e.x, e.y, e.z});
+    float mid = e.x + e.y + e.z - lo - hi;
+    return mid >= 0.9f;
+}
 }  // namespace
 
-void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters) {
+void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders) {
+    Frustum fr(map.viewProj);
+    struct Entry {
+        GLMesh* mesh;
+        MeshRenderer* r;
+    };
+    std::vector<Entry> list;
+    list.reserve(casters.size());
+    std::vector<glm::vec3> bounds;  // min, max of each caster in `list`
+    bounds.reserve(casters.size() * 2);
+    for (MeshRenderer* r : casters) {
+        glm::vec3 mn, mx;
+        r->WorldBounds(mn, mx);
+        if (!fr.Sphere((mn + mx) * 0.5f, glm::length(mx - mn) * 0.5f)) continue;
+        if (GLMesh* m = Mesh(r->sharedMesh())) {
+            list.push_back({m, r});
+            bounds.push_back(mn);
+            bounds.push_back(mx);
+        }
+    }
+    // Seen from the light, whatever lies wholly behind a roof, a wall or a shelf frame adds
+    // nothing to the map: only the nearest depth is kept. The still map's big casters are
+    // kept in a small CPU depth buffer and both maps leave out what they hide.
+    if (buildOccluders) {
+        lightOcclusion_.Begin(map.viewProj, 256, 256);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const MeshData* md = list[i].r->meshData();
+            if (md && IsOccluder(*md, list[i].r->material, bounds[2 * i], bounds[2 * i + 1]))
+                lightOcclusion_.AddOccluder(*md, list[i].r->renderCache.model);
+        }
+        lightOcclusion_.Finish();
+        lightOcclusionReady_ = lightOcclusion_.occluders() > 0;
+    }
+    if (lightOcclusionReady_) {
+        size_t k = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const MeshData* md = list[i].r->meshData();
+            bool occluder = buildOccluders && md &&
+                            IsOccluder(*md, list[i].r->material, bounds[2 * i], bounds[2 * i + 1]);
+            if (occluder || lightOcclusion_.Visible(bounds[2 * i], bounds[2 * i + 1])) list[k++] = list[i];
+        }
+        list.resize(k);
+    }
+    lastCasterCount_ = list.size();
+    // A moving map with nothing in it is neither cleared nor sampled.
+    if (list.empty() && !buildOccluders) return;
     glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
     glViewport(0, 0, map.size, map.size);
     glDepthMask(GL_TRUE);
@@ -454,19 +510,6 @@ void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& c
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(map.viewProj));
-    Frustum fr(map.viewProj);
-    struct Entry {
-        GLMesh* mesh;
-        MeshRenderer* r;
-    };
-    std::vector<Entry> list;
-    list.reserve(casters.size());
-    for (MeshRenderer* r : casters) {
-        glm::vec3 mn, mx;
-        r->WorldBounds(mn, mx);
-        if (!fr.Sphere((mn + mx) * 0.5f, glm::length(mx - mn) * 0.5f)) continue;
-        if (GLMesh* m = Mesh(r->sharedMesh())) list.push_back({m, r});
-    }
     std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.mesh->vao < b.mesh->vao; });
     instances_.resize(list.size());
     for (size_t i = 0; i < list.size(); ++i) instances_[i].model = list[i].r->renderCache.model;
@@ -514,11 +557,16 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     // only when the camera has gone a quarter of it from the last fit.
     float radius = std::max(shadowDistance * 0.6f, 1.0f);
     if (!still_.valid || glm::length(v.position - still_.fitCentre) > radius * 0.25f) still_.fitCentre = v.position;
+    // The sun creeps across the sky all day: the maps keep the direction they were drawn
+    // for until it has turned by a visible angle (a few millimetres of shadow), or the
+    // still map would be drawn again every frame.
+    if (!still_.valid || glm::dot(lightDir, shadowLightDir_) < kLightTurn) shadowLightDir_ = lightDir;
+    lightDir = shadowLightDir_;
     glm::mat4 stillVP = FitLight(still_.fitCentre, radius, lightDir, still_.size);
     signature = MixFloats(signature, glm::value_ptr(stillVP), 16);
     if (!still_.valid || signature != still_.signature) {
         still_.viewProj = stillVP;
-        DrawCasters(still_, stillCasters_);
+        DrawCasters(still_, stillCasters_, true);
         still_.signature = signature;
         still_.valid = true;
         ++staticShadowRedraws;
@@ -526,7 +574,8 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     movingShadows_ = !movingCasters_.empty();
     if (movingShadows_) {
         moving_.viewProj = FitLight(v.position, radius, lightDir, moving_.size);
-        DrawCasters(moving_, movingCasters_);
+        DrawCasters(moving_, movingCasters_, false);
+        movingShadows_ = lastCasterCount_ > 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, currentFbo_);
     glViewport(0, 0, v.width, v.height);
@@ -1044,17 +1093,6 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     DrawParticles(v);
     DrawOutlines(v);
 }
-
-namespace {
-// Few triangles, wide and tall, opaque: a wall, a door, a shelf frame.
-bool IsOccluder(const MeshData& m, const Material& mat, const glm::vec3& mn, const glm::vec3& mx) {
-    if (m.indices.size() > 3 * 256 || mat.color.a < 0.99f) return false;
-    glm::vec3 e = mx - mn;
-    float lo = std::min({e.x, e.y, e.z}), hi = std::max({e.x, e.y, e.z});
-    float mid = e.x + e.y + e.z - lo - hi;
-    return mid >= 0.9f;
-}
-}  // namespace
 
 void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) {
     occlusionReady_ = false;
