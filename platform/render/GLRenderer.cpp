@@ -27,6 +27,9 @@
 namespace platform {
 
 namespace {
+// Most probes (or hardware anisotropy) for tiled textures seen at a slant.
+constexpr int kTiledProbes = 8;
+
 bool IsGLES() {
     return !epoxy_is_desktop_gl();
 }
@@ -177,6 +180,11 @@ bool GLRenderer::Init(std::string& error) {
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
+    // Mesa's software rasterisers pay several times a plain lookup for their anisotropic
+    // filtering (llvmpipe: about a third of a store frame); the shader's own probes look
+    // the same for a fraction of it.
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (rendererName.find(soft) != std::string::npos) softwareAniso_ = true;
 
     // Stream buffers: particles and lines, and the UI.
     glGenVertexArrays(1, &streamVao_);
@@ -335,8 +343,9 @@ uint32_t GLRenderer::TextureId(const Texture* t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     // Tiled surfaces (floors, walls) are seen at grazing angles: filter them anisotropically
     // so the tiles stay crisp into the distance instead of smearing.
-    if (t->repeat && maxAnisotropy_ > 1)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(maxAnisotropy_, 8.0f));
+    // (Software rasterisers filter these in the shader instead: see uTiledProbes.)
+    if (t->repeat && maxAnisotropy_ > 1 && !softwareAniso_)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(maxAnisotropy_, float(kTiledProbes)));
     g.version = t->version;
     system_.mutableStats().stateChanges++;
     return g.id;
@@ -642,6 +651,8 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
     uint32_t boundTex = ~0u;
     auto& stats = system_.mutableStats();
     stats.stateChanges++;
+    int boundProbes = 0;
+    glUniform1i(lit_.U("uTiledProbes"), 0);
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture) ++j;
@@ -649,6 +660,15 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
             glBindTexture(GL_TEXTURE_2D, items[i].texture);
             boundTex = items[i].texture;
             stats.stateChanges++;
+        }
+        int probes = 0;
+        if (softwareAniso_) {
+            const Texture* t = items[i].renderer->texture();
+            if (t && t->repeat) probes = kTiledProbes;
+        }
+        if (probes != boundProbes) {
+            glUniform1i(lit_.U("uTiledProbes"), probes);
+            boundProbes = probes;
         }
         glBindVertexArray(items[i].mesh->vao);
         PointInstances(i);

@@ -149,6 +149,7 @@ private:
     size_t lastCasterCount_ = 0;          // casters the last DrawCasters drew
     uint32_t instanceVbo_ = 0;
     float maxAnisotropy_ = 0;  // 0 where the GL has no anisotropic filtering
+    bool softwareAniso_ = false;  // tiled textures filtered by the shader (software GL)
     OcclusionBuffer occlusion_;
     bool occlusionReady_ = false;  // occlusion_ holds this camera's occluders
     std::vector<Instance> instances_;
