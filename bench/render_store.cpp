@@ -5,26 +5,20 @@
 //   bench_render_store --benchmark_filter=units48
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <ctime>
 #include <filesystem>
 #include <memory>
 
+#include "BenchWindow.h"
 #include "StoreFixtures.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/window/GLContext.h"
 
 using namespace platform;
-
-// Mesa and the X libraries keep allocations to the end of the process (see the render tests).
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
 
 namespace {
 // CPU time of every thread of the process (the rasteriser's threads too), in ms: on a
@@ -35,28 +29,9 @@ double ProcessCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
-struct Window {
-    VirtualDisplay display;
-    GLContext gl;
-    bool ok = false;
-    Window() {
-        Log::SetStderr(false);
-        std::string error;
-        if (!display.Ensure(error) || !gl.Create("bench", 1280, 720, SDL_WINDOW_HIDDEN, error)) {
-            std::fprintf(stderr, "render bench: %s\n", error.c_str());
-            return;
-        }
-        SDL_GL_SetSwapInterval(0);
-        ok = true;
-    }
-};
-Window& TheWindow() {
-    static Window w;
-    return w;
-}
 
 void Frames(benchmark::State& state, const char* scene, int units, int boxes, bool clearOnly) {
-    Window& w = TheWindow();
+    benchwindow::Window& w = benchwindow::The();
     if (!w.ok) {
         state.SkipWithError("no OpenGL context");
         return;

@@ -30,6 +30,11 @@ namespace {
 // Most probes (or hardware anisotropy) for tiled textures seen at a slant.
 constexpr int kTiledProbes = 8;
 
+// Blended over the scene in the see-through pass; neither hides nor occludes anything.
+bool SeeThrough(const Material& m) {
+    return m.color.a < 1.0f;
+}
+
 bool IsGLES() {
     return !epoxy_is_desktop_gl();
 }
@@ -455,7 +460,7 @@ constexpr uint64_t kStillFrames = 30;
 
 // Few triangles, wide and tall, opaque: a wall, a door, a shelf frame.
 bool IsOccluder(const MeshData& m, const Material& mat, const glm::vec3& mn, const glm::vec3& mx) {
-    if (m.indices.size() > 3 * 256 || mat.color.a < 0.99f) return false;
+    if (m.indices.size() > 3 * 256 || SeeThrough(mat)) return false;
     glm::vec3 e = mx - mn;
     float lo = std::min({e.x, e.y, e.z}), hi = std::max({e.x, e.y, e.z});
     float mid = e.x + e.y + e.z - lo - hi;
@@ -1103,8 +1108,8 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
     std::vector<DrawItem> seeThrough;
     for (const DrawItem& it : items)
-        if (it.renderer->material.color.a < 1.0f) seeThrough.push_back(it);
-    std::erase_if(items, [](const DrawItem& it) { return it.renderer->material.color.a < 1.0f; });
+        if (SeeThrough(it.renderer->material)) seeThrough.push_back(it);
+    std::erase_if(items, [](const DrawItem& it) { return SeeThrough(it.renderer->material); });
     DrawOpaque(v, items, shadows, light ? light->shadowStrength : 0, dir, lc);
     if (sky) DrawSky(v);
     DrawTranslucent(v, seeThrough, dir, lc);
