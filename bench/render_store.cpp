@@ -52,18 +52,26 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         for (int i = 0; i < 60; ++i) engine->Step(1.0f / 60);
         glFinish();
         double cpu0 = ProcessCpuMs();
+        int redraws0 = rs->gl()->staticShadowRedraws;
+        // Per frame, averaged: a frame that draws the still shadow map again counts its share.
+        double draws = 0, culled = 0, triangles = 0, shadowTriangles = 0;
         for (auto _ : state) {
             engine->Step(1.0f / 60);
             w.gl.Swap();
             glFinish();  // count the GPU's (here: the CPU rasteriser's) work too
+            const RenderStats& st = rs->stats();
+            draws += st.drawCalls, culled += st.culled;
+            triangles += double(st.triangles), shadowTriangles += double(st.shadowTriangles);
         }
-        state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / double(state.iterations());
-        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["drawCalls"] = rs->stats().drawCalls;
-        state.counters["culled"] = rs->stats().culled;
-        state.counters["triangles"] = double(rs->stats().triangles);
-        state.counters["shadowTriangles"] = double(rs->stats().shadowTriangles);
-        state.counters["stillShadowRedraws"] = rs->gl()->staticShadowRedraws;
+        double n = double(state.iterations());
+        state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / n;
+        state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+        state.counters["drawCalls"] = draws / n;
+        state.counters["culled"] = culled / n;
+        state.counters["triangles"] = triangles / n;
+        state.counters["shadowTriangles"] = shadowTriangles / n;
+        // Of the timed frames, the share that drew the still map again.
+        state.counters["stillShadowRedraws"] = double(rs->gl()->staticShadowRedraws - redraws0) / n;
         state.SetLabel(rs->gl()->rendererName);
         rs->DetachGL();
     }
