@@ -15,6 +15,7 @@
 #include "StoreFixtures.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/input/FirstPersonController.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
 
@@ -29,8 +30,9 @@ double ProcessCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
-
-void Frames(benchmark::State& state, const char* scene, int units, int boxes, bool clearOnly) {
+// inside: the player stands in the doorway looking into the shop (the fittings, the lamps,
+// the fridges), rather than on the pavement in front of it.
+void Frames(benchmark::State& state, const char* scene, int units, int boxes, bool clearOnly, bool inside = false) {
     benchwindow::Window& w = benchwindow::The();
     if (!w.ok) {
         state.SkipWithError("no OpenGL context");
@@ -48,6 +50,9 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
             return;
         }
         rs->gl()->clearOnly = clearOnly;
+        if (inside)
+            if (auto* body = engine->activeScene().FindComponent<FirstPersonController>())
+                body->transform().SetPosition(Vec3(3.0f, 0, 1.0f));
         // Boxes settle and the first frames upload meshes and textures.
         for (int i = 0; i < 60; ++i) engine->Step(1.0f / 60);
         glFinish();
@@ -83,6 +88,10 @@ static void BM_StoreFrame(benchmark::State& state) {
     const auto& s = benchfixtures::kStores[state.range(0)];
     Frames(state, "NewGamePlay", s.units, s.boxes, false);
 }
+static void BM_StoreFrameInside(benchmark::State& state) {
+    const auto& s = benchfixtures::kStores[state.range(0)];
+    Frames(state, "NewGamePlay", s.units, s.boxes, false, true);
+}
 static void BM_YardFrame(benchmark::State& state) {
     Frames(state, "Yard", 0, 0, false);
 }
@@ -97,3 +106,4 @@ static void StoreArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ClearAndSwapFrame)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_YardFrame)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_StoreFrame)->Apply(StoreArgs)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_StoreFrameInside)->Apply(StoreArgs)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();

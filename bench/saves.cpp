@@ -35,8 +35,9 @@ void Fill(testsupport::StockingStore& s, int units, int boxes) {
 
 }  // namespace
 
-// The game loop's part of a stocking step: the step itself (both files serialized) and the
-// end-of-frame commit that hands them to the writer thread.
+// The game loop's part of a stocking step: the step itself (the records of both files
+// copied) and the end-of-frame commit that hands them to the writer thread, which is idle
+// before it as between two steps in the game (place_ms and commit_ms: the two parts).
 static void BM_StockingStepWithCommit(benchmark::State& state) {
     Log::SetStderr(false);
     testsupport::StockingStore s;
@@ -52,14 +53,17 @@ static void BM_StockingStepWithCommit(benchmark::State& state) {
     sec->productPlacedShelf.pop_back();
     s.Frames(1);
     s.engine->saveWriter().Flush();
-    std::vector<double> ms;
+    std::vector<double> ms, pm, cm;
     for (auto _ : state) {
         s.player->placeProducts = true;
         size_t before = sec->productPlacedShelf.size();
         auto t0 = Clock::now();
         s.player->PlaceProducts();
+        auto tm = Clock::now();
         s.engine->CommitSaves();
         auto t1 = Clock::now();
+        pm.push_back(Ms(t0, tm));
+        cm.push_back(Ms(tm, t1));
         state.SetIterationTime(Ms(t0, t1) / 1000);
         ms.push_back(Ms(t0, t1));
         if (sec->productPlacedShelf.size() != before + 1) {
@@ -73,6 +77,8 @@ static void BM_StockingStepWithCommit(benchmark::State& state) {
         s.engine->saveWriter().Flush();
     }
     state.counters["median_ms"] = Median(ms);
+    state.counters["place_ms"] = Median(pm);
+    state.counters["commit_ms"] = Median(cm);
 }
 BENCHMARK(BM_StockingStepWithCommit)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 

@@ -127,6 +127,7 @@ bool Runner::Step(const json& s, std::string& error) {
     if (!s.is_object() || s.empty()) return error = "a step is an object such as {\"wait\": 1}", false;
     try {
         if (bool ok = false; CheckoutStep(s, error, ok)) return ok;
+        if (bool ok = false; RecordStep(s, error, ok)) return ok;
         if (s.contains("wait")) {
             double sec = s["wait"].get<double>();
             if (!(sec >= 0) || sec > 36000) return error = "wait needs seconds between 0 and 36000", false;

@@ -31,6 +31,8 @@
 //   {"giveChange": "exact"|"short"|"over"}  taps money buttons: the change due, 1 cent less, 1$ more
 //   {"type": "12.5"} {"typeTotal": true}    taps keypad keys for that text / for the sale total
 //   {"screenshot": NAME}                    DIR/shots/NAME.png of the next frame (--size WxH)
+//   {"record": NAME}                        from here on DIR/records/NAME.jsonl: a line a frame of
+//                                           what the saves hold (ScenarioRunnerRecord.cpp)
 // PATH is a path of names from the scene root; "Name[i]" picks the i-th child of that name.
 
 #include <memory>
@@ -74,6 +76,8 @@ private:
     bool Buy(const std::string& product, std::string& error);
     // The desk's steps (ScenarioRunnerCheckout.cpp); false when `s` is none of them.
     bool CheckoutStep(const nlohmann::json& s, std::string& error, bool& ok);
+    // {"record": NAME} (ScenarioRunnerRecord.cpp); false when `s` is not it.
+    bool RecordStep(const nlohmann::json& s, std::string& error, bool& ok);
     bool TapFromCamera(platform::SceneObject& target, std::string& error);
     bool PressButtonCalling(const std::string& method, const std::string& argument, std::string& error);
 

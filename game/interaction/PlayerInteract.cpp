@@ -206,6 +206,8 @@ void PlayerInteract::ShowStayingHint(const std::string& text) {
 
 void PlayerInteract::IntercatWithObject() {
     clickCounter += 1;
+    // Keys and pad have no pointer at the desk: Interact does what a tap there would.
+    if (focused_ && state == enums::State::empty && ServeAtDesk()) return;
     if (!newtarget) return;
     InteractableObjects* C = newtarget->GetComponent<InteractableObjects>();
     if (!C) return;

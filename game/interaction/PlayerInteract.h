@@ -99,6 +99,10 @@ public:
     static std::string StockingRefusal(const InteractableObjects& section, const InteractableObjects& box);
     // Whether a tap on the interact button does anything for a target of this kind.
     static bool TapDoesSomething(enums::Type kind);
+    // At the desk, Interact serves without pointing: it scans the next product on the
+    // counter, or once none is left takes the payment held out (a tap on it). False when
+    // there is nothing to serve (PlayerInteractDesk.cpp).
+    bool ServeAtDesk();
 
 private:
     void NoteLit(platform::SceneObject* o);

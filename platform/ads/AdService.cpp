@@ -87,11 +87,15 @@ void AdService::GiveConsent() {
     auto request = std::move(afterConsent_);
     afterConsent_ = {};
     if (request) request();
+    std::vector<BannerPlace> waiting = std::move(awaitingConsent_);
+    awaitingConsent_.clear();
+    for (BannerPlace place : waiting) ShowBanner(place, adaptiveWidth_);
 }
 
 void AdService::RefuseConsent() {
     engine_.settings().SetInt(kConsentKey, 2);
     afterConsent_ = {};
+    awaitingConsent_.clear();
     HideAllBanners();
     if (card_ == AdCard::Consent) CloseCard();
 }
@@ -110,10 +114,18 @@ bool AdService::MayShow(std::function<void()> retry) {
 
 void AdService::HideAllBanners() {
     banners_.clear();
+    awaitingConsent_.clear();
     RefreshView();
 }
 
 bool AdService::ShowBanner(BannerPlace place, float width) {
+    if (enabled() && consent() == 0) {
+        // Not the moment to ask: the banner waits for the answer a full-screen card brings.
+        if (place == BannerPlace::AdaptiveTop) adaptiveWidth_ = width;
+        if (std::find(awaitingConsent_.begin(), awaitingConsent_.end(), place) == awaitingConsent_.end())
+            awaitingConsent_.push_back(place);
+        return false;
+    }
     if (!MayShow()) return false;
     if (place == BannerPlace::AdaptiveTop) adaptiveWidth_ = width;
     if (std::find(banners_.begin(), banners_.end(), place) == banners_.end()) banners_.push_back(place);

@@ -2,8 +2,10 @@
 // The advertising service. This build shows the house's own local cards, never
 // anything from the network: banners at the top or bottom left, an interstitial the
 // player closes, and a rewarded card whose reward is granted, on the main thread,
-// only when it has been watched to its end. The player is asked for consent once;
-// advertising can be turned off in the options. Both choices live in the settings
+// only when it has been watched to its end. The player is asked for consent once, by
+// the first full-screen card asked for (at a break in play: a resume, a closed panel,
+// "Watch AD"); banners asked for before the answer wait for it, so the question never
+// covers the first screen (the menu). Advertising can be turned off in the options. Both choices live in the settings
 // store. Every request may show nothing (turned off, no consent yet, a card already up).
 
 #include <functional>
@@ -73,6 +75,7 @@ private:
     std::function<void()> reward_;
     std::function<void()> afterConsent_;  // the request that brought the consent card
     std::vector<BannerPlace> banners_;
+    std::vector<BannerPlace> awaitingConsent_;  // banners asked for before the question
     float adaptiveWidth_ = 0;
     int cardCount_ = 0;
     // The overlay objects (kept across scene loads).

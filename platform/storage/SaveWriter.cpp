@@ -9,6 +9,8 @@
 #include <set>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -311,6 +313,14 @@ bool SaveWriter::FinishCommit(const std::vector<std::pair<std::string, std::stri
 }
 
 void SaveWriter::Run() {
+#ifdef SCHED_BATCH
+    // A background thread: woken by a commit, it must not take the game loop's core from it
+    // (a woken thread of the normal class may preempt the one that woke it, and the loop
+    // would wait out the serialization). Batch threads wait for the next tick or a free core.
+    sched_param batch{};
+    batch.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
     std::unique_lock<std::mutex> lock(mutex_);
     Files pending;  // the commit being written, newer commits folded in
     double pause = 0;

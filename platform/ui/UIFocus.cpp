@@ -19,6 +19,8 @@ namespace {
 constexpr double kRepeatDelay = 0.4;     // seconds before a held left/right repeats on a slider
 constexpr double kRepeatInterval = 0.06;
 Vec2 Centre(const Vec4& r) { return {r.x + r.z * 0.5f, r.y + r.w * 0.5f}; }
+// Whether the spans [a, a + al] and [b, b + bl] share more than a sliver.
+bool Overlap(float a, float al, float b, float bl) { return std::min(a + al, b + bl) - std::max(a, b) > 1.0f; }
 }  // namespace
 
 void UISystem::NoteFocusable(SceneObject& o) {
@@ -126,10 +128,13 @@ void UISystem::Navigate() {
                 repeatAt_ = now + kRepeatDelay;
                 continue;
             }
-            // The nearest widget that way, straight lines first.
+            // The nearest widget that way, straight lines first: one that shares the current
+            // one's row (left/right) or column (up/down) beats any off to the side, so a
+            // key never jumps diagonally past a button right beside the focus.
             Vec2 from = Centre(cur->rect), dir = vecs[d];
             const Focusable* best = nullptr;
             float bestScore = std::numeric_limits<float>::max();
+            bool bestInLine = false;
             for (const Focusable* f : cands) {
                 if (f == cur) continue;
                 Vec2 delta = Centre(f->rect) - from;
@@ -137,7 +142,10 @@ void UISystem::Navigate() {
                 if (along <= 1.0f) continue;
                 float across = std::abs(delta.x * dir.y - delta.y * dir.x);
                 float score = along + 2.0f * across;
-                if (score < bestScore) bestScore = score, best = f;
+                bool inLine = sideways ? Overlap(f->rect.y, f->rect.w, cur->rect.y, cur->rect.w)
+                                       : Overlap(f->rect.x, f->rect.z, cur->rect.x, cur->rect.z);
+                if ((inLine && !bestInLine) || (inLine == bestInLine && score < bestScore))
+                    bestScore = score, best = f, bestInLine = inLine;
             }
             if (best) setFocus(cur = best);
         } else if (slider && sideways && input->GetNav(n) && now >= repeatAt_) {
@@ -150,6 +158,15 @@ void UISystem::Navigate() {
         Action a{};
         // A button bound to this very key is pressed by its action already.
         if (b && !b->action.empty() && ActionFromName(b->action, a) && input->GetActionDown(a)) b = nullptr;
+        // A key that is another shown button's own (pad A is Interact's) does that button's
+        // job only: pressing the focused one as well would do two things at once.
+        for (const Focusable* f : cands) {
+            if (!b) break;
+            auto* other = dynamic_cast<Button*>(f->component);
+            if (other && other != b && !other->action.empty() && ActionFromName(other->action, a) &&
+                input->GetActionDown(a))
+                b = nullptr;
+        }
         if (b) {
             b->ActionPress();
             if (focusHandle_ && focusHandle_->target) b->ActionRelease(true);

@@ -277,7 +277,11 @@ def checkout_panels():
     cream = [0.97, 0.96, 0.93, 0.97]
     coins = [money_button(v, l, c, True) for v, l, c in COINS]
     notes = [money_button(v, l, c, False) for v, l, c in NOTES]
+    # Keys and pad work both panels like the others: the focus opens on the first coin / key;
+    # Escape / B / Start pause the game (the pause menu comes back to the open panel).
     change = panel("CashierChange", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
+                   extra=[comp("FocusScope", onCancel=[ui("PauseClick")],
+                               firstSelected="HUD/CashierChange/Coins/Money1c")],
                    children=[text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Give change", 40, INK, bold=True)]
                    + amount_row("Received", "Received", -100) + amount_row("Total", "Total", -150)
                    + amount_row("Change", "Change due", -200)
@@ -301,6 +305,7 @@ def checkout_panels():
                    on_click=[ui("AddNumber", k)], radius=16, label_size=40) for k in KEYS]
     keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40))
     card = panel("CashierCard", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
+                 extra=[comp("FocusScope", onCancel=[ui("PauseClick")], firstSelected="HUD/CashierCard/Keypad/Key1")],
                  children=[
                      text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Card payment", 40, INK, bold=True),
                  ] + amount_row("Total", "Total", -100) + [
@@ -309,7 +314,7 @@ def checkout_panels():
                            children=[text("Typed", rt((0, 0), (1, 1), (-20, 0), (-20, 0)), "", 44,
                                           [0.5, 1, 0.6, 1], "MiddleRight", bold=True)]),
                      group("Keypad", rt((0, 0), (1, 0), (0, 300), (-40, 340)),
-                           extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[130, 74],
+                           extra=[comp("LayoutGroup", direction="Grid", spacing=12, cellSize=[172, 74],
                                        childAlignment="MiddleCenter", padding=[6, 6, 6, 6])], children=keys),
                      group("ConfirmSlot", rt((0, 0), (1, 0), (0, 70), (-40, 84)), children=[
                          button("ConfirmButton", FILL, GREEN, "Confirm", on_click=[gm_call("ConfermCard")], radius=26,

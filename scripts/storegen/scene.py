@@ -14,6 +14,7 @@ from .products import PRODUCTS, STARTING_BOXES
 from . import traffic
 from . import tutorial
 from . import flow, weather
+from . import interior
 
 RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
 
@@ -46,7 +47,7 @@ def environment():
                     "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
                     "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0},
             # The shop's ceiling lamps: inside, the light never drops below this, day or night.
-            interiorMin=[-12, 0, 0], interiorMax=[12, 3.6, 22], interiorLight=[0.78, 0.76, 0.7, 1])]),
+            interiorMin=[-12, 0, 0], interiorMax=[12, 3.6, 22], interiorLight=[0.96, 0.91, 0.82, 1])]),
         obj("Sun", pos=(0, 20, 0), rot=(52, -30, 0), comps=[comp(
             "Light", color=[1, 0.96, 0.88, 1], intensity=0.9, shadows=True, shadowStrength=0.7,
             shadowDistance=40)]),
@@ -130,7 +131,7 @@ def building():
     # Ceiling and roof. Both throw shadows: the sun comes in through the front windows only
     # and never into the windowless back room; the lamps and the ambient light the rest.
     ch.append(obj("Ceiling", pos=(0, WALL_H + 0.05, 11), scale=(2 * W + 0.4, 0.1, 22.4), comps=[
-        comp("MeshRenderer", mesh="Box", color=[0.97, 0.97, 0.96, 1], emission=[0.5, 0.5, 0.48, 1])]))
+        comp("MeshRenderer", mesh="Box", color=[0.97, 0.96, 0.93, 1], emission=[0.3, 0.28, 0.24, 1])]))
     ch.append(obj("Roof", pos=(0, WALL_H + 0.2, 11), scale=(2 * W + 0.8, 0.2, 22.8), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.35, 0.35, 0.38, 1])]))
     # Ceiling lights, merged into one model per room.
@@ -139,12 +140,13 @@ def building():
                               ("BackRoomLights", [(x, 19) for x in (-8, -2, 4, 9)], [0.5, 0.5, 0.45, 1])):
         parts = []
         for (x, z) in spots:
-            parts.append(cube(x, 0, z, 1.2, 0.06, 0.3, (0.85, 0.85, 0.85)))
-            parts.append(cube(x, -0.035, z, 1.1, 0.01, 0.22, (1.0, 1.0, 0.97)))
+            # a recessed panel: a frame round a wide diffuser
+            parts.append(cube(x, 0, z, 1.3, 0.06, 0.7, (0.85, 0.85, 0.83)))
+            parts.append(cube(x, -0.035, z, 1.2, 0.01, 0.6, (1.0, 0.98, 0.92)))
         MODELS[room] = {"parts": parts}
     lights = [obj(room, pos=(0, WALL_H - 0.03, 0), comps=[
         comp("MeshRenderer", mesh=room, color=[1, 1, 1, 1], emission=glow, castShadows=False)])
-        for room, glow in (("ShopLights", [0.6, 0.6, 0.55, 1]), ("BackRoomLights", [0.5, 0.5, 0.45, 1]))]
+        for room, glow in (("ShopLights", [0.95, 0.88, 0.72, 1]), ("BackRoomLights", [0.8, 0.74, 0.6, 1]))]
     ch.append(obj("Lights", children=lights))
     # Decoration inside: baskets at the door, aisle signs hanging from the ceiling.
     ch.append(obj("Baskets", pos=(1.2, 0, 1.0), children=[
@@ -167,6 +169,7 @@ def building():
         rot = (0, 0 if i == 0 else 90, 0)
         ch.append(deco("AisleSign", (x, 3.0, z), (1.4, 0.35, 0.05), col, shadows=False, rot=rot))
         ch.append(sign_text("AisleSignText", (x, 3.0, z), rot, (1.4, 0.35), 0.05, title))
+    ch += interior.store_objects(MODELS)
     return ch
 
 

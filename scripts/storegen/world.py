@@ -106,6 +106,13 @@ def models():
         for j in range(2):
             desk.append(cube(-0.6 + 0.2 * (j), 0.3 + 0.15 * i, 0.7 + 0.1 * ((i + j) % 4), 0.08, 0.1, 0.08,
                              [(0.85, 0.2, 0.2), (0.2, 0.4, 0.85), (0.95, 0.8, 0.2), (0.3, 0.7, 0.3)][(i + j) % 4]))
+    # The belt reads as a conveyor: ribs across it, a roller at each end, steel rails along it.
+    for k in range(16):
+        desk.append(cube(-0.05, 0.9715, -0.2 + 0.1 * k, 0.48, 0.003, 0.025, (0.36, 0.37, 0.4)))
+    for z in (-0.26, 1.36):
+        desk.append(cyl(-0.05, 0.96, z, 0.05, 0.5, (0.7, 0.72, 0.75), rot=(0, 0, 90)))
+    for x in (-0.32, 0.22):
+        desk.append(cube(x, 0.985, 0.55, 0.03, 0.05, 1.66, (0.72, 0.74, 0.77)))
     m["CashierDesk"] = {"parts": desk}
 
     card = [rbox(0, 0.004, 0, 0.086, 0.006, 0.054, (0.15, 0.35, 0.8), radius=0.003),

@@ -82,3 +82,35 @@ TEST_F(AdServiceTest, InterstitialClosesAfterItsDelayAndBannersStack) {
     EXPECT_FALSE(ads.ShowInterstitial());
     EXPECT_EQ(engine.settings().GetInt(AdService::kEnabledKey, 1), 0);
 }
+
+// A banner never brings the question (the menu asks for one on the first run): it waits,
+// and shows once the player agrees when the first full-screen card asks; refused or
+// hidden meanwhile, it never shows.
+TEST_F(AdServiceTest, BannersWaitForTheAnswerTheFirstCardAsksFor) {
+    AdsManager::ShowTopBanner();
+    AdsManager::ShowBottomLeftRectangleBanner();
+    EXPECT_EQ(ads.card(), AdCard::None);
+    EXPECT_TRUE(ads.banners().empty());
+    EXPECT_EQ(ads.consent(), 0);
+    EXPECT_FALSE(ads.ShowInterstitial());
+    EXPECT_EQ(ads.card(), AdCard::Consent);
+    ads.GiveConsent();
+    EXPECT_EQ(ads.card(), AdCard::Interstitial);
+    EXPECT_EQ(ads.banners(), (std::vector<BannerPlace>{BannerPlace::Top, BannerPlace::BottomLeftRectangle}));
+
+    for (bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse ? "refused" : "hidden before the answer");
+        testsupport::TempDir fresh;
+        Engine e{EngineConfig{true, 1, "", fresh.str(), ""}};
+        AdService& a = *AdService::Of(e);
+        a.ShowBanner(BannerPlace::Top);
+        a.ShowRewarded([] {});
+        if (refuse) {
+            a.RefuseConsent();
+        } else {
+            a.HideAllBanners();
+            a.GiveConsent();
+        }
+        EXPECT_TRUE(a.banners().empty());
+    }
+}

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/flow/ScenarioDump.h"
 #include "game/flow/ScenarioRunner.h"
 #include "game/interaction/InteractableObjects.h"
 #include "platform/core/ComponentRegistry.h"
@@ -21,7 +22,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 #include "platform/ui/Text.h"
 #include "support/TempDir.h"
 
@@ -159,6 +163,15 @@ std::vector<std::string> TemplateNames() {
     for (const char* one : {"boxPrefab", "productList", "waitingProductForInstantiat", "shopLevelData"})
         out.push_back(gm[one]["template"].get<std::string>());
     return out;
+}
+
+// Loads the real store without its loader lines on stderr and runs its first frame.
+bool LoadTheStore(Engine& engine) {
+    platform::Log::SetStderr(false);
+    bool loaded = engine.LoadScene("NewGamePlay");
+    platform::Log::SetStderr(true);
+    if (loaded) engine.Step(0.02f);
+    return loaded;
 }
 
 }  // namespace
@@ -385,11 +398,7 @@ TEST(StoreContent, ScenariosOnTheRealStoreFindEverythingWhereTheStepsLookForIt) 
         SCOPED_TRACE(file);
         testsupport::TempDir dir;
         Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
-        platform::Log::SetStderr(false);
-        bool loaded = engine.LoadScene("NewGamePlay");
-        platform::Log::SetStderr(true);
-        ASSERT_TRUE(loaded);
-        engine.Step(0.02f);
+        ASSERT_TRUE(LoadTheStore(engine));
         scenario::Runner runner(engine, 0.02f, dir.str());
         scenario::Result r = runner.Run(ReadJson(std::string(MINIMART_TEST_DATA) + "/" + file));
         EXPECT_TRUE(r.ok) << r.message;
@@ -416,6 +425,43 @@ TEST(StoreContent, ShelfPriceTagsAreWorldCanvasesThatReadFromTheAisle) {
             EXPECT_LT(glm::dot(canvas->transform().forward(), unit->transform().forward()), -0.99f);
             EXPECT_GT(s->transform().InverseTransformPoint(canvas->transform().position()).z, 0.1f)
                 << "in front of its section's products";
+        }
+    }
+}
+
+// The controls at the desk never cover one another, on wide and on square screens: the
+// Interact circle, Leave Desk and Open / Close while the player serves, and with a payment
+// panel open the panel beside them (its CASH / CARD badge sits in its corner on purpose).
+TEST(StoreContent, TheDeskControlsNeverCoverOneAnother) {
+    testsupport::TempDir dir;
+    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    ASSERT_TRUE(LoadTheStore(engine));
+    auto rectOf = [&](const std::string& path) {
+        platform::SceneObject* o = scenario::FindObject(engine, path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->GetComponent<platform::RectTransform>()->screenRect : platform::Vec4(0);
+    };
+    auto overlap = [](const platform::Vec4& a, const platform::Vec4& b) {
+        return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+    };
+    const std::vector<std::vector<std::string>> views = {
+        {"HUD/InteractButton", "HUD/LeaveDeskButton", "HUD/OpenShopButton", "HUD/MoneyPanel", "HUD/ClockPanel"},
+        {"HUD/InteractButton", "HUD/OpenShopButton", "HUD/CashierChange", "HUD/MoneyPanel"},
+        {"HUD/InteractButton", "HUD/OpenShopButton", "HUD/CashierCard", "HUD/MoneyPanel"},
+    };
+    for (const glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(1920, 1080), glm::ivec2(1024, 768)}) {
+        SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+        platform::RenderSystem::Of(engine)->SetScreenSize(screen);
+        for (const auto& shown : views) {
+            for (const std::string& path : shown) scenario::FindObject(engine, path)->SetActive(true);
+            platform::UISystem::Of(engine)->Layout();
+            for (size_t i = 0; i < shown.size(); ++i) {
+                platform::Vec4 a = rectOf(shown[i]);
+                EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.z <= screen.x && a.y + a.w <= screen.y) << shown[i];
+                for (size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(overlap(a, rectOf(shown[j]))) << shown[i] << " and " << shown[j];
+            }
+            for (const std::string& path : shown) scenario::FindObject(engine, path)->SetActive(false);
         }
     }
 }

@@ -1,11 +1,15 @@
-// The real game, killed with SIGKILL at random moments of two scenarios and started again
+// The real game, killed with SIGKILL at random moments of three scenarios and started again
 // on what it left: every file loads without an error line, and nothing is lost or
 // duplicated across the files (products on shelves and in boxes, money against what it
-// bought, shop points against the boxes delivered).
+// bought and sold, shop points against the boxes delivered and the customers served).
+// Every scenario records, frame by frame, what the saves hold at the end of the frame; the
+// files the restart comes back with must show one of those states exactly: a stocking
+// step, a sale, a level-up with its reward is wholly in or wholly out.
 //
-// MINIMART_CRASH_KILLS sets the number of kills (default 20, shared by the scenarios),
+// MINIMART_CRASH_KILLS sets the number of kills (default 21, shared by the scenarios),
 // MINIMART_CRASH_SEED the seed (default: the clock; printed either way).
 // scripts/crash-test runs it with 100 kills.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -86,8 +90,9 @@ int Wait(pid_t pid, double limit = 180) {
 
 struct Files {
     json shelves, boxes, progress, settings;
-    int shelfProducts = 0, boxProducts = 0, units = 0, boxCount = 0;
-    float money = 0;
+    int shelfProducts = 0, boxProducts = 0, units = 0, boxCount = 0, spots = 0;
+    int level = 1, tutorialTask = 0;
+    float money = 0, points = 0;
     float totalPoints = 0;  // every point earned: the thresholds of the levels passed and the current points
     std::string problem;    // a file that is not whole
 };
@@ -115,13 +120,62 @@ Files Read(const std::string& dir) {
             f.boxProducts += b.value("productCount", 0);
             ++f.boxCount;
         }
-    if (f.settings.is_object()) f.money = f.settings["floats"].value("PREF_MONEY_COUNT", 0.0f);
+    if (f.settings.is_object()) {
+        f.money = f.settings["floats"].value("PREF_MONEY_COUNT", 0.0f);
+        for (auto& [key, value] : f.settings["ints"].items())
+            if (key.rfind("Spawner", 0) == 0 && value.is_number_integer()) f.spots += value.get<int>();
+    }
     if (f.progress.is_object()) {
-        int level = f.progress.value("shopLevel", 1);
-        for (int l = 1; l < level; ++l) f.totalPoints += float(l) * 100;
-        f.totalPoints += f.progress.value("currentShopPoints", 0.0f);
+        f.level = f.progress.value("shopLevel", 1);
+        f.points = f.progress.value("currentShopPoints", 0.0f);
+        f.tutorialTask = f.progress.value("tutorialtasknumber", 0);
+        for (int l = 1; l < f.level; ++l) f.totalPoints += float(l) * 100;
+        f.totalPoints += f.points;
     }
     return f;
+}
+
+// One line of a run's record (DIR/records/saves.jsonl): what the saves held at the end of a frame.
+struct State {
+    int frame = 0, shelfProducts = 0, boxProducts = 0, units = 0, spots = 0, level = 1, tutorialTask = 0;
+    float money = 0, points = 0;
+};
+
+std::vector<State> Record(const std::string& dir) {
+    std::vector<State> out;
+    std::istringstream lines(Slurp(dir + "/records/saves.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        json j = json::parse(line, nullptr, false);
+        if (!j.is_object()) continue;  // a line cut short by the kill
+        out.push_back({j.value("frame", 0), j.value("shelfProducts", 0), j.value("boxProducts", 0),
+                       j.value("units", 0), j.value("spots", 0), j.value("shopLevel", 1),
+                       j.value("tutorialTask", 0), j.value("money", 0.0f), j.value("shopPoints", 0.0f)});
+    }
+    return out;
+}
+
+std::string Describe(const State& s) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "shelves %d, boxes %d, units %d, spots %d, money %.2f, level %d, points %.1f, task %d",
+                  s.shelfProducts, s.boxProducts, s.units, s.spots, double(s.money), s.level, double(s.points),
+                  s.tutorialTask);
+    return buf;
+}
+
+// The files must show a state the killed run was in at the end of one of its frames (before
+// its first recorded frame: the state a first start makes, the whole run's first line).
+std::string CheckAgainstRecord(const Files& f, const std::vector<State>& record, const State& firstStart) {
+    State now{-1, f.shelfProducts, f.boxProducts, f.units, f.spots, f.level, f.tutorialTask, f.money, f.points};
+    auto same = [&](const State& s) {
+        return s.shelfProducts == now.shelfProducts && s.boxProducts == now.boxProducts && s.units == now.units &&
+               s.spots == now.spots && s.level == now.level && s.tutorialTask == now.tutorialTask &&
+               std::fabs(s.money - now.money) < 0.001f && std::fabs(s.points - now.points) < 0.001f;
+    };
+    if (same(firstStart)) return "";
+    for (const State& s : record)
+        if (same(s)) return "";
+    return "the files show a state the game never was in at a frame's end: " + Describe(now) +
+           (record.empty() ? std::string(" (nothing recorded)") : "; last recorded: " + Describe(record.back()));
 }
 
 struct Scenario {
@@ -166,11 +220,25 @@ std::string CheckOrders(const Files& f, const Files& whole) {
     return why;
 }
 
+// Customers buy at the desk, paid in cash and by card, up to the first level-up, whose
+// reward pays money in the frame the level goes up. Beyond the record: products are
+// never more than the store had, and every served customer brought its 20 points.
+std::string CheckSales(const Files& f, const Files&) {
+    std::string why;
+    int products = f.shelfProducts + f.boxProducts;
+    if (products > 18) why += "products " + std::to_string(products) + ", more than the 18 the store had; ";
+    float served = f.totalPoints / 20.0f;
+    if (std::fabs(served - std::round(served)) > 0.001f)
+        why += "points " + std::to_string(f.totalPoints) + " are not whole customers; ";
+    if (f.units == 1 && f.money < 100.0f - 0.001f) why += "money " + std::to_string(f.money) + " below what was left; ";
+    return why;
+}
+
 }  // namespace
 
 TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOrDuplicated) {
     ASSERT_TRUE(std::filesystem::exists(kGame)) << kGame;
-    int kills = std::getenv("MINIMART_CRASH_KILLS") ? std::atoi(std::getenv("MINIMART_CRASH_KILLS")) : 20;
+    int kills = std::getenv("MINIMART_CRASH_KILLS") ? std::atoi(std::getenv("MINIMART_CRASH_KILLS")) : 21;
     unsigned seed = std::getenv("MINIMART_CRASH_SEED")
                         ? unsigned(std::strtoul(std::getenv("MINIMART_CRASH_SEED"), nullptr, 10))
                         : unsigned(std::chrono::system_clock::now().time_since_epoch().count());
@@ -180,10 +248,12 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
     Scenario scenarios[] = {
         {"StockAndTakeBack.json", "0.02", CheckStocking},
         {"OrderAndDeliver.json", "0.1", CheckOrders},
+        {"SellAtTheDesk.json", "0.02", CheckSales},
     };
     int killed = 0, loadable = 0, conserved = 0, finishedFirst = 0;
     for (size_t si = 0; si < std::size(scenarios); ++si) {
         const Scenario& sc = scenarios[si];
+        const int killedBefore = killed, loadableBefore = loadable, conservedBefore = conserved;
         std::vector<std::string> args = {"--headless", "--dt", sc.dt, "--seed", "1", "--scenario", data + "/" + sc.file};
         // A whole run: how long it takes here, and the files it ends with.
         testsupport::TempDir wholeDir;
@@ -194,12 +264,17 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
         double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         Files whole = Read(wholeDir.str());
         ASSERT_EQ(sc.check(whole, whole), "") << sc.file << " (never killed)";
+        std::vector<State> wholeRecord = Record(wholeDir.str());
+        ASSERT_FALSE(wholeRecord.empty()) << sc.file << " recorded nothing";
+        ASSERT_EQ(CheckAgainstRecord(whole, wholeRecord, wholeRecord.front()), "") << sc.file << " (never killed)";
 
         int mine = kills / int(std::size(scenarios)) + (int(si) < kills % int(std::size(scenarios)) ? 1 : 0);
-        std::uniform_real_distribution<double> when(0.05 * seconds, 0.95 * seconds);
-        // Until `mine` kills hit a running game (a run a busy machine finished first is checked
-        // all the same but not counted), at most three tries a kill.
-        for (int k = 0, tries = 0; k < mine && tries < 3 * mine; ++tries) {
+        // Until `mine` kills hit a running game (a run that finished first is checked all the same
+        // but not counted), at most five tries a kill. A run that beat its kill shows the machine got
+        // faster than the timing run: later kills aim within the time that run took.
+        double window = seconds;
+        for (int k = 0, tries = 0; k < mine && tries < 5 * mine; ++tries) {
+            std::uniform_real_distribution<double> when(0.05 * window, 0.95 * window);
             testsupport::TempDir dir;
             auto a = args;
             a.insert(a.end(), {"--data-dir", dir.str()});
@@ -208,7 +283,8 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
             std::this_thread::sleep_for(std::chrono::duration<double>(at));
             kill(pid, SIGKILL);
             if (Wait(pid) != -SIGKILL) {
-                ++finishedFirst;  // a busy machine ran it through first
+                ++finishedFirst;
+                window = std::min(window, at);
             } else {
                 ++killed;
                 ++k;
@@ -229,10 +305,14 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
             EXPECT_EQ(errors, "") << where;
             EXPECT_EQ(now.problem, "") << where;
             if (code == 0 && errors.empty() && now.problem.empty()) ++loadable;
-            std::string why = now.problem.empty() ? sc.check(now, whole) : now.problem;
+            std::string why = now.problem.empty()
+                                  ? sc.check(now, whole) + CheckAgainstRecord(now, Record(dir.str()), wholeRecord.front())
+                                  : now.problem;
             EXPECT_EQ(why, "") << where;
             if (why.empty()) ++conserved;
         }
+        std::printf("crash test: %s: %d kills, %d restarts loadable, %d with nothing lost or duplicated\n", sc.file,
+                    killed - killedBefore, loadable - loadableBefore, conserved - conservedBefore);
     }
     std::printf("crash test: %d kills, %d restarts with every file loadable, %d with nothing lost or duplicated"
                 " (%d more runs had finished before their kill)\n",

@@ -448,3 +448,68 @@ TEST_F(UITest, FocusScopeIsWorkedWithKeysAndPad) {
     key(SDL_SCANCODE_E);
     EXPECT_EQ(seen.back(), "Behind");
 }
+
+// A key moves along the focused widget's row or column before it goes diagonally: from the
+// left of two wide buttons, Right reaches the other one, not a small button just above.
+TEST_F(UITest, FocusMovesAlongItsRowBeforeGoingDiagonally) {
+    SceneObject* panel = Widget("Panel", {0.5f, 0.5f}, {0, 0}, {900, 600});
+    panel->AddComponent<FocusScope>();
+    auto add = [&](const std::string& name, Vec2 pos, Vec2 size) {
+        SceneObject* o = Widget(name, {0.5f, 0.5f}, pos, size, panel);
+        o->AddComponent<Image>();
+        o->AddComponent<Button>();
+    };
+    add("Reset", {-200, 0}, {260, 90});
+    add("Note", {-100, 110}, {100, 64});
+    add("Confirm", {200, 0}, {260, 90});
+    panel->GetComponent<FocusScope>()->firstSelected = &panel->transform().Find("Reset")->gameObject();
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+    auto key = [&](SDL_Scancode k) {
+        input->HandleEvent(KeyEvent(k, true));
+        engine.Step(0.02f);
+        input->HandleEvent(KeyEvent(k, false));
+        engine.Step(0.02f);
+    };
+    struct {
+        SDL_Scancode key;
+        const char* focus;
+    } steps[] = {{SDL_SCANCODE_RIGHT, "Confirm"}, {SDL_SCANCODE_LEFT, "Reset"}, {SDL_SCANCODE_UP, "Note"},
+                 {SDL_SCANCODE_DOWN, "Reset"}};
+    ASSERT_NE(ui->focused(), nullptr);
+    ASSERT_EQ(ui->focused()->gameObject().name, "Reset");
+    for (const auto& st : steps) {
+        key(st.key);
+        ASSERT_NE(ui->focused(), nullptr);
+        EXPECT_EQ(ui->focused()->gameObject().name, st.focus);
+    }
+}
+
+// A key that is a shown button's own presses that button only, not the focused one too;
+// a key that belongs to no button presses the focused one.
+TEST_F(UITest, AButtonsOwnKeyNeverAlsoPressesTheFocusedOne) {
+    std::vector<std::string> seen;
+    auto add = [&](const std::string& name, Vec2 pos, const char* action) {
+        SceneObject* o = Widget(name, {0.5f, 0.5f}, pos, {260, 90});
+        o->AddComponent<Image>();
+        auto* b = o->AddComponent<Button>();
+        if (action) b->action = action;
+        b->onClick.listeners.Add([&seen, name] { seen.push_back(name); });
+    };
+    add("Leave", {0, -300}, nullptr);
+    add("Interact", {600, -300}, "Interact");
+    auto press = [&](SDL_Event down, SDL_Event up) {
+        input->HandleEvent(down);
+        engine.Step(0.02f);
+        input->HandleEvent(up);
+        engine.Step(0.02f);
+    };
+    engine.Step(0.02f);
+    press(KeyEvent(SDL_SCANCODE_DOWN, true), KeyEvent(SDL_SCANCODE_DOWN, false));  // the first key takes the focus
+    ASSERT_NE(ui->focused(), nullptr);
+    ASSERT_EQ(ui->focused()->gameObject().name, "Leave");
+    press(PadEvent(SDL_CONTROLLER_BUTTON_A, true), PadEvent(SDL_CONTROLLER_BUTTON_A, false));
+    press(KeyEvent(SDL_SCANCODE_E, true), KeyEvent(SDL_SCANCODE_E, false));
+    press(KeyEvent(SDL_SCANCODE_RETURN, true), KeyEvent(SDL_SCANCODE_RETURN, false));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Interact", "Interact", "Leave"}));
+}
