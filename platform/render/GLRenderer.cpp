@@ -649,12 +649,8 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
         in.normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
         in.color = mat.color;
         in.emission = glm::vec4(glm::vec3(mat.emission), glm::clamp(mat.smoothness, 0.0f, 1.0f));
-        float shade = shadows && it.renderer->receiveShadows ? shadowStrength : 0.0f;
-        // Wholly behind the still map's big casters seen from the light (the roof over the shop
-        // floor): in shade everywhere, so the shader skips the map lookups.
-        if (shade > 0 && lightOcclusionReady_ && lightOcclusion_.WhollyHidden(it.boundsMin, it.boundsMax))
-            shade = -shade;
-        in.texShadow = glm::vec4(mat.textureScale, shade, 0.0f);
+        in.texShadow = glm::vec4(mat.textureScale,
+                                 shadows && it.renderer->receiveShadows ? shadowStrength : 0.0f, 0.0f);
     }
     UploadInstances();
     uint32_t boundTex = ~0u;

@@ -94,30 +94,29 @@ void OcclusionBuffer::Finish() {
     depth_.swap(scratch_);
 }
 
-bool OcclusionBuffer::Behind(const glm::vec3& mn, const glm::vec3& mx, bool wholly) const {
-    if (occluders_ == 0) return false;
-    float sx0 = 1e30f, sy0 = 1e30f, sx1 = -1e30f, sy1 = -1e30f, zmin = 1e30f, zmax = -1e30f;
+bool OcclusionBuffer::Visible(const glm::vec3& mn, const glm::vec3& mx) const {
+    if (occluders_ == 0) return true;
+    float sx0 = 1e30f, sy0 = 1e30f, sx1 = -1e30f, sy1 = -1e30f, zmin = 1e30f;
     for (int i = 0; i < 8; ++i) {
         glm::vec3 p((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
         glm::vec4 c = viewProj_ * glm::vec4(p, 1);
-        if (c.w < kNearW) return false;
+        if (c.w < kNearW) return true;
         glm::vec3 ndc = glm::vec3(c) / c.w;
         sx0 = std::min(sx0, ndc.x), sx1 = std::max(sx1, ndc.x);
         sy0 = std::min(sy0, ndc.y), sy1 = std::max(sy1, ndc.y);
-        zmin = std::min(zmin, ndc.z), zmax = std::max(zmax, ndc.z);
+        zmin = std::min(zmin, ndc.z);
     }
-    if (wholly && (sx0 < -1 || sy0 < -1 || sx1 > 1 || sy1 > 1 || zmin < -1 || zmax > 1)) return false;
     int x0 = std::max(0, int(std::floor((sx0 * 0.5f + 0.5f) * float(width_))));
     int x1 = std::min(width_ - 1, int(std::floor((sx1 * 0.5f + 0.5f) * float(width_))));
     int y0 = std::max(0, int(std::floor((sy0 * 0.5f + 0.5f) * float(height_))));
     int y1 = std::min(height_ - 1, int(std::floor((sy1 * 0.5f + 0.5f) * float(height_))));
-    if (x0 > x1 || y0 > y1) return false;  // off the buffer: the frustum test decides
+    if (x0 > x1 || y0 > y1) return true;  // off the buffer: the frustum test decides
     for (int y = y0; y <= y1; ++y) {
         const float* row = &depth_[size_t(y) * size_t(width_)];
         for (int x = x0; x <= x1; ++x)
-            if (row[x] >= zmin) return false;
+            if (row[x] >= zmin) return true;
     }
-    return true;
+    return false;
 }
 
 }  // namespace platform

@@ -22,13 +22,10 @@ public:
     // Shrinks the covered area by one pixel; call once, after the occluders.
     void Finish();
     // False only when the world-space box is certainly hidden behind the occluders.
-    bool Visible(const glm::vec3& mn, const glm::vec3& mx) const { return !Behind(mn, mx, false); }
-    // True only when the whole box lies within the buffer's view and behind the occluders.
-    bool WhollyHidden(const glm::vec3& mn, const glm::vec3& mx) const { return Behind(mn, mx, true); }
+    bool Visible(const glm::vec3& mn, const glm::vec3& mx) const;
     int occluders() const { return occluders_; }
 
 private:
-    bool Behind(const glm::vec3& mn, const glm::vec3& mx, bool wholly) const;
     void Triangle(glm::vec4 a, glm::vec4 b, glm::vec4 c);
     void Raster(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
 

@@ -28,7 +28,7 @@ layout(location = 4) in mat4 iModel;      // 4 to 7
 layout(location = 8) in mat3 iNormalMat;  // 8 to 10
 layout(location = 11) in vec4 iColor;
 layout(location = 12) in vec4 iEmission;  // rgb emission, a smoothness
-layout(location = 13) in vec4 iTexShadow; // xy texture scale, z shadow strength (< 0: wholly shaded)
+layout(location = 13) in vec4 iTexShadow; // xy texture scale, z shadow strength
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj[2];
 out vec3 vWorld;
@@ -61,7 +61,7 @@ in vec4 vColor;
 in vec4 vShadow0;
 in vec4 vShadow1;
 flat in vec4 vEmission;
-flat in float vShadowOn;       // 0 none, else the shadow strength; < 0 wholly in shade, no lookups
+flat in float vShadowOn;       // 0 none, else the shadow strength
 uniform sampler2D uTex;
 uniform highp sampler2DShadow uShadowMap0;  // what stands still, kept between frames
 uniform highp sampler2DShadow uShadowMap1;  // what moved lately, drawn each frame
@@ -111,7 +111,7 @@ float Pcf(highp sampler2DShadow map, vec4 clip, float texel, float bias) {
     return s * 0.25;
 }
 float Shadow(float ndl) {
-    if (vShadowOn <= 0.0) return 1.0 + vShadowOn;
+    if (vShadowOn <= 0.0) return 1.0;
     float bias = mix(0.0012, 0.0004, ndl);
     float s = Pcf(uShadowMap0, vShadow0, uShadowTexel.x, bias);
     if (uMovingShadows > 0.5) s = min(s, Pcf(uShadowMap1, vShadow1, uShadowTexel.y, bias * 1.5));

@@ -1,5 +1,5 @@
 // The CPU depth buffer that leaves out what walls hide from the camera, and what roofs
-// hide from the sun: a 4 x 4 m wall 10 m in front of an eye looking down -Z, and a wall
+// hide from the sun (casters of the shadow maps): a 4 x 4 m wall 10 m in front of an eye looking down -Z, and a wall
 // wider than the view 50 m away.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 using namespace platform;
 
-TEST(OcclusionBufferTest, BoxesBehindTheWallAreHiddenAndOnlyThoseWhollyInViewAreWhollyHidden) {
+TEST(OcclusionBufferTest, OnlyBoxesWhollyBehindTheWallsAreHidden) {
     OcclusionBuffer buffer;
     glm::mat4 proj = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
     buffer.Begin(proj, 128, 128);
@@ -22,19 +22,16 @@ TEST(OcclusionBufferTest, BoxesBehindTheWallAreHiddenAndOnlyThoseWhollyInViewAre
     struct Case {
         const char* what;
         glm::vec3 centre, half;
-        bool visible, whollyHidden;
+        bool visible;
     };
     const Case cases[] = {
-        {"a crate behind the wall", {0, 0, -14}, {0.5f, 0.5f, 0.5f}, false, true},
-        {"a crate in front of it", {0, 0, -6}, {0.5f, 0.5f, 0.5f}, true, false},
-        {"a crate peeking out at the wall's side", {2.2f, 0, -14}, {0.5f, 0.5f, 0.5f}, true, false},
-        {"a crate half in and half behind the wall", {0, 0, -10}, {0.5f, 0.5f, 0.5f}, true, false},
-        {"a beam behind the far wall, reaching out of view", {0, 0, -60}, {200, 0.2f, 0.2f}, false, false},
-        {"a crate behind the far wall", {5, 3, -60}, {0.5f, 0.5f, 0.5f}, false, true},
-        {"a crate behind the eye", {0, 0, 5}, {0.5f, 0.5f, 0.5f}, true, false},
+        {"a crate behind the wall", {0, 0, -14}, {0.5f, 0.5f, 0.5f}, false},
+        {"a crate in front of it", {0, 0, -6}, {0.5f, 0.5f, 0.5f}, true},
+        {"a crate peeking out at the wall's side", {2.2f, 0, -14}, {0.5f, 0.5f, 0.5f}, true},
+        {"a crate half in and half behind the wall", {0, 0, -10}, {0.5f, 0.5f, 0.5f}, true},
+        {"a beam behind the far wall, reaching out of view", {0, 0, -60}, {200, 0.2f, 0.2f}, false},
+        {"a crate in front of the far wall", {12, 8, -45}, {0.5f, 0.5f, 0.5f}, true},
+        {"a crate behind the eye", {0, 0, 5}, {0.5f, 0.5f, 0.5f}, true},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(buffer.Visible(c.centre - c.half, c.centre + c.half), c.visible) << c.what;
-        EXPECT_EQ(buffer.WhollyHidden(c.centre - c.half, c.centre + c.half), c.whollyHidden) << c.what;
-    }
+    for (const Case& c : cases) EXPECT_EQ(buffer.Visible(c.centre - c.half, c.centre + c.half), c.visible) << c.what;
 }
