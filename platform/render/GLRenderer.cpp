@@ -350,7 +350,8 @@ uint32_t GLRenderer::TextureId(const Texture* t) {
     // so the tiles stay crisp into the distance instead of smearing.
     // (Software rasterisers filter these in the shader instead: see uTiledProbes.)
     if (t->repeat && maxAnisotropy_ > 1 && !softwareAniso_)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(maxAnisotropy_, float(kTiledProbes)));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        std::min(maxAnisotropy_, float(kTiledProbes)));
     g.version = t->version;
     system_.mutableStats().stateChanges++;
     return g.id;

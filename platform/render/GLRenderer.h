@@ -146,7 +146,7 @@ private:
     glm::vec3 shadowLightDir_{0, -1, 0};  // the light direction both maps were fitted for
     OcclusionBuffer lightOcclusion_;      // the still map's big casters, seen from the light
     bool lightOcclusionReady_ = false;
-    size_t lastCasterCount_ = 0;          // casters the last DrawCasters drew
+    size_t lastCasterCount_ = 0;  // casters the last DrawCasters drew
     uint32_t instanceVbo_ = 0;
     float maxAnisotropy_ = 0;  // 0 where the GL has no anisotropic filtering
     bool softwareAniso_ = false;  // tiled textures filtered by the shader (software GL)

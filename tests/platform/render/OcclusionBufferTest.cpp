@@ -1,6 +1,6 @@
-// The CPU depth buffer that leaves out what walls hide from the camera, and what roofs
-// hide from the sun (casters of the shadow maps): a 4 x 4 m wall 10 m in front of an eye looking down -Z, and a wall
-// wider than the view 50 m away.
+// The CPU depth buffer that leaves out what walls hide from the camera, and what roofs hide
+// from the sun (casters of the shadow maps): a 4 x 4 m wall 10 m in front of an eye looking
+// down -Z, and a wall wider than the view 50 m away.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -16,7 +16,8 @@ TEST(OcclusionBufferTest, OnlyBoxesWhollyBehindTheWallsAreHidden) {
     buffer.Begin(proj, 128, 128);
     MeshData wall = shapes::Box(glm::vec3(4, 4, 0.2f));
     buffer.AddOccluder(wall, glm::translate(glm::mat4(1), glm::vec3(0, 0, -10)));
-    buffer.AddOccluder(wall, glm::scale(glm::translate(glm::mat4(1), glm::vec3(0, 0, -50)), glm::vec3(100, 100, 1)));
+    buffer.AddOccluder(
+        wall, glm::scale(glm::translate(glm::mat4(1), glm::vec3(0, 0, -50)), glm::vec3(100, 100, 1)));
     buffer.Finish();
 
     struct Case {
@@ -33,5 +34,6 @@ TEST(OcclusionBufferTest, OnlyBoxesWhollyBehindTheWallsAreHidden) {
         {"a crate in front of the far wall", {12, 8, -45}, {0.5f, 0.5f, 0.5f}, true},
         {"a crate behind the eye", {0, 0, 5}, {0.5f, 0.5f, 0.5f}, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(buffer.Visible(c.centre - c.half, c.centre + c.half), c.visible) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(buffer.Visible(c.centre - c.half, c.centre + c.half), c.visible) << c.what;
 }
