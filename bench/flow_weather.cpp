@@ -5,24 +5,19 @@
 //   bench_flow_weather --benchmark_filter=Rain
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "BenchWindow.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/weather/WeatherClock.h"
-#include "platform/window/GLContext.h"
 
 using namespace platform;
-
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
 
 namespace {
 std::string DataDir(const char* name) {
@@ -31,28 +26,9 @@ std::string DataDir(const char* name) {
     return dir;
 }
 
-struct Window {
-    VirtualDisplay display;
-    GLContext gl;
-    bool ok = false;
-    Window() {
-        Log::SetStderr(false);
-        std::string error;
-        if (!display.Ensure(error) || !gl.Create("bench", 1280, 720, SDL_WINDOW_HIDDEN, error)) {
-            std::fprintf(stderr, "flow bench: %s\n", error.c_str());
-            return;
-        }
-        SDL_GL_SetSwapInterval(0);
-        ok = true;
-    }
-};
-Window& TheWindow() {
-    static Window w;
-    return w;
-}
 
 void StoreFrames(benchmark::State& state, const char* weather) {
-    Window& w = TheWindow();
+    benchwindow::Window& w = benchwindow::The();
     if (!w.ok) {
         state.SkipWithError("no OpenGL context");
         return;

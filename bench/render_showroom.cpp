@@ -2,41 +2,27 @@
 // renderer under Xvfb when there is no display), against a frame that only clears.
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "BenchWindow.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/window/GLContext.h"
 
 using namespace platform;
 
-// Mesa and the X libraries keep allocations to the end of the process (see the render tests).
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 namespace {
 struct Stage {
-    VirtualDisplay display;
-    GLContext gl;
     std::unique_ptr<Engine> engine;
     RenderSystem* rs = nullptr;
     std::string dataDir = (std::filesystem::temp_directory_path() / "minimart-bench-render").string();
     bool ok = false;
     Stage() {
-        Log::SetStderr(false);
-        std::string error;
-        if (!display.Ensure(error) || !gl.Create("bench", 1280, 720, SDL_WINDOW_HIDDEN, error)) {
-            std::fprintf(stderr, "render bench: %s\n", error.c_str());
-            return;
-        }
-        SDL_GL_SetSwapInterval(0);
+        if (!benchwindow::The().ok) return;
         engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dataDir, ""});
         rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({1280, 720});

@@ -5,27 +5,21 @@
 //   bench_render_store --benchmark_filter=units48
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <ctime>
 #include <filesystem>
 #include <memory>
 
+#include "BenchWindow.h"
 #include "StoreFixtures.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/FirstPersonController.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/window/GLContext.h"
 
 using namespace platform;
-
-// Mesa and the X libraries keep allocations to the end of the process (see the render tests).
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
 
 namespace {
 // CPU time of every thread of the process (the rasteriser's threads too), in ms: on a
@@ -36,30 +30,10 @@ double ProcessCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
-struct Window {
-    VirtualDisplay display;
-    GLContext gl;
-    bool ok = false;
-    Window() {
-        Log::SetStderr(false);
-        std::string error;
-        if (!display.Ensure(error) || !gl.Create("bench", 1280, 720, SDL_WINDOW_HIDDEN, error)) {
-            std::fprintf(stderr, "render bench: %s\n", error.c_str());
-            return;
-        }
-        SDL_GL_SetSwapInterval(0);
-        ok = true;
-    }
-};
-Window& TheWindow() {
-    static Window w;
-    return w;
-}
-
 // inside: the player stands in the doorway looking into the shop (the fittings, the lamps,
 // the fridges), rather than on the pavement in front of it.
 void Frames(benchmark::State& state, const char* scene, int units, int boxes, bool clearOnly, bool inside = false) {
-    Window& w = TheWindow();
+    benchwindow::Window& w = benchwindow::The();
     if (!w.ok) {
         state.SkipWithError("no OpenGL context");
         return;
@@ -83,18 +57,26 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         for (int i = 0; i < 60; ++i) engine->Step(1.0f / 60);
         glFinish();
         double cpu0 = ProcessCpuMs();
+        int redraws0 = rs->gl()->staticShadowRedraws;
+        // Per frame, averaged: a frame that draws the still shadow map again counts its share.
+        double draws = 0, culled = 0, triangles = 0, shadowTriangles = 0;
         for (auto _ : state) {
             engine->Step(1.0f / 60);
             w.gl.Swap();
             glFinish();  // count the GPU's (here: the CPU rasteriser's) work too
+            const RenderStats& st = rs->stats();
+            draws += st.drawCalls, culled += st.culled;
+            triangles += double(st.triangles), shadowTriangles += double(st.shadowTriangles);
         }
-        state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / double(state.iterations());
-        state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["drawCalls"] = rs->stats().drawCalls;
-        state.counters["culled"] = rs->stats().culled;
-        state.counters["triangles"] = double(rs->stats().triangles);
-        state.counters["shadowTriangles"] = double(rs->stats().shadowTriangles);
-        state.counters["stillShadowRedraws"] = rs->gl()->staticShadowRedraws;
+        double n = double(state.iterations());
+        state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / n;
+        state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+        state.counters["drawCalls"] = draws / n;
+        state.counters["culled"] = culled / n;
+        state.counters["triangles"] = triangles / n;
+        state.counters["shadowTriangles"] = shadowTriangles / n;
+        // Of the timed frames, the share that drew the still map again.
+        state.counters["stillShadowRedraws"] = double(rs->gl()->staticShadowRedraws - redraws0) / n;
         state.SetLabel(rs->gl()->rendererName);
         rs->DetachGL();
     }

@@ -27,6 +27,14 @@
 namespace platform {
 
 namespace {
+// Most probes (or hardware anisotropy) for tiled textures seen at a slant.
+constexpr int kTiledProbes = 8;
+
+// Blended over the scene in the see-through pass; neither hides nor occludes anything.
+bool SeeThrough(const Material& m) {
+    return m.color.a < 1.0f;
+}
+
 bool IsGLES() {
     return !epoxy_is_desktop_gl();
 }
@@ -177,6 +185,11 @@ bool GLRenderer::Init(std::string& error) {
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
+    // Mesa's software rasterisers pay several times a plain lookup for their anisotropic
+    // filtering (llvmpipe: about a third of a store frame); the shader's own probes look
+    // the same for a fraction of it.
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (rendererName.find(soft) != std::string::npos) softwareAniso_ = true;
 
     // Stream buffers: particles and lines, and the UI.
     glGenVertexArrays(1, &streamVao_);
@@ -335,8 +348,10 @@ uint32_t GLRenderer::TextureId(const Texture* t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     // Tiled surfaces (floors, walls) are seen at grazing angles: filter them anisotropically
     // so the tiles stay crisp into the distance instead of smearing.
-    if (t->repeat && maxAnisotropy_ > 1)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(maxAnisotropy_, 8.0f));
+    // (Software rasterisers filter these in the shader instead: see uTiledProbes.)
+    if (t->repeat && maxAnisotropy_ > 1 && !softwareAniso_)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        std::min(maxAnisotropy_, float(kTiledProbes)));
     g.version = t->version;
     system_.mutableStats().stateChanges++;
     return g.id;
@@ -439,11 +454,67 @@ bool Moved(const glm::mat4& a, const glm::mat4& b) {
     return false;
 }
 
+// How far the light may turn before the shadow maps follow (cos of 0.3 degrees).
+const float kLightTurn = std::cos(glm::radians(0.3f));
 // Frames a renderer must stand still before its shadow joins the cached map.
 constexpr uint64_t kStillFrames = 30;
+
+// Few triangles, wide and tall, opaque: a wall, a door, a shelf frame.
+bool IsOccluder(const MeshData& m, const Material& mat, const glm::vec3& mn, const glm::vec3& mx) {
+    if (m.indices.size() > 3 * 256 || SeeThrough(mat)) return false;
+    glm::vec3 e = mx - mn;
+    float lo = std::min({e.x, e.y, e.z}), hi = std::max({e.x, e.y, e.z});
+    float mid = e.x + e.y + e.z - lo - hi;
+    return mid >= 0.9f;
+}
 }  // namespace
 
-void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters) {
+void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders) {
+    Frustum fr(map.viewProj);
+    struct Entry {
+        GLMesh* mesh;
+        MeshRenderer* r;
+    };
+    std::vector<Entry> list;
+    list.reserve(casters.size());
+    std::vector<glm::vec3> bounds;  // min, max of each caster in `list`
+    bounds.reserve(casters.size() * 2);
+    for (MeshRenderer* r : casters) {
+        glm::vec3 mn, mx;
+        r->WorldBounds(mn, mx);
+        if (!fr.Sphere((mn + mx) * 0.5f, glm::length(mx - mn) * 0.5f)) continue;
+        if (GLMesh* m = Mesh(r->sharedMesh())) {
+            list.push_back({m, r});
+            bounds.push_back(mn);
+            bounds.push_back(mx);
+        }
+    }
+    // Seen from the light, whatever lies wholly behind a roof, a wall or a shelf frame adds
+    // nothing to the map: only the nearest depth is kept. The still map's big casters are
+    // kept in a small CPU depth buffer and both maps leave out what they hide.
+    if (buildOccluders) {
+        lightOcclusion_.Begin(map.viewProj, 256, 256);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const MeshData* md = list[i].r->meshData();
+            if (md && IsOccluder(*md, list[i].r->material, bounds[2 * i], bounds[2 * i + 1]))
+                lightOcclusion_.AddOccluder(*md, list[i].r->renderCache.model);
+        }
+        lightOcclusion_.Finish();
+        lightOcclusionReady_ = lightOcclusion_.occluders() > 0;
+    }
+    if (lightOcclusionReady_) {
+        size_t k = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const MeshData* md = list[i].r->meshData();
+            bool occluder = buildOccluders && md &&
+                            IsOccluder(*md, list[i].r->material, bounds[2 * i], bounds[2 * i + 1]);
+            if (occluder || lightOcclusion_.Visible(bounds[2 * i], bounds[2 * i + 1])) list[k++] = list[i];
+        }
+        list.resize(k);
+    }
+    lastCasterCount_ = list.size();
+    // A moving map with nothing in it is neither cleared nor sampled.
+    if (list.empty() && !buildOccluders) return;
     glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
     glViewport(0, 0, map.size, map.size);
     glDepthMask(GL_TRUE);
@@ -454,19 +525,6 @@ void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& c
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(map.viewProj));
-    Frustum fr(map.viewProj);
-    struct Entry {
-        GLMesh* mesh;
-        MeshRenderer* r;
-    };
-    std::vector<Entry> list;
-    list.reserve(casters.size());
-    for (MeshRenderer* r : casters) {
-        glm::vec3 mn, mx;
-        r->WorldBounds(mn, mx);
-        if (!fr.Sphere((mn + mx) * 0.5f, glm::length(mx - mn) * 0.5f)) continue;
-        if (GLMesh* m = Mesh(r->sharedMesh())) list.push_back({m, r});
-    }
     std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.mesh->vao < b.mesh->vao; });
     instances_.resize(list.size());
     for (size_t i = 0; i < list.size(); ++i) instances_[i].model = list[i].r->renderCache.model;
@@ -514,11 +572,16 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     // only when the camera has gone a quarter of it from the last fit.
     float radius = std::max(shadowDistance * 0.6f, 1.0f);
     if (!still_.valid || glm::length(v.position - still_.fitCentre) > radius * 0.25f) still_.fitCentre = v.position;
+    // The sun creeps across the sky all day: the maps keep the direction they were drawn
+    // for until it has turned by a visible angle (a few millimetres of shadow), or the
+    // still map would be drawn again every frame.
+    if (!still_.valid || glm::dot(lightDir, shadowLightDir_) < kLightTurn) shadowLightDir_ = lightDir;
+    lightDir = shadowLightDir_;
     glm::mat4 stillVP = FitLight(still_.fitCentre, radius, lightDir, still_.size);
     signature = MixFloats(signature, glm::value_ptr(stillVP), 16);
     if (!still_.valid || signature != still_.signature) {
         still_.viewProj = stillVP;
-        DrawCasters(still_, stillCasters_);
+        DrawCasters(still_, stillCasters_, true);
         still_.signature = signature;
         still_.valid = true;
         ++staticShadowRedraws;
@@ -526,7 +589,8 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     movingShadows_ = !movingCasters_.empty();
     if (movingShadows_) {
         moving_.viewProj = FitLight(v.position, radius, lightDir, moving_.size);
-        DrawCasters(moving_, movingCasters_);
+        DrawCasters(moving_, movingCasters_, false);
+        movingShadows_ = lastCasterCount_ > 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, currentFbo_);
     glViewport(0, 0, v.width, v.height);
@@ -593,6 +657,8 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
     uint32_t boundTex = ~0u;
     auto& stats = system_.mutableStats();
     stats.stateChanges++;
+    int boundProbes = 0;
+    glUniform1i(lit_.U("uTiledProbes"), 0);
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture) ++j;
@@ -600,6 +666,15 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
             glBindTexture(GL_TEXTURE_2D, items[i].texture);
             boundTex = items[i].texture;
             stats.stateChanges++;
+        }
+        int probes = items[i].texture == whiteTex_ ? -1 : 0;  // white: no lookup at all
+        if (softwareAniso_ && probes == 0) {
+            const Texture* t = items[i].renderer->texture();
+            if (t && t->repeat) probes = kTiledProbes;
+        }
+        if (probes != boundProbes) {
+            glUniform1i(lit_.U("uTiledProbes"), probes);
+            boundProbes = probes;
         }
         glBindVertexArray(items[i].mesh->vao);
         PointInstances(i);
@@ -1034,8 +1109,8 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
     std::vector<DrawItem> seeThrough;
     for (const DrawItem& it : items)
-        if (it.renderer->material.color.a < 1.0f) seeThrough.push_back(it);
-    std::erase_if(items, [](const DrawItem& it) { return it.renderer->material.color.a < 1.0f; });
+        if (SeeThrough(it.renderer->material)) seeThrough.push_back(it);
+    std::erase_if(items, [](const DrawItem& it) { return SeeThrough(it.renderer->material); });
     DrawOpaque(v, items, shadows, light ? light->shadowStrength : 0, dir, lc);
     if (sky) DrawSky(v);
     DrawTranslucent(v, seeThrough, dir, lc);
@@ -1044,17 +1119,6 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     DrawParticles(v);
     DrawOutlines(v);
 }
-
-namespace {
-// Few triangles, wide and tall, opaque: a wall, a door, a shelf frame.
-bool IsOccluder(const MeshData& m, const Material& mat, const glm::vec3& mn, const glm::vec3& mx) {
-    if (m.indices.size() > 3 * 256 || mat.color.a < 0.99f) return false;
-    glm::vec3 e = mx - mn;
-    float lo = std::min({e.x, e.y, e.z}), hi = std::max({e.x, e.y, e.z});
-    float mid = e.x + e.y + e.z - lo - hi;
-    return mid >= 0.9f;
-}
-}  // namespace
 
 void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) {
     occlusionReady_ = false;

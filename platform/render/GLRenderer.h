@@ -111,7 +111,9 @@ private:
     void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
     // Fits and (when needed) redraws the shadow maps; false when no map has anything to show.
     bool ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir);
-    void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters);
+    // Draws the casters into `map`, leaving out what the light-space occluders hide; with
+    // `buildOccluders` the big casters among them become those occluders first.
+    void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders);
     bool MakeShadowMap(ShadowMap& map, int size);
     void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows, float shadowStrength,
                     glm::vec3 lightDir, glm::vec3 lightColor, bool translucent = false);
@@ -141,8 +143,13 @@ private:
     uint32_t whiteTex_ = 0;
     ShadowMap still_, moving_;
     bool movingShadows_ = false;
+    glm::vec3 shadowLightDir_{0, -1, 0};  // the light direction both maps were fitted for
+    OcclusionBuffer lightOcclusion_;      // the still map's big casters, seen from the light
+    bool lightOcclusionReady_ = false;
+    size_t lastCasterCount_ = 0;  // casters the last DrawCasters drew
     uint32_t instanceVbo_ = 0;
     float maxAnisotropy_ = 0;  // 0 where the GL has no anisotropic filtering
+    bool softwareAniso_ = false;  // tiled textures filtered by the shader (software GL)
     OcclusionBuffer occlusion_;
     bool occlusionReady_ = false;  // occlusion_ holds this camera's occluders
     std::vector<Instance> instances_;

@@ -77,7 +77,27 @@ uniform vec3 uInteriorMin;
 uniform vec3 uInteriorMax;
 uniform vec3 uInteriorLight;
 uniform float uTranslucent;    // 1 in the see-through pass: the material's alpha blends
+uniform int uTiledProbes;      // < 0 untextured (white); > 1: filter along the view's slant, at most so many probes
 out vec4 fragColor;
+// Anisotropic filtering done in the shader, for rasterisers whose own is slow: as many
+// trilinear probes as the pixel's footprint is longer than wide, spread along its long
+// axis, each as sharp as the short axis allows, so tiled floors stay crisp into the distance.
+vec4 Albedo() {
+    if (uTiledProbes < 0) return vec4(1.0);
+    if (uTiledProbes <= 1) return texture(uTex, vUV);
+    vec2 dx = dFdx(vUV), dy = dFdy(vUV);
+    float lx = length(dx), ly = length(dy);
+    bool xMajor = lx >= ly;
+    vec2 major = xMajor ? dx : dy;
+    float n = min(ceil(max(lx, ly) / max(min(lx, ly), 1e-8)), float(uTiledProbes));
+    vec2 gx = xMajor ? dx / n : dx, gy = xMajor ? dy : dy / n;
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < 8; ++i) {
+        if (float(i) >= n) break;
+        sum += textureGrad(uTex, vUV + major * ((float(i) + 0.5) / n - 0.5), gx, gy);
+    }
+    return sum / n;
+}
 // Four bilinear compare lookups spread over a 3x3 texel footprint: soft edges, no stair-steps.
 float Pcf(highp sampler2DShadow map, vec4 clip, float texel, float bias) {
     vec3 p = clip.xyz / clip.w * 0.5 + 0.5;
@@ -99,7 +119,7 @@ float Shadow(float ndl) {
 }
 void main() {
     vec3 n = normalize(vNormal);
-    vec4 albedo = texture(uTex, vUV) * vColor;
+    vec4 albedo = Albedo() * vColor;
     vec3 ambient = n.y > 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
     vec3 inside = smoothstep(uInteriorMin - 0.5, uInteriorMin, vWorld) * (1.0 - smoothstep(uInteriorMax, uInteriorMax + 0.5, vWorld));
     ambient = max(ambient, uInteriorLight * (0.8 + 0.2 * n.y) * inside.x * inside.y * inside.z);

@@ -38,9 +38,13 @@ def metal(v=0.32):
 def gondola_frame(w, d, h, shelf_ys, back_color, lip_color, top_color):
     p = [cube(-w / 2 + 0.03, h / 2, 0, 0.06, h, d, metal()),
          cube(w / 2 - 0.03, h / 2, 0, 0.06, h, d, metal()),
-         cube(0, h / 2, -d / 2 + 0.015, w, h, 0.03, back_color),
-         cube(0, 0.05, 0, w, 0.1, d, metal(0.25)),
-         cube(0, h - 0.02, 0, w, 0.04, d, metal())]
+         # The back panel stands a millimetre proud of the posts behind and at the sides (and
+         # as much below the top): faces sharing a plane with another part's would fight over
+         # the same pixels along the unit's edges.
+         cube(0, (h - 0.001) / 2, -d / 2 + 0.014, w + 0.002, h - 0.001, 0.03, back_color),
+         # Base and top a millimetre inside the posts' sides (the top a millimetre above them).
+         cube(0, 0.05, 0, w - 0.002, 0.1, d - 0.002, metal(0.25)),
+         cube(0, h - 0.019, 0, w - 0.002, 0.04, d - 0.002, metal())]
     for y in shelf_ys:
         p.append(cube(0, y - 0.015, 0, w - 0.12, 0.03, d - 0.03, (0.66, 0.68, 0.71)))
         p.append(cube(0, y - 0.02, d / 2 - 0.01, w - 0.12, 0.06, 0.02, lip_color))

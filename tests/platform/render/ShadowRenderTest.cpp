@@ -1,0 +1,136 @@
+// The shadow maps on real OpenGL (Mesa's software renderer under Xvfb): a ground, a post
+// standing on it and a roof that can be put over it, lit by a sun high in the sky.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "support/GLSuite.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+// (The leak check of this program is turned off in ShowroomRenderTest.cpp, for Mesa's sake.)
+
+namespace {
+constexpr int kW = 320, kH = 240;
+}  // namespace
+
+class ShadowRenderTest : public ::testing::Test {
+protected:
+    static inline testsupport::GLSuite glSuite;
+
+    static void SetUpTestSuite() { glSuite.Open("shadow test", kW, kH); }
+    static void TearDownTestSuite() { glSuite.Close(); }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<Engine> engine;
+    RenderSystem* rs = nullptr;
+    Light* sun = nullptr;
+    SceneObject* roof = nullptr;
+    SceneObject* post = nullptr;
+    int64_t maxShadowTriangles = 0;  // the most shadow triangles of one frame in the last Steps
+
+    void SetUp() override {
+        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
+        engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir.str(), ""});
+        rs = RenderSystem::Of(*engine);
+        rs->SetScreenSize({kW, kH});
+        ASSERT_TRUE(rs->AttachGL());
+        rs->gl()->offscreen = true;
+        rs->environment.fog = false;
+        rs->environment.skyboxEnabled = false;
+
+        SceneObject* cam = engine->CreateObject("Camera");
+        auto* c = cam->AddComponent<Camera>();
+        c->clearFlags = "SolidColor";
+        c->fieldOfView = 60;
+        cam->transform().SetPosition(Vec3(0, 5, -7));
+        cam->transform().LookAt(Vec3(0, 0, 0));
+        SceneObject* light = engine->CreateObject("Sun");
+        light->transform().LookAt(Vec3(0.6f, -1, 0.4f));
+        sun = light->AddComponent<Light>();
+        sun->shadowStrength = 1;
+
+        SceneObject* ground = engine->CreateObject("Ground");
+        ground->transform().SetPosition(Vec3(0, -0.05f, 0));
+        ground->transform().SetLocalScale(Vec3(12, 0.1f, 12));
+        ground->AddComponent<MeshRenderer>()->material.color = Vec4(0.8f, 0.8f, 0.8f, 1);
+        post = engine->CreateObject("Post");
+        post->transform().SetPosition(Vec3(0, 1, 0));
+        post->AddComponent<MeshRenderer>()->mesh = "Cylinder";
+        post->transform().SetLocalScale(Vec3(0.6f, 2, 0.6f));
+        roof = engine->CreateObject("Roof");
+        roof->transform().SetPosition(Vec3(0, 3.5f, 0));
+        roof->transform().SetLocalScale(Vec3(8, 0.2f, 8));
+        roof->AddComponent<MeshRenderer>();
+        roof->SetActive(false);
+        Steps(40);  // everything has stood still long enough for the cached map
+    }
+    void TearDown() override {
+        if (rs) rs->DetachGL();
+        engine.reset();
+    }
+    void Steps(int n) {
+        maxShadowTriangles = 0;
+        for (int i = 0; i < n; ++i) {
+            engine->Step(1.0f / 60);
+            maxShadowTriangles = std::max(maxShadowTriangles, rs->stats().shadowTriangles);
+        }
+    }
+    int Redraws() const { return rs->gl()->staticShadowRedraws; }
+    // Brightness of the ground at a world point.
+    float GroundAt(Vec3 p) {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(rs->ReadFrame(px, w, h));
+        Vec3 s = Camera::main()->WorldToScreenPoint(p);
+        const uint8_t* c = &px[(size_t(s.y) * size_t(w) + size_t(s.x)) * 4];
+        return float(c[0] + c[1] + c[2]) / (3 * 255.0f);
+    }
+    // Where the post's shadow falls on the ground: the shadow of its axis 1.5 m up.
+    Vec3 ShadowSpot() const { return Vec3(0, 1.5f, 0) + sun->direction() / -sun->direction().y * 1.5f; }
+};
+
+TEST_F(ShadowRenderTest, StillShadowsAreDrawnOnceWhileTheSunCreepsAndFollowItWhenItTurns) {
+    ASSERT_LT(GroundAt(ShadowSpot()), GroundAt(Vec3(-3, 0, 2)) - 0.2f) << "the post casts";
+    int drawn = Redraws();
+    Transform& t = sun->transform();
+    // A sun crossing the sky: a few hundredths of a degree a frame.
+    for (int i = 0; i < 6; ++i) {
+        t.SetRotation(t.rotation() * QuatFromEuler(Vec3(0.04f, 0, 0)));
+        Steps(1);
+    }
+    EXPECT_EQ(Redraws(), drawn) << "nothing moved far enough to draw the still map again";
+    EXPECT_EQ(maxShadowTriangles, 0);
+    t.SetRotation(t.rotation() * QuatFromEuler(Vec3(0, 4, 0)));
+    Steps(1);
+    EXPECT_EQ(Redraws(), drawn + 1) << "a turned sun moves the shadows";
+    EXPECT_LT(GroundAt(ShadowSpot()), GroundAt(Vec3(-3, 0, 2)) - 0.2f);
+}
+
+TEST_F(ShadowRenderTest, CastersHiddenFromTheLightUnderARoofAreLeftOutOfTheMap) {
+    // Each change of what stands still draws the cached map again, once.
+    post->SetActive(false);
+    Steps(2);
+    int64_t groundOnly = maxShadowTriangles;
+    post->SetActive(true);
+    Steps(2);
+    ASSERT_GT(maxShadowTriangles, groundOnly) << "in the open the post is drawn into the map";
+    float lit = GroundAt(Vec3(-4.5f, 0, 4.5f));
+
+    roof->SetActive(true);
+    Steps(40);  // moving at first (it is new), then in the cached map
+    EXPECT_EQ(maxShadowTriangles, groundOnly + 12) << "the roof's box is added, the post under it left out";
+    // Under the roof's shadow the post's spot is as dark as the ground beside it; out in the
+    // sun the ground stays as it was.
+    Vec3 besideInShade(1.5f, 0, 0.5f);
+    EXPECT_NEAR(GroundAt(ShadowSpot()), GroundAt(besideInShade), 0.02f);
+    EXPECT_LT(GroundAt(besideInShade), lit - 0.2f);
+    EXPECT_NEAR(GroundAt(Vec3(-4.5f, 0, 4.5f)), lit, 0.02f);
+}
