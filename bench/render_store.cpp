@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/FirstPersonController.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
 
@@ -32,7 +33,11 @@ double ProcessCpuMs() {
 
 // inside: the player stands in the doorway looking into the shop (the fittings, the lamps,
 // the fridges), rather than on the pavement in front of it.
-void Frames(benchmark::State& state, const char* scene, int units, int boxes, bool clearOnly, bool inside = false) {
+// settled: the loaded boxes are given the seconds they take to fall asleep first (frames that
+// only clear, so it is quick), so the figure is the store a player sees once it stands still
+// rather than the first seconds after loading, while the boxes still shift the still shadow map.
+void Frames(benchmark::State& state, const char* scene, int units, int boxes, bool clearOnly, bool inside = false,
+            bool settled = false) {
     benchwindow::Window& w = benchwindow::The();
     if (!w.ok) {
         state.SkipWithError("no OpenGL context");
@@ -53,6 +58,12 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         if (inside)
             if (auto* body = engine->activeScene().FindComponent<FirstPersonController>())
                 body->transform().SetPosition(Vec3(3.0f, 0, 1.0f));
+        if (settled) {
+            rs->gl()->clearOnly = true;
+            for (int i = 0; i < 8 * 60; ++i) engine->Step(1.0f / 60);
+            rs->gl()->clearOnly = clearOnly;
+            if (auto* world = PhysicsWorld::Of(*engine)) state.counters["awake_bodies"] = double(world->AwakeBodyCount());
+        }
         // Boxes settle and the first frames upload meshes and textures.
         for (int i = 0; i < 60; ++i) engine->Step(1.0f / 60);
         glFinish();
@@ -92,6 +103,10 @@ static void BM_StoreFrameInside(benchmark::State& state) {
     const auto& s = benchfixtures::kStores[state.range(0)];
     Frames(state, "NewGamePlay", s.units, s.boxes, false, true);
 }
+static void BM_StoreFrameSettled(benchmark::State& state) {
+    const auto& s = benchfixtures::kStores[state.range(0)];
+    Frames(state, "NewGamePlay", s.units, s.boxes, false, false, true);
+}
 static void BM_YardFrame(benchmark::State& state) {
     Frames(state, "Yard", 0, 0, false);
 }
@@ -106,4 +121,5 @@ static void StoreArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ClearAndSwapFrame)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_YardFrame)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_StoreFrame)->Apply(StoreArgs)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_StoreFrameSettled)->Apply(StoreArgs)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_StoreFrameInside)->Apply(StoreArgs)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
