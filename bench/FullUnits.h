@@ -32,4 +32,19 @@ inline void Fill(testsupport::StockingStore& s, int units, int boxes) {
     s.Frames(1);
 }
 
+// The player holding the first box at the first section with one slot free: each
+// PlaceProducts call is then one stocking step. Returns that section.
+inline InteractableObjects* ReadyToStock(testsupport::StockingStore& s) {
+    InteractableObjects* box = s.Boxes()[0];
+    InteractableObjects* sec = s.Section(0, 0);
+    s.player->newtarget = &box->gameObject();
+    s.player->PickUpObject();
+    s.Seconds(0.5f);
+    s.Aim(sec->gameObject());
+    platform::Destroy(sec->productPlacedShelf.back().Get());
+    sec->productPlacedShelf.pop_back();
+    s.Frames(1);
+    return sec;
+}
+
 }  // namespace benchstore

@@ -43,15 +43,7 @@ static void BM_StockingStepWithCommit(benchmark::State& state) {
     testsupport::StockingStore s;
     s.options.backgroundSaves = true;
     Fill(s, 12, 20);
-    InteractableObjects* box = s.Boxes()[0];
-    InteractableObjects* sec = s.Section(0, 0);
-    s.player->newtarget = &box->gameObject();
-    s.player->PickUpObject();
-    s.Seconds(0.5f);
-    s.Aim(sec->gameObject());
-    Destroy(sec->productPlacedShelf.back().Get());
-    sec->productPlacedShelf.pop_back();
-    s.Frames(1);
+    InteractableObjects* sec = benchstore::ReadyToStock(s);
     s.engine->saveWriter().Flush();
     std::vector<double> ms, pm, cm;
     for (auto _ : state) {

@@ -15,22 +15,11 @@
 using namespace platform;
 using Clock = std::chrono::steady_clock;
 
-namespace {}  // namespace
-
 static void BM_StockingStep(benchmark::State& state) {
     Log::SetStderr(false);
     testsupport::StockingStore s;
     benchstore::Fill(s, 12, 20);
-    InteractableObjects* box = s.Boxes()[0];
-    InteractableObjects* sec = s.Section(0, 0);
-    s.player->newtarget = &box->gameObject();
-    s.player->PickUpObject();
-    s.Seconds(0.5f);
-    s.Aim(sec->gameObject());
-    // One free slot for the step.
-    Destroy(sec->productPlacedShelf.back().Get());
-    sec->productPlacedShelf.pop_back();
-    s.Frames(1);
+    InteractableObjects* sec = benchstore::ReadyToStock(s);
     std::vector<double> ms;
     for (auto _ : state) {
         s.player->placeProducts = true;

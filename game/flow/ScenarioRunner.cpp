@@ -77,14 +77,14 @@ bool Matches(const nlohmann::ordered_json& have, const json& want, const std::st
     return false;
 }
 
+}  // namespace
+
 bool SafeName(const std::string& n) {
     if (n.empty() || n.size() > 100 || n.find("..") != std::string::npos) return false;
     for (char c : n)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
     return true;
 }
-
-}  // namespace
 
 Runner::Runner(Engine& engine, float dt, std::string dumpDir)
     : engine_(engine), dt_(dt), dumpDir_(std::move(dumpDir)) {

@@ -86,6 +86,10 @@ private:
     std::string dumpDir_;
 };
 
+// A name a step may turn into a file name under the run's folder: letters, digits, '-',
+// '_' and '.', no "..", at most 100 characters.
+bool SafeName(const std::string& name);
+
 // While the returned handle lives, "screenshot" steps open a hidden window of that size.
 std::shared_ptr<void> ScreenshotSession(int width, int height);
 

@@ -3,7 +3,6 @@
 // shelf units, products on shelves and in boxes, bought shelf spots. The line is written
 // before the frame's commit goes to the save writer, so a test that kills the game can tell
 // whether the files it left show a state the game was really in at the end of some frame.
-#include <cctype>
 #include <string>
 
 #include <fcntl.h>
@@ -64,20 +63,13 @@ private:
     int frame_ = 0;
 };
 
-bool SafeStepName(const std::string& n) {
-    if (n.empty() || n.size() > 100 || n.find("..") != std::string::npos) return false;
-    for (char c : n)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
-    return true;
-}
-
 }  // namespace
 
 bool Runner::RecordStep(const json& s, std::string& error, bool& ok) {
     if (!s.contains("record")) return false;
     ok = false;
     std::string name = s["record"].get<std::string>();
-    if (!SafeStepName(name)) return error = "a record name is letters, digits, '-', '_' and '.'", true;
+    if (!SafeName(name)) return error = "a record name is letters, digits, '-', '_' and '.'", true;
     std::string dir = dumpDir_ + "/records";
     if (!EnsureDirectory(dir)) return error = "cannot make " + dir, true;
     std::string path = dir + "/" + name + ".jsonl";

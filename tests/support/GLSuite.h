@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 
+#include "platform/core/Engine.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/window/GLContext.h"
 
 namespace testsupport {
@@ -32,5 +35,15 @@ private:
     std::unique_ptr<platform::GLContext> gl_;
     std::string error_;
 };
+
+// The engine's renderer on the current GL context, drawing offscreen at width x height
+// (the frames the render tests read back); nullptr when it cannot attach.
+inline platform::RenderSystem* AttachOffscreen(platform::Engine& engine, int width, int height) {
+    platform::RenderSystem* rs = platform::RenderSystem::Of(engine);
+    rs->SetScreenSize({width, height});
+    if (!rs->AttachGL()) return nullptr;
+    rs->gl()->offscreen = true;
+    return rs;
+}
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Texture.h"
 #include "platform/window/GLContext.h"
+#include "support/GLSuite.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -38,10 +39,8 @@ TEST(AdCardRender, RewardedCardIsDrawnOverTheStore) {
             (std::filesystem::path(MINIMART_TEST_DATA).parent_path().parent_path() / "store/data/content")
                 .string(),
             dir.str(), ""});
-        RenderSystem* rs = RenderSystem::Of(engine);
-        rs->SetScreenSize({kW, kH});
-        ASSERT_TRUE(rs->AttachGL());
-        rs->gl()->offscreen = true;
+        RenderSystem* rs = testsupport::AttachOffscreen(engine, kW, kH);
+        ASSERT_NE(rs, nullptr);
         ASSERT_TRUE(engine.LoadScene("TestStore"));
         AdService* ads = AdService::Of(engine);
         ads->GiveConsent();

@@ -39,10 +39,8 @@ protected:
     void SetUp() override {
         if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
         engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir.str(), ""});
-        rs = RenderSystem::Of(*engine);
-        rs->SetScreenSize({kW, kH});
-        ASSERT_TRUE(rs->AttachGL());
-        rs->gl()->offscreen = true;
+        rs = testsupport::AttachOffscreen(*engine, kW, kH);
+        ASSERT_NE(rs, nullptr);
         rs->environment.fog = false;
         rs->environment.skyboxEnabled = false;
 
