@@ -88,6 +88,16 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         state.counters["shadowTriangles"] = shadowTriangles / n;
         // Of the timed frames, the share that drew the still map again.
         state.counters["stillShadowRedraws"] = double(rs->gl()->staticShadowRedraws - redraws0) / n;
+        // Overdraw: fragments the opaque pass shaded per pixel of the screen, counted over a few
+        // frames after the timed ones (reading the count back waits for each frame).
+        rs->gl()->countFragments = true;
+        double fragments = 0;
+        for (int i = 0; i < 4; ++i) {
+            engine->Step(1.0f / 60);
+            fragments += double(rs->stats().litFragments);
+        }
+        rs->gl()->countFragments = false;
+        state.counters["shaded_per_pixel"] = fragments / 4 / (1280.0 * 720.0);
         state.SetLabel(rs->gl()->rendererName);
         rs->DetachGL();
     }

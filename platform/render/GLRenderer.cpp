@@ -110,7 +110,7 @@ GLRenderer::~GLRenderer() {
     };
     for (auto& [_, t] : targets_) dropTarget(t);
     dropTarget(screen_);
-    for (Program* p : {&lit_, &depth_, &sky_, &unlit_, &outline_, &ui_, &worldUi_}) glDeleteProgram(p->id);
+    for (Program* p : {&lit_, &prepass_, &depth_, &sky_, &unlit_, &outline_, &ui_, &worldUi_}) glDeleteProgram(p->id);
     GLuint vaos[] = {emptyVao_, streamVao_, uiVao_};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {streamVbo_, streamIbo_, uiVbo_, uiIbo_};
@@ -120,6 +120,7 @@ GLRenderer::~GLRenderer() {
     GLuint fbos[] = {still_.fbo, moving_.fbo};
     glDeleteFramebuffers(2, fbos);
     glDeleteBuffers(1, &instanceVbo_);
+    if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
 }
 
 bool GLRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error) {
@@ -162,6 +163,7 @@ bool GLRenderer::Init(std::string& error) {
         return false;
     }
     if (!Compile(lit_, shaders::kLitVS, shaders::kLitFS, error) ||
+        !Compile(prepass_, shaders::kPrepassVS, shaders::kDepthFS, error) ||
         !Compile(depth_, shaders::kDepthVS, shaders::kDepthFS, error) ||
         !Compile(sky_, shaders::kSkyVS, shaders::kSkyFS, error) ||
         !Compile(unlit_, shaders::kUnlitVS, shaders::kUnlitFS, error) ||
@@ -597,6 +599,54 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     return true;
 }
 
+void GLRenderer::EndFragmentCount() {
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint passed = 0;
+    glGetQueryObjectuiv(fragmentQuery_, GL_QUERY_RESULT, &passed);
+    system_.mutableStats().litFragments += int64_t(passed);
+    fragmentCounting_ = false;
+}
+
+// What a lit fragment behind a wall, the floor or a shelf frame costs is wasted: the draws
+// holding those occluders go through once for depth alone (no colour, a trivial shader),
+// pushed back by a polygon offset, so the lit pass that follows, with its usual depth test
+// and order, shades almost nothing they hide. Pushed back, the laid depth never hides
+// anything the lit pass would have shown: a face lying on an occluder (a sign on a wall)
+// still wins or loses against it exactly as before, so the picture does not change.
+void GLRenderer::DepthPrepass(const ViewSetup& v, const std::vector<DrawItem>& items) {
+    bool counting = fragmentCounting_;  // the count is of lit fragments only
+    if (counting) EndFragmentCount();
+    glUseProgram(prepass_.id);
+    glUniformMatrix4fv(prepass_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 8.0f);
+    auto& stats = system_.mutableStats();
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i;
+        bool occluder = false;
+        for (; j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture; ++j) {
+            const MeshData* md = items[j].renderer->meshData();
+            occluder = occluder || (md && IsOccluder(*md, items[j].renderer->material, items[j].boundsMin,
+                                                     items[j].boundsMax));
+        }
+        if (occluder) {
+            glBindVertexArray(items[i].mesh->vao);
+            PointInstances(i);
+            glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(j - i));
+            stats.drawCalls++;
+        }
+        i = j;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (counting) {
+        glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery_);
+        fragmentCounting_ = true;
+    }
+}
+
 void GLRenderer::DrawTranslucent(const ViewSetup& v, std::vector<DrawItem>& items, glm::vec3 dir, glm::vec3 lc) {
     if (items.empty()) return;
     std::sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
@@ -654,6 +704,10 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
                                  shadows && it.renderer->receiveShadows ? shadowStrength : 0.0f, 0.0f);
     }
     UploadInstances();
+    if (!translucent) {
+        DepthPrepass(v, items);
+        glUseProgram(lit_.id);
+    }
     uint32_t boundTex = ~0u;
     auto& stats = system_.mutableStats();
     stats.stateChanges++;
@@ -1111,7 +1165,14 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     for (const DrawItem& it : items)
         if (SeeThrough(it.renderer->material)) seeThrough.push_back(it);
     std::erase_if(items, [](const DrawItem& it) { return SeeThrough(it.renderer->material); });
+    bool count = countFragments && !IsGLES();  // GLES counts no samples
+    if (count) {
+        if (!fragmentQuery_) glGenQueries(1, &fragmentQuery_);
+        glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery_);
+        fragmentCounting_ = true;
+    }
     DrawOpaque(v, items, shadows, light ? light->shadowStrength : 0, dir, lc);
+    if (count) EndFragmentCount();
     if (sky) DrawSky(v);
     DrawTranslucent(v, seeThrough, dir, lc);
     DrawWorldUI(v, cam);

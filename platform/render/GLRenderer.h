@@ -48,6 +48,9 @@ public:
     // far, and one of what moved lately, drawn each frame while there is any.
     int shadowMapSize = 2048;
     int movingShadowMapSize = 1024;
+    // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
+    // benchmarks. Reading the count back waits for the frame, so it is off in the game.
+    bool countFragments = false;
     int staticShadowRedraws = 0;  // how often the still map was drawn (benchmarks, tests)
     std::string rendererName;  // GL_RENDERER, for logs and benchmark labels
 
@@ -117,6 +120,9 @@ private:
     bool MakeShadowMap(ShadowMap& map, int size);
     void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows, float shadowStrength,
                     glm::vec3 lightDir, glm::vec3 lightColor, bool translucent = false);
+    // Lays down the depth of the draws holding big occluders before the lit pass (see the definition).
+    void DepthPrepass(const ViewSetup& v, const std::vector<DrawItem>& items);
+    void EndFragmentCount();  // adds the running count to stats().litFragments
     // Materials with alpha below 1 (a carried unit's preview), blended far to near over the scene.
     void DrawTranslucent(const ViewSetup& v, std::vector<DrawItem>& items, glm::vec3 lightDir,
                          glm::vec3 lightColor);
@@ -136,7 +142,7 @@ private:
     void CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items);
 
     RenderSystem& system_;
-    Program lit_, depth_, sky_, unlit_, outline_, ui_, worldUi_;
+    Program lit_, prepass_, depth_, sky_, unlit_, outline_, ui_, worldUi_;
     uint32_t emptyVao_ = 0;
     uint32_t streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
     uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
@@ -148,6 +154,8 @@ private:
     bool lightOcclusionReady_ = false;
     size_t lastCasterCount_ = 0;  // casters the last DrawCasters drew
     uint32_t instanceVbo_ = 0;
+    uint32_t fragmentQuery_ = 0;
+    bool fragmentCounting_ = false;  // fragmentQuery_ is running
     float maxAnisotropy_ = 0;  // 0 where the GL has no anisotropic filtering
     bool softwareAniso_ = false;  // tiled textures filtered by the shader (software GL)
     OcclusionBuffer occlusion_;

@@ -32,6 +32,7 @@ struct RenderStats {
     int culled = 0;
     int64_t triangles = 0;        // submitted by the lit pass
     int64_t shadowTriangles = 0;  // submitted to the shadow maps
+    int64_t litFragments = 0;     // shaded by the opaque pass (GLRenderer::countFragments)
 };
 
 class RenderSystem final : public EngineModule {

@@ -20,6 +20,7 @@ vec3 ApplyFog(vec3 color, float dist) {
 // Every mesh is drawn instanced: what differs between the objects sharing a mesh and a
 // texture (placement and material) comes per instance, so a shelf of one product is one draw.
 inline constexpr const char* kLitVS = R"(
+invariant gl_Position;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -132,6 +133,19 @@ void main() {
     vec3 lit = albedo.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh * step(0.0001, ndl);
     lit += vEmission.rgb;
     fragColor = vec4(ApplyFog(lit, length(vWorld - uCamPos)), uTranslucent > 0.5 ? albedo.a : 1.0);
+}
+)";
+
+// The depth laid before the lit pass: the lit pass's position, computed the same way and
+// invariant, so both cover exactly the same pixels.
+inline constexpr const char* kPrepassVS = R"(
+invariant gl_Position;
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 iModel;
+uniform mat4 uViewProj;
+void main() {
+    vec4 w = iModel * vec4(aPos, 1.0);
+    gl_Position = uViewProj * w;
 }
 )";
 
