@@ -704,7 +704,7 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
                                  shadows && it.renderer->receiveShadows ? shadowStrength : 0.0f, 0.0f);
     }
     UploadInstances();
-    if (!translucent) {
+    if (!translucent && depthPrepass) {
         DepthPrepass(v, items);
         glUseProgram(lit_.id);
     }

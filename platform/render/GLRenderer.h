@@ -48,6 +48,8 @@ public:
     // far, and one of what moved lately, drawn each frame while there is any.
     int shadowMapSize = 2048;
     int movingShadowMapSize = 1024;
+    // Lay the depth of walls, floors and shelf frames before the lit pass (DepthPrepass).
+    bool depthPrepass = true;
     // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
     // benchmarks. Reading the count back waits for the frame, so it is off in the game.
     bool countFragments = false;
