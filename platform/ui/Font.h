@@ -1,6 +1,6 @@
 #pragma once
 // Fonts for UI text: a TrueType face (DejaVu Sans by default) baked once into a
-// signed-distance atlas, so text stays sharp at every size. Metrics and layout work
+// signed-distance atlas (one alpha byte a pixel), so text stays sharp at every size. Metrics and layout work
 // without a GPU, so text wraps and measures the same in headless runs.
 
 #include <cstdint>
@@ -58,7 +58,10 @@ public:
     const std::shared_ptr<Texture>& atlas() const { return atlas_; }
 
 private:
-    bool LoadCachedAtlas(const std::string& path, uint64_t key);
+    // The atlas's glyph records and alpha plane: read from the kept file, or baked.
+    bool ReadCachedAtlas(const std::string& path, uint64_t key, std::map<uint32_t, Glyph>& glyphs,
+                         std::vector<uint8_t>& pixels) const;
+    void BakeAtlas(std::map<uint32_t, Glyph>& glyphs, std::vector<uint8_t>& pixels) const;
     void SaveCachedAtlas(const std::string& path, uint64_t key) const;
     std::string data_;
     void* info_ = nullptr;  // stbtt_fontinfo
