@@ -22,7 +22,12 @@ namespace {
 constexpr int kPadding = 5;
 constexpr int kAtlasSize = 1024;
 
+// Set on the thread of Font::Prefetch, which must not ask the engine (it runs beside it).
+thread_local const std::string* t_contentDir = nullptr;
+thread_local const std::string* t_cacheDir = nullptr;
+
 std::string ContentDir() {
+    if (t_contentDir) return *t_contentDir;
     if (Engine* e = Engine::CurrentOrNull(); e && !e->contentDir().empty()) return e->contentDir();
     return MINIMART_CONTENT_DIR;
 }
@@ -50,11 +55,12 @@ struct AtlasGlyphRecord {
 };
 
 std::string AtlasCachePath(uint64_t key) {
-    Engine* e = Engine::CurrentOrNull();
-    if (!e || e->cacheDir().empty()) return {};
+    Engine* e = t_cacheDir ? nullptr : Engine::CurrentOrNull();
+    const std::string folder = t_cacheDir ? *t_cacheDir : e ? e->cacheDir() : std::string();
+    if (folder.empty()) return {};
     char name[40];
     std::snprintf(name, sizeof name, "/font-%016llx.bin", static_cast<unsigned long long>(key));
-    return e->cacheDir() + name;
+    return folder + name;
 }
 
 std::vector<uint32_t> BakedCodepoints() {
@@ -135,6 +141,15 @@ Font* Font::Get(const std::string& name) {
     Font* raw = font.get();
     fonts[name] = std::move(font);
     return raw;
+}
+
+std::future<void> Font::Prefetch(std::string contentDir, std::string cacheDir) {
+    return std::async(std::launch::async, [contentDir = std::move(contentDir), cacheDir = std::move(cacheDir)] {
+        t_contentDir = &contentDir;
+        t_cacheDir = &cacheDir;
+        for (const char* name : {"DejaVuSans", "DejaVuSans-Bold"}) Get(name);
+        t_contentDir = t_cacheDir = nullptr;
+    });
 }
 
 bool Font::Load(const std::string& path, std::string& error) {

@@ -4,6 +4,7 @@
 // without a GPU, so text wraps and measures the same in headless runs.
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,10 @@ public:
     ~Font();
     // "DejaVuSans" and "DejaVuSans-Bold" come from the system's DejaVu fonts (or content/fonts).
     static Font* Get(const std::string& name = "DejaVuSans");
+    // Loads the UI's two faces on a thread of their own (reading or baking their atlases)
+    // while the window and GL start; Get then waits for a face still loading. The future
+    // must be waited for before the folders go.
+    static std::future<void> Prefetch(std::string contentDir, std::string cacheDir);
     bool Load(const std::string& path, std::string& error);
 
     const Glyph* Find(uint32_t codepoint) const;
