@@ -65,6 +65,10 @@ btTransform Bt(const Quat& q, const Vec3& p) {
 }
 
 constexpr float kMaxRay = 100000.0f;
+// A body is still below this speed (m/s, and rad/s for its turning).
+constexpr float kSleepSpeed = 0.15f;
+// The lever (m) of the rolling resistance of spheres and capsules.
+constexpr float kRollingResistance = 0.01f;
 // Contacts closer than this count as touching (Bullet keeps points a little apart).
 constexpr float kTouchDistance = 0.01f;
 
@@ -144,7 +148,7 @@ struct PhysicsWorld::JointRecord {
     CharacterJoint* joint = nullptr;
     btRigidBody* a = nullptr;  // the joint's own body
     btRigidBody* b = nullptr;  // the ancestor's
-    std::unique_ptr<btConeTwistConstraint> constraint;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
     bool inWorld = false;
 };
 
@@ -471,6 +475,38 @@ btTransform PartTransform(const Transform& bodyT, const Collider& c) {
     return Bt(inv * ct.rotation(), p);
 }
 
+// The parts' own bounds in the body's frame, without the pad of their bounding boxes.
+void PartBounds(const btCompoundShape& c, int i, btVector3& mn, btVector3& mx) {
+    c.getChildShape(i)->getAabb(c.getChildTransform(i), mn, mx);
+    const btVector3 pad(Collider::kPartPad, Collider::kPartPad, Collider::kPartPad);
+    mn += pad;
+    mx -= pad;
+}
+
+void PartsBounds(const btCompoundShape& c, btVector3& mn, btVector3& mx) {
+    mn = mx = btVector3(0, 0, 0);
+    for (int i = 0; i < c.getNumChildShapes(); ++i) {
+        btVector3 a, b;
+        PartBounds(c, i, a, b);
+        if (i == 0) {
+            mn = a;
+            mx = b;
+        } else {
+            mn.setMin(a);
+            mx.setMax(b);
+        }
+    }
+}
+
+// The inertia Bullet gives a compound (that of its bounding box), from the unpadded bounds.
+btVector3 BoxInertia(const btCompoundShape& c, float mass) {
+    btVector3 mn, mx;
+    PartsBounds(c, mn, mx);
+    btVector3 l = mx - mn;
+    return btVector3(mass / 12.0f * (l.y() * l.y() + l.z() * l.z()), mass / 12.0f * (l.x() * l.x() + l.z() * l.z()),
+                     mass / 12.0f * (l.x() * l.x() + l.y() * l.y()));
+}
+
 // Bullet keeps "damping" as the share of speed lost per second; drag here is
 // the usual per-step 1 / (1 + drag * dt).
 float DampingFor(float drag, float dt) {
@@ -485,6 +521,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
     Transform& bt = rb.transform();
     auto compound = std::make_unique<btCompoundShape>(true, int(r.parts.size()));
     bool allTriggers = !r.parts.empty();
+    bool rolls = false;
     float friction = 0, restitution = 0;
     r.childParts = false;
     for (size_t i = 0; i < r.parts.size(); ++i) {
@@ -499,6 +536,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
         if (&c.transform() != &bt) r.childParts = true;
         r.partVersions[i] = c.transform().Version();
         allTriggers = allTriggers && c.isTrigger;
+        rolls = rolls || c.rolls();
         friction += c.friction;
         restitution += c.bounciness;
     }
@@ -515,7 +553,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
         for (int i = 0; i < compound->getNumChildShapes(); ++i) {
             if (r.parts[size_t(i)]->isTrigger && !allTriggers) continue;
             btVector3 mn, mx;
-            compound->getChildShape(i)->getAabb(compound->getChildTransform(i), mn, mx);
+            PartBounds(*compound, i, mn, mx);
             btVector3 e = (mx - mn).absolute();
             btScalar w = std::max(e.x() * e.y() * e.z(), btScalar(1e-9));
             sum += (mn + mx) * (0.5f * w);
@@ -541,7 +579,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
     }
     float mass = kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
-    if (!kinematic && !r.parts.empty()) compound->calculateLocalInertia(mass, inertia);
+    if (!kinematic && !r.parts.empty()) inertia = BoxInertia(*compound, mass);
     if (!r.object) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
         r.object = std::make_unique<btRigidBody>(info);
@@ -559,10 +597,16 @@ void PhysicsWorld::RebuildBody(Record& r) {
     if (allTriggers) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b->setCollisionFlags(flags);
     b->setFriction(friction);
+    // Round things roll with a little resistance, as real ones do. Without it a capsule
+    // lying on a box spins itself up from the contact solver's error and rolls away.
+    b->setRollingFriction(rolls ? kRollingResistance : 0.0f);
     b->setRestitution(restitution);
     float dt = engine_.time().fixedDeltaTime > 0 ? engine_.time().fixedDeltaTime : 0.02f;
     b->setDamping(DampingFor(rb.drag, dt), DampingFor(rb.angularDrag, dt));
-    b->setSleepingThresholds(0.15f, 0.15f);
+    if (IsJointed(rb))
+        SleepLikeALimb(*b);
+    else
+        b->setSleepingThresholds(kSleepSpeed, kSleepSpeed);
     b->setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
     int bflags = b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
     if (!rb.useGravity) bflags |= BT_DISABLE_WORLD_GRAVITY;
@@ -574,7 +618,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
     b->setInterpolationWorldTransform(wt);
     if (rb.continuous && !r.parts.empty() && !kinematic) {
         btVector3 mn, mx;
-        r.compound->getAabb(btTransform::getIdentity(), mn, mx);
+        PartsBounds(*r.compound, mn, mx);
         btVector3 ext = (mx - mn) * 0.5f;
         float m = std::min({ext.x(), ext.y(), ext.z()});
         b->setCcdMotionThreshold(m * 0.5f);
@@ -829,6 +873,24 @@ void PhysicsWorld::DropJointsOf(const btRigidBody* b) {
     }
 }
 
+bool PhysicsWorld::IsJointed(const Rigidbody& rb) const {
+    for (auto& r : joints_) {
+        const CharacterJoint& j = *r->joint;
+        if (j.connectedBody() == &rb || j.gameObject().GetComponent<Rigidbody>() == &rb) return true;
+    }
+    return false;
+}
+
+void PhysicsWorld::SleepLikeALimb(btRigidBody& b) {
+    // Still when no point of it moves faster than a still box does. A limb is small,
+    // and the joints' own error keeps it turning by tenths of a radian a second, which
+    // the box's turning threshold counts as moving: the body would never sleep.
+    btVector3 mn, mx;
+    PartsBounds(*static_cast<const btCompoundShape*>(b.getCollisionShape()), mn, mx);
+    float radius = std::max(0.5f * float((mx - mn).length()), 0.05f);
+    b.setSleepingThresholds(kSleepSpeed, std::max(kSleepSpeed, kSleepSpeed / radius));
+}
+
 void PhysicsWorld::SyncJoints() {
     for (auto& rp : joints_) {
         JointRecord& r = *rp;
@@ -846,18 +908,30 @@ void PhysicsWorld::SyncJoints() {
         }
         if (!ok) continue;
         if (!r.constraint) {
-            // The joint's frame sits at this object's origin with its x (the twist
-            // axis) down the limb, its y along the object's x and its z along its z.
+            // The joint's frame is this object's own, at its origin: swing about its x and
+            // z, twist about its y (the limb). A six-way joint with the three turns limited
+            // and the place locked: a cone-twist joint with limits as narrow and unequal as
+            // a knee's (80 degrees one way, 5 the other) never stops jittering in Bullet,
+            // and the body on the pavement twitched for good.
             Transform& t = j.transform();
-            Quat frame = t.rotation() * glm::angleAxis(-glm::half_pi<float>(), Vec3(0, 0, 1));
-            btTransform pivot = Bt(frame, t.position());
+            btTransform pivot = Bt(t.rotation(), t.position());
             btTransform inA = a->getWorldTransform().inverse() * pivot;
             btTransform inB = b->getWorldTransform().inverse() * pivot;
-            r.constraint = std::make_unique<btConeTwistConstraint>(*a, *b, inA, inB);
-            r.constraint->setLimit(glm::radians(j.swingLimitZ), glm::radians(j.swingLimitX),
-                                   glm::radians(j.twistLimit), 0.9f, 0.3f, 1.0f);
+            // Turned about x first, then y, then z: y, the middle one, must stay within
+            // +-90 degrees, and the twist is the narrowest limit.
+            r.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a, *b, inA, inB, RO_XYZ);
+            r.constraint->setLinearLowerLimit(btVector3(0, 0, 0));
+            r.constraint->setLinearUpperLimit(btVector3(0, 0, 0));
+            auto limit = [](float degrees, float most) {
+                return glm::radians(std::clamp(std::abs(degrees), 0.0f, most));
+            };
+            btVector3 turn(limit(j.swingLimitX, 175), limit(j.twistLimit, 85), limit(j.swingLimitZ, 175));
+            r.constraint->setAngularLowerLimit(-turn);
+            r.constraint->setAngularUpperLimit(turn);
             r.a = a;
             r.b = b;
+            SleepLikeALimb(*a);
+            SleepLikeALimb(*b);
         }
         if (!r.inWorld) {
             world_->addConstraint(r.constraint.get(), true);

@@ -22,7 +22,6 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
-class btConeTwistConstraint;
 
 namespace platform {
 
@@ -90,6 +89,9 @@ public:
 private:
     struct JointRecord;
     void SyncJoints();
+    // Whether a joint ties this body to another (a ragdoll's part).
+    bool IsJointed(const Rigidbody& rb) const;
+    static void SleepLikeALimb(btRigidBody& b);
     void DropJointsOf(const btRigidBody* b);
     Record* NewRecord();
     void FreeRecord(Record* r);
