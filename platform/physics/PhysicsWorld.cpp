@@ -1349,6 +1349,42 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
     return true;
 }
 
+std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                                                uint32_t layerMask) {
+    std::vector<Collider*> out;
+    Vec3 h = glm::abs(halfExtents);
+    if (!(h.x > 0 && h.y > 0 && h.z > 0)) return out;
+    Sync(false, 0);
+    btBoxShape shape(Bt(h));
+    shape.setMargin(std::min(0.01f, std::min({h.x, h.y, h.z}) * 0.5f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(Bt(rotation, center));
+    struct Gather final : btCollisionWorld::ContactResultCallback {
+        const PhysicsWorld* world = nullptr;
+        const btCollisionObject* probe = nullptr;
+        RayFilter filter{};
+        std::vector<Collider*>* out = nullptr;
+        // Every object in the world is asked about; the filter decides by layer and kind.
+        bool needsCollision(btBroadphaseProxy*) const override { return true; }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                                 const btCollisionObjectWrapper* b, int, int indexB) override {
+            if (cp.getDistance() >= 0) return 0;  // touching is not reaching in
+            bool aIsProbe = a->getCollisionObject() == probe;
+            const btCollisionObject* other = aIsProbe ? b->getCollisionObject() : a->getCollisionObject();
+            Collider* c = world->ColliderOfHit(other, aIsProbe ? indexB : indexA);
+            if (filter.Accept(c) && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+            return 0;
+        }
+    } gather;
+    gather.world = this;
+    gather.probe = &probe;
+    gather.filter = {layerMask, queriesHitTriggers};
+    gather.out = &out;
+    world_->contactTest(&probe, gather);
+    return out;
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask) {
     std::vector<RaycastHit> out;
     float len = glm::length(ray.direction);

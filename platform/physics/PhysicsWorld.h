@@ -50,6 +50,11 @@ public:
 
     // Every hit along the ray, nearest first.
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask);
+    // The colliders on the layers of layerMask that reach into a box (centre, half
+    // extents, turn), each once; triggers only with queriesHitTriggers. Shapes merely
+    // touching the box do not count.
+    std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                                      uint32_t layerMask);
     // A tap that the UI did not take: casts the ray and calls OnTap on the
     // components of the object whose collider it hit. True when something was hit.
     bool SendTap(const Ray& ray, float maxDistance, uint32_t layerMask);
