@@ -273,8 +273,13 @@ void PhysicsWorld::AddToWorld(Record& r) {
     int mask = MaskFor(r.group);
     if (r.body)
         world_->addRigidBody(r.rigid(), r.group, mask);
-    else
+    else {
         world_->addCollisionObject(r.object.get(), r.group, mask);
+        // A static collider never moves under the solver: marked asleep, as Bullet marks its
+        // own static bodies. Awake, it made every body asleep on it (200 boxes on a floor) a
+        // pair the narrow phase worked through at every step; a moving body still is one.
+        r.object->setActivationState(ISLAND_SLEEPING);
+    }
     r.inWorld = true;
     ++addedSinceOptimize_;
     queryTreeDirty_ = true;

@@ -179,7 +179,9 @@ TEST_F(CarryTest, ACarriedUnitIsRefusedWhereItWouldReachIntoSomething) {
         Frames(1);
         EXPECT_EQ(player->possibleCover, c.spot);
         EXPECT_EQ(throwButton->activeSelf(), c.spot);
-        if (!c.spot) EXPECT_NEAR(glm::length(carried->transform().localPosition()), 0, 1e-5f);
+        if (!c.spot) {
+            EXPECT_NEAR(glm::length(carried->transform().localPosition()), 0, 1e-5f);
+        }
         if (!obstacle) continue;
         if (auto* unit = obstacle->GetComponent<ShelfManager>()) std::erase(gm->shelfes, Ref<ShelfManager>(unit));
         Destroy(obstacle);
