@@ -259,13 +259,8 @@ void PhysicsWorld::RemoveFromWorld(Record& r) {
     queryTreeDirty_ = true;
     ++worldEpoch_;
     // A body that leaves stops touching: re-entering is a new contact.
-    for (auto it = touching_.begin(); it != touching_.end();) {
-        uint64_t a = *it >> 32, b = *it & 0xffffffffu;
-        if (a == (r.serial & 0xffffffffu) || b == (r.serial & 0xffffffffu))
-            it = touching_.erase(it);
-        else
-            ++it;
-    }
+    const uint64_t gone = r.serial & 0xffffffffu;
+    std::erase_if(touching_, [gone](uint64_t k) { return (k >> 32) == gone || (k & 0xffffffffu) == gone; });
 }
 
 void PhysicsWorld::AddToWorld(Record& r) {
@@ -988,6 +983,7 @@ Collider* PhysicsWorld::ColliderOfHit(const btCollisionObject* obj, int childInd
 
 namespace {
 struct ContactEvent {
+    uint64_t key;
     Collider* collider[2];
     Rigidbody* body[2];
     Vec3 point[2];
@@ -1012,7 +1008,10 @@ void Deliver(SceneObject* target, const Collision& c) {
 }  // namespace
 
 void PhysicsWorld::GatherContacts() {
-    std::unordered_set<uint64_t> now;
+    // Sorted lists, kept between steps: a store has hundreds of resting contacts, and a
+    // hash set made anew every step cost an allocation for each of them.
+    std::vector<uint64_t>& now = touchingNow_;
+    now.clear();
     std::vector<ContactEvent> events;
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -1030,8 +1029,13 @@ void PhysicsWorld::GatherContacts() {
         if (!ra || !rb) continue;
         uint64_t sa = ra->serial & 0xffffffffu, sb = rb->serial & 0xffffffffu;
         uint64_t key = sa < sb ? (sa << 32 | sb) : (sb << 32 | sa);
-        if (!now.insert(key).second || touching_.count(key)) continue;
+        now.push_back(key);
+        if (std::binary_search(touching_.begin(), touching_.end(), key)) continue;
+        // The same pair once a step, however many manifolds it has.
+        if (std::any_of(events.begin(), events.end(), [key](const ContactEvent& e) { return e.key == key; }))
+            continue;
         ContactEvent e{};
+        e.key = key;
         e.collider[0] = ColliderOfHit(m->getBody0(), touching->m_index0);
         e.collider[1] = ColliderOfHit(m->getBody1(), touching->m_index1);
         if (!e.collider[0] || !e.collider[1]) continue;
@@ -1048,7 +1052,9 @@ void PhysicsWorld::GatherContacts() {
         e.trigger = e.collider[0]->isTrigger || e.collider[1]->isTrigger;
         events.push_back(e);
     }
-    touching_ = std::move(now);
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    touching_.swap(now);
     for (const ContactEvent& e : events) {
         for (int s = 0; s < 2; ++s) {
             int o = 1 - s;

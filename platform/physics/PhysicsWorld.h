@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Services.h"
@@ -139,7 +138,8 @@ private:
     QueryTree queryTree_;
     bool queryTreeDirty_ = true;
     uint64_t syncedStamp_ = 0;
-    std::unordered_set<uint64_t> touching_;  // record serial pairs in contact after the last step
+    // Record serial pairs in contact after the last step, sorted (and the list being made).
+    std::vector<uint64_t> touching_, touchingNow_;
     // The capsule mover's last answer: a player standing still asks the same question every
     // frame, and the answer stands while nothing enters, leaves or moves near the capsule.
     struct CapsuleAnswer {
