@@ -82,6 +82,9 @@ public:
     bool HasPossibleCover(const platform::Vec3& rayTarget, platform::RaycastHit& hit,
                           ShelfManager* pickedobj);
     bool NotSameCover(const platform::RaycastHit& hit) const;
+    // Whether the unit, standing at `at` with its back to a wall of that normal, keeps clear
+    // of everything solid there (other units, fridges, the freezer, walls, boxes).
+    bool UnitFits(ShelfManager& unit, const platform::Vec3& at, const platform::Vec3& wallNormal);
     bool InPLayerFOV(const platform::Vec3& rayTarget, bool reverse) const;
     bool InFOV(platform::Vec3 direction, const platform::Vec3& rayTarget, bool reverse) const;
     void DrawSign(platform::SceneObject& sign, const platform::Vec3& destination,

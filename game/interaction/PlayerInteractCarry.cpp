@@ -202,6 +202,24 @@ bool PlayerInteract::HasPossibleCover(const Vec3& rayTarget, RaycastHit& hit, Sh
     RaycastHit floor;
     if (!Physics::Raycast(p + Vec3(0, kLift, 0), Vec3(0, -1, 0), floor, 10.0f + kLift)) return false;
     hit.point = floor.point;  // the normal stays the wall's
+    return UnitFits(*pickedobj, hit.point, hit.normal);
+}
+
+bool PlayerInteract::UnitFits(ShelfManager& unit, const Vec3& at, const Vec3& wallNormal) {
+    Vec3 center, half;
+    if (!unit.Footprint(center, half)) return true;  // nothing to measure: the wall rule alone
+    // A hand's breadth less all round, and clear of the floor: standing flush against the
+    // wall, a neighbour or the floor is fine, reaching into them is not.
+    constexpr float kClear = 0.04f;
+    center.y += kClear * 0.5f;
+    half = glm::max(half - Vec3(kClear, kClear * 0.5f, kClear), Vec3(0.01f));
+    Quat turn = LookRotation(wallNormal, Vec3(0, 1, 0));
+    for (Collider* c : Physics::OverlapBox(at + turn * center, half, turn)) {
+        if (c->isTrigger) continue;  // areas that only listen (a car's, a pick-up spot's)
+        const Transform& t = c->transform();
+        if (t.IsChildOf(&unit.transform()) || t.IsChildOf(&transform())) continue;
+        return false;
+    }
     return true;
 }
 

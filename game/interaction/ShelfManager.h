@@ -41,4 +41,12 @@ public:
         v("ShelfSpawnGlowParticle", ShelfSpawnGlowParticle);
         v("collectable", collectable);
     }
+
+    // The room the unit takes: the box round the colliders of its real model, in the
+    // unit's own frame (metres). False when the model has no colliders.
+    bool Footprint(platform::Vec3& center, platform::Vec3& halfExtents);
+
+private:
+    bool footprintKnown_ = false, hasFootprint_ = false;
+    platform::Vec3 footprintCenter_{0}, footprintHalf_{0};
 };

@@ -263,7 +263,7 @@ void NavigationWorld::Build(Scene& scene, bool background) {
     Build(Gather(scene), background);
 }
 
-void NavigationWorld::Build(const NavGeometry& geometry, bool background) {
+void NavigationWorld::Build(NavGeometry geometry, bool background) {
     if (pending_.valid()) pending_.wait();
     if (geometry.tris.empty()) {
         Install(nullptr);
@@ -272,8 +272,13 @@ void NavigationWorld::Build(const NavGeometry& geometry, bool background) {
     NavBuildSettings s = settings;
     std::string folder = engine_.cacheDir();
     if (background) {
-        pending_ = std::async(std::launch::async,
-                              [geometry, s, folder] { return BuildNavMeshCached(geometry, s, folder); });
+        // The task owns the store's triangles (megabytes) and lets them go as soon as the
+        // mesh is built, not when the answer is first asked for.
+        pending_ = std::async(std::launch::async, [g = std::move(geometry), s, folder]() mutable {
+            std::unique_ptr<NavMeshBuild> built = BuildNavMeshCached(g, s, folder);
+            g = NavGeometry{};
+            return built;
+        });
     } else {
         Install(BuildNavMeshCached(geometry, s, folder));
     }

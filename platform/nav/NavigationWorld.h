@@ -67,7 +67,7 @@ public:
     // Builds from the scene's marked geometry; in the background the first
     // query or agent update waits for it, so results never depend on timing.
     void Build(Scene& scene, bool background = false);
-    void Build(const NavGeometry& geometry, bool background = false);
+    void Build(NavGeometry geometry, bool background = false);
     NavBuildSettings settings;
 
     bool HasMesh();

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+// The padded body parts below derive from Bullet's shapes, so this file compiles their
+// inline members, where GCC takes btBoxShape::getPlane's vector for uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <btBulletCollisionCommon.h>
+#pragma GCC diagnostic pop
 
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -31,6 +36,24 @@ struct OwnedMeshShape final : btBvhTriangleMeshShape {
     explicit OwnedMeshShape(std::unique_ptr<btTriangleMesh> m)
         : btBvhTriangleMeshShape(m.get(), true), mesh(std::move(m)) {}
     std::unique_ptr<btTriangleMesh> mesh;
+};
+
+// A body's colliders ride in a compound shape, and the compound keeps a part's contact
+// with another shape only while the part's bounding box overlaps that shape's. Exact
+// boxes lose a resting contact whenever the part lifts by a hair: the part falls one
+// step, sinks in and is pushed out, again and again, and never comes to rest (a ragdoll
+// lying on the pavement kept twitching for good). A part's box is padded by Bullet's
+// own contact-breaking distance; the contacts themselves still come from the real shape.
+template <class Shape>
+class PaddedPart final : public Shape {
+public:
+    using Shape::Shape;
+    void getAabb(const btTransform& t, btVector3& mn, btVector3& mx) const override {
+        Shape::getAabb(t, mn, mx);
+        const btVector3 pad(Collider::kPartPad, Collider::kPartPad, Collider::kPartPad);
+        mn -= pad;
+        mx += pad;
+    }
 };
 
 void AppendBox(const Transform& t, const Vec3& mn, const Vec3& mx, std::vector<Vec3>& verts,
@@ -114,9 +137,13 @@ void BoxCollider::Fields(FieldVisitor& v) {
     v("size", size);
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const Vec3& scale, bool) const {
+std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const Vec3& scale, bool asBodyPart) const {
     Vec3 h = glm::max(glm::abs(size * scale) * 0.5f, Vec3(1e-3f));
-    auto s = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
+    std::unique_ptr<btBoxShape> s;
+    if (asBodyPart)
+        s = std::make_unique<PaddedPart<btBoxShape>>(btVector3(h.x, h.y, h.z));
+    else
+        s = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
     // Thin boxes (floors, walls, lids) keep a margin smaller than themselves.
     s->setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.5f));
     return s;
@@ -133,9 +160,11 @@ void SphereCollider::Fields(FieldVisitor& v) {
     v("radius", radius);
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(const Vec3& scale, bool) const {
+std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(const Vec3& scale, bool asBodyPart) const {
     float s = std::max({scale.x, scale.y, scale.z});
-    return std::make_unique<btSphereShape>(std::max(radius * s, 1e-3f));
+    float r = std::max(radius * s, 1e-3f);
+    if (asBodyPart) return std::make_unique<PaddedPart<btSphereShape>>(r);
+    return std::make_unique<btSphereShape>(r);
 }
 
 // --- capsule ---
@@ -155,13 +184,18 @@ void CapsuleCollider::LocalBounds(Vec3& mn, Vec3& mx) const {
     mx = center + half;
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(const Vec3& scale, bool) const {
+std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(const Vec3& scale, bool asBodyPart) const {
     int d = std::clamp(direction, 0, 2);
     float along = scale[d];
     float across = std::max(scale[(d + 1) % 3], scale[(d + 2) % 3]);
     float r = std::max(radius * across, 1e-3f);
     float h = std::max(height * along, 2 * r);
     float cyl = h - 2 * r;
+    if (asBodyPart) {
+        if (d == 0) return std::make_unique<PaddedPart<btCapsuleShapeX>>(r, cyl);
+        if (d == 2) return std::make_unique<PaddedPart<btCapsuleShapeZ>>(r, cyl);
+        return std::make_unique<PaddedPart<btCapsuleShape>>(r, cyl);
+    }
     if (d == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
     if (d == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
     return std::make_unique<btCapsuleShape>(r, cyl);
@@ -227,7 +261,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vec3& scale, bo
         return std::make_unique<btEmptyShape>();
     }
     if (asBodyPart) {
-        auto hull = std::make_unique<btConvexHullShape>();
+        auto hull = std::make_unique<PaddedPart<btConvexHullShape>>();
         for (const Vec3& v : vertices)
             hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
         hull->recalcLocalAabb();

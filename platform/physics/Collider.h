@@ -18,6 +18,8 @@ class Rigidbody;
 
 class Collider : public Component {
 public:
+    // How far a body part's bounding box reaches past the part (metres).
+    static constexpr float kPartPad = 0.02f;
     Collider();
     Collider(const Collider& o);
     ~Collider() override;
@@ -40,10 +42,13 @@ public:
     virtual void AppendTriangles(std::vector<Vec3>& verts, std::vector<int>& tris) const;
 
     // Builds the Bullet shape for the given world scale; `asBodyPart` asks for a
-    // shape a moving body can carry (mesh colliders become convex hulls).
+    // shape a moving body can carry (mesh colliders become convex hulls), whose
+    // bounding box is padded by kPartPad (see Collider.cpp).
     virtual std::unique_ptr<btCollisionShape> BuildShape(const Vec3& scale, bool asBodyPart) const = 0;
     // Bounds of the shape in the object's local space (center included), unscaled.
     virtual void LocalBounds(Vec3& min, Vec3& max) const = 0;
+    // A round shape (sphere, capsule): its body rolls, with a little resistance.
+    virtual bool rolls() const { return false; }
 
 protected:
     void FieldsCommon(FieldVisitor& v);
@@ -101,6 +106,7 @@ public:
         min = center - Vec3(radius);
         max = center + Vec3(radius);
     }
+    bool rolls() const override { return true; }
 };
 
 // Upright by default; direction 0, 1, 2 = along X, Y, Z. `height` is the full
@@ -113,6 +119,7 @@ public:
     void Fields(FieldVisitor& v) override;
     std::unique_ptr<btCollisionShape> BuildShape(const Vec3& scale, bool asBodyPart) const override;
     void LocalBounds(Vec3& min, Vec3& max) const override;
+    bool rolls() const override { return true; }
 };
 
 // A collider made from a triangle mesh (vertices in the object's local space,

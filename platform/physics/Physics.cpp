@@ -24,6 +24,12 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, u
     return w ? w->RaycastAll(ray, maxDistance, layerMask) : std::vector<RaycastHit>{};
 }
 
+std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                                           uint32_t layerMask) {
+    PhysicsWorld* w = PhysicsWorld::Current();
+    return w ? w->OverlapBox(center, halfExtents, rotation, layerMask) : std::vector<Collider*>{};
+}
+
 bool Physics::SendTap(const Ray& ray, float maxDistance, uint32_t layerMask) {
     PhysicsWorld* w = PhysicsWorld::Current();
     return w && w->SendTap(ray, maxDistance, layerMask);

@@ -27,6 +27,11 @@ public:
     // Every hit, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
                                               uint32_t layerMask = kDefaultRaycastMask);
+    // The colliders reaching into a box (centre, half extents, turn); touching ones do not
+    // count, and triggers only where ray casts hit them.
+    static std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                             const Quat& rotation = Quat(1, 0, 0, 0),
+                                             uint32_t layerMask = kDefaultRaycastMask);
     // A pointer tap: calls OnTap on the components of the object whose collider the ray hits.
     static bool SendTap(const Ray& ray, float maxDistance = kInfinity,
                         uint32_t layerMask = kDefaultRaycastMask);

@@ -65,6 +65,10 @@ btTransform Bt(const Quat& q, const Vec3& p) {
 }
 
 constexpr float kMaxRay = 100000.0f;
+// A body is still below this speed (m/s, and rad/s for its turning).
+constexpr float kSleepSpeed = 0.15f;
+// The lever (m) of the rolling resistance of spheres and capsules.
+constexpr float kRollingResistance = 0.01f;
 // Contacts closer than this count as touching (Bullet keeps points a little apart).
 constexpr float kTouchDistance = 0.01f;
 
@@ -144,7 +148,7 @@ struct PhysicsWorld::JointRecord {
     CharacterJoint* joint = nullptr;
     btRigidBody* a = nullptr;  // the joint's own body
     btRigidBody* b = nullptr;  // the ancestor's
-    std::unique_ptr<btConeTwistConstraint> constraint;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
     bool inWorld = false;
 };
 
@@ -255,13 +259,8 @@ void PhysicsWorld::RemoveFromWorld(Record& r) {
     queryTreeDirty_ = true;
     ++worldEpoch_;
     // A body that leaves stops touching: re-entering is a new contact.
-    for (auto it = touching_.begin(); it != touching_.end();) {
-        uint64_t a = *it >> 32, b = *it & 0xffffffffu;
-        if (a == (r.serial & 0xffffffffu) || b == (r.serial & 0xffffffffu))
-            it = touching_.erase(it);
-        else
-            ++it;
-    }
+    const uint64_t gone = r.serial & 0xffffffffu;
+    std::erase_if(touching_, [gone](uint64_t k) { return (k >> 32) == gone || (k & 0xffffffffu) == gone; });
 }
 
 void PhysicsWorld::AddToWorld(Record& r) {
@@ -269,8 +268,13 @@ void PhysicsWorld::AddToWorld(Record& r) {
     int mask = MaskFor(r.group);
     if (r.body)
         world_->addRigidBody(r.rigid(), r.group, mask);
-    else
+    else {
         world_->addCollisionObject(r.object.get(), r.group, mask);
+        // A static collider never moves under the solver: marked asleep, as Bullet marks its
+        // own static bodies. Awake, it made every body asleep on it (200 boxes on a floor) a
+        // pair the narrow phase worked through at every step; a moving body still is one.
+        r.object->setActivationState(ISLAND_SLEEPING);
+    }
     r.inWorld = true;
     ++addedSinceOptimize_;
     queryTreeDirty_ = true;
@@ -471,6 +475,38 @@ btTransform PartTransform(const Transform& bodyT, const Collider& c) {
     return Bt(inv * ct.rotation(), p);
 }
 
+// The parts' own bounds in the body's frame, without the pad of their bounding boxes.
+void PartBounds(const btCompoundShape& c, int i, btVector3& mn, btVector3& mx) {
+    c.getChildShape(i)->getAabb(c.getChildTransform(i), mn, mx);
+    const btVector3 pad(Collider::kPartPad, Collider::kPartPad, Collider::kPartPad);
+    mn += pad;
+    mx -= pad;
+}
+
+void PartsBounds(const btCompoundShape& c, btVector3& mn, btVector3& mx) {
+    mn = mx = btVector3(0, 0, 0);
+    for (int i = 0; i < c.getNumChildShapes(); ++i) {
+        btVector3 a, b;
+        PartBounds(c, i, a, b);
+        if (i == 0) {
+            mn = a;
+            mx = b;
+        } else {
+            mn.setMin(a);
+            mx.setMax(b);
+        }
+    }
+}
+
+// The inertia Bullet gives a compound (that of its bounding box), from the unpadded bounds.
+btVector3 BoxInertia(const btCompoundShape& c, float mass) {
+    btVector3 mn, mx;
+    PartsBounds(c, mn, mx);
+    btVector3 l = mx - mn;
+    return btVector3(mass / 12.0f * (l.y() * l.y() + l.z() * l.z()), mass / 12.0f * (l.x() * l.x() + l.z() * l.z()),
+                     mass / 12.0f * (l.x() * l.x() + l.y() * l.y()));
+}
+
 // Bullet keeps "damping" as the share of speed lost per second; drag here is
 // the usual per-step 1 / (1 + drag * dt).
 float DampingFor(float drag, float dt) {
@@ -485,6 +521,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
     Transform& bt = rb.transform();
     auto compound = std::make_unique<btCompoundShape>(true, int(r.parts.size()));
     bool allTriggers = !r.parts.empty();
+    bool rolls = false;
     float friction = 0, restitution = 0;
     r.childParts = false;
     for (size_t i = 0; i < r.parts.size(); ++i) {
@@ -499,6 +536,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
         if (&c.transform() != &bt) r.childParts = true;
         r.partVersions[i] = c.transform().Version();
         allTriggers = allTriggers && c.isTrigger;
+        rolls = rolls || c.rolls();
         friction += c.friction;
         restitution += c.bounciness;
     }
@@ -515,7 +553,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
         for (int i = 0; i < compound->getNumChildShapes(); ++i) {
             if (r.parts[size_t(i)]->isTrigger && !allTriggers) continue;
             btVector3 mn, mx;
-            compound->getChildShape(i)->getAabb(compound->getChildTransform(i), mn, mx);
+            PartBounds(*compound, i, mn, mx);
             btVector3 e = (mx - mn).absolute();
             btScalar w = std::max(e.x() * e.y() * e.z(), btScalar(1e-9));
             sum += (mn + mx) * (0.5f * w);
@@ -541,7 +579,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
     }
     float mass = kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
-    if (!kinematic && !r.parts.empty()) compound->calculateLocalInertia(mass, inertia);
+    if (!kinematic && !r.parts.empty()) inertia = BoxInertia(*compound, mass);
     if (!r.object) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
         r.object = std::make_unique<btRigidBody>(info);
@@ -559,10 +597,16 @@ void PhysicsWorld::RebuildBody(Record& r) {
     if (allTriggers) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b->setCollisionFlags(flags);
     b->setFriction(friction);
+    // Round things roll with a little resistance, as real ones do. Without it a capsule
+    // lying on a box spins itself up from the contact solver's error and rolls away.
+    b->setRollingFriction(rolls ? kRollingResistance : 0.0f);
     b->setRestitution(restitution);
     float dt = engine_.time().fixedDeltaTime > 0 ? engine_.time().fixedDeltaTime : 0.02f;
     b->setDamping(DampingFor(rb.drag, dt), DampingFor(rb.angularDrag, dt));
-    b->setSleepingThresholds(0.15f, 0.15f);
+    if (IsJointed(rb))
+        SleepLikeALimb(*b);
+    else
+        b->setSleepingThresholds(kSleepSpeed, kSleepSpeed);
     b->setAngularFactor(rb.freezeRotation ? 0.0f : 1.0f);
     int bflags = b->getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
     if (!rb.useGravity) bflags |= BT_DISABLE_WORLD_GRAVITY;
@@ -574,7 +618,7 @@ void PhysicsWorld::RebuildBody(Record& r) {
     b->setInterpolationWorldTransform(wt);
     if (rb.continuous && !r.parts.empty() && !kinematic) {
         btVector3 mn, mx;
-        r.compound->getAabb(btTransform::getIdentity(), mn, mx);
+        PartsBounds(*r.compound, mn, mx);
         btVector3 ext = (mx - mn) * 0.5f;
         float m = std::min({ext.x(), ext.y(), ext.z()});
         b->setCcdMotionThreshold(m * 0.5f);
@@ -829,6 +873,24 @@ void PhysicsWorld::DropJointsOf(const btRigidBody* b) {
     }
 }
 
+bool PhysicsWorld::IsJointed(const Rigidbody& rb) const {
+    for (auto& r : joints_) {
+        const CharacterJoint& j = *r->joint;
+        if (j.connectedBody() == &rb || j.gameObject().GetComponent<Rigidbody>() == &rb) return true;
+    }
+    return false;
+}
+
+void PhysicsWorld::SleepLikeALimb(btRigidBody& b) {
+    // Still when no point of it moves faster than a still box does. A limb is small,
+    // and the joints' own error keeps it turning by tenths of a radian a second, which
+    // the box's turning threshold counts as moving: the body would never sleep.
+    btVector3 mn, mx;
+    PartsBounds(*static_cast<const btCompoundShape*>(b.getCollisionShape()), mn, mx);
+    float radius = std::max(0.5f * float((mx - mn).length()), 0.05f);
+    b.setSleepingThresholds(kSleepSpeed, std::max(kSleepSpeed, kSleepSpeed / radius));
+}
+
 void PhysicsWorld::SyncJoints() {
     for (auto& rp : joints_) {
         JointRecord& r = *rp;
@@ -846,18 +908,30 @@ void PhysicsWorld::SyncJoints() {
         }
         if (!ok) continue;
         if (!r.constraint) {
-            // The joint's frame sits at this object's origin with its x (the twist
-            // axis) down the limb, its y along the object's x and its z along its z.
+            // The joint's frame is this object's own, at its origin: swing about its x and
+            // z, twist about its y (the limb). A six-way joint with the three turns limited
+            // and the place locked: a cone-twist joint with limits as narrow and unequal as
+            // a knee's (80 degrees one way, 5 the other) never stops jittering in Bullet,
+            // and the body on the pavement twitched for good.
             Transform& t = j.transform();
-            Quat frame = t.rotation() * glm::angleAxis(-glm::half_pi<float>(), Vec3(0, 0, 1));
-            btTransform pivot = Bt(frame, t.position());
+            btTransform pivot = Bt(t.rotation(), t.position());
             btTransform inA = a->getWorldTransform().inverse() * pivot;
             btTransform inB = b->getWorldTransform().inverse() * pivot;
-            r.constraint = std::make_unique<btConeTwistConstraint>(*a, *b, inA, inB);
-            r.constraint->setLimit(glm::radians(j.swingLimitZ), glm::radians(j.swingLimitX),
-                                   glm::radians(j.twistLimit), 0.9f, 0.3f, 1.0f);
+            // Turned about x first, then y, then z: y, the middle one, must stay within
+            // +-90 degrees, and the twist is the narrowest limit.
+            r.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a, *b, inA, inB, RO_XYZ);
+            r.constraint->setLinearLowerLimit(btVector3(0, 0, 0));
+            r.constraint->setLinearUpperLimit(btVector3(0, 0, 0));
+            auto limit = [](float degrees, float most) {
+                return glm::radians(std::clamp(std::abs(degrees), 0.0f, most));
+            };
+            btVector3 turn(limit(j.swingLimitX, 175), limit(j.twistLimit, 85), limit(j.swingLimitZ, 175));
+            r.constraint->setAngularLowerLimit(-turn);
+            r.constraint->setAngularUpperLimit(turn);
             r.a = a;
             r.b = b;
+            SleepLikeALimb(*a);
+            SleepLikeALimb(*b);
         }
         if (!r.inWorld) {
             world_->addConstraint(r.constraint.get(), true);
@@ -909,6 +983,7 @@ Collider* PhysicsWorld::ColliderOfHit(const btCollisionObject* obj, int childInd
 
 namespace {
 struct ContactEvent {
+    uint64_t key;
     Collider* collider[2];
     Rigidbody* body[2];
     Vec3 point[2];
@@ -933,7 +1008,10 @@ void Deliver(SceneObject* target, const Collision& c) {
 }  // namespace
 
 void PhysicsWorld::GatherContacts() {
-    std::unordered_set<uint64_t> now;
+    // Sorted lists, kept between steps: a store has hundreds of resting contacts, and a
+    // hash set made anew every step cost an allocation for each of them.
+    std::vector<uint64_t>& now = touchingNow_;
+    now.clear();
     std::vector<ContactEvent> events;
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -951,8 +1029,13 @@ void PhysicsWorld::GatherContacts() {
         if (!ra || !rb) continue;
         uint64_t sa = ra->serial & 0xffffffffu, sb = rb->serial & 0xffffffffu;
         uint64_t key = sa < sb ? (sa << 32 | sb) : (sb << 32 | sa);
-        if (!now.insert(key).second || touching_.count(key)) continue;
+        now.push_back(key);
+        if (std::binary_search(touching_.begin(), touching_.end(), key)) continue;
+        // The same pair once a step, however many manifolds it has.
+        if (std::any_of(events.begin(), events.end(), [key](const ContactEvent& e) { return e.key == key; }))
+            continue;
         ContactEvent e{};
+        e.key = key;
         e.collider[0] = ColliderOfHit(m->getBody0(), touching->m_index0);
         e.collider[1] = ColliderOfHit(m->getBody1(), touching->m_index1);
         if (!e.collider[0] || !e.collider[1]) continue;
@@ -969,7 +1052,9 @@ void PhysicsWorld::GatherContacts() {
         e.trigger = e.collider[0]->isTrigger || e.collider[1]->isTrigger;
         events.push_back(e);
     }
-    touching_ = std::move(now);
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    touching_.swap(now);
     for (const ContactEvent& e : events) {
         for (int s = 0; s < 2; ++s) {
             int o = 1 - s;
@@ -1273,6 +1358,42 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
     hit.collider = walker.best.collider;
     hit.object = walker.best.collider->Owner();
     return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                                                uint32_t layerMask) {
+    std::vector<Collider*> out;
+    Vec3 h = glm::abs(halfExtents);
+    if (!(h.x > 0 && h.y > 0 && h.z > 0)) return out;
+    Sync(false, 0);
+    btBoxShape shape(Bt(h));
+    shape.setMargin(std::min(0.01f, std::min({h.x, h.y, h.z}) * 0.5f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(Bt(rotation, center));
+    struct Gather final : btCollisionWorld::ContactResultCallback {
+        const PhysicsWorld* world = nullptr;
+        const btCollisionObject* probe = nullptr;
+        RayFilter filter{};
+        std::vector<Collider*>* out = nullptr;
+        // Every object in the world is asked about; the filter decides by layer and kind.
+        bool needsCollision(btBroadphaseProxy*) const override { return true; }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                                 const btCollisionObjectWrapper* b, int, int indexB) override {
+            if (cp.getDistance() >= 0) return 0;  // touching is not reaching in
+            bool aIsProbe = a->getCollisionObject() == probe;
+            const btCollisionObject* other = aIsProbe ? b->getCollisionObject() : a->getCollisionObject();
+            Collider* c = world->ColliderOfHit(other, aIsProbe ? indexB : indexA);
+            if (filter.Accept(c) && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+            return 0;
+        }
+    } gather;
+    gather.world = this;
+    gather.probe = &probe;
+    gather.filter = {layerMask, queriesHitTriggers};
+    gather.out = &out;
+    world_->contactTest(&probe, gather);
+    return out;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask) {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Services.h"
@@ -22,7 +21,6 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
-class btConeTwistConstraint;
 
 namespace platform {
 
@@ -51,6 +49,11 @@ public:
 
     // Every hit along the ray, nearest first.
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask);
+    // The colliders on the layers of layerMask that reach into a box (centre, half
+    // extents, turn), each once; triggers only with queriesHitTriggers. Shapes merely
+    // touching the box do not count.
+    std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                                      uint32_t layerMask);
     // A tap that the UI did not take: casts the ray and calls OnTap on the
     // components of the object whose collider it hit. True when something was hit.
     bool SendTap(const Ray& ray, float maxDistance, uint32_t layerMask);
@@ -90,6 +93,9 @@ public:
 private:
     struct JointRecord;
     void SyncJoints();
+    // Whether a joint ties this body to another (a ragdoll's part).
+    bool IsJointed(const Rigidbody& rb) const;
+    static void SleepLikeALimb(btRigidBody& b);
     void DropJointsOf(const btRigidBody* b);
     Record* NewRecord();
     void FreeRecord(Record* r);
@@ -132,7 +138,8 @@ private:
     QueryTree queryTree_;
     bool queryTreeDirty_ = true;
     uint64_t syncedStamp_ = 0;
-    std::unordered_set<uint64_t> touching_;  // record serial pairs in contact after the last step
+    // Record serial pairs in contact after the last step, sorted (and the list being made).
+    std::vector<uint64_t> touching_, touchingNow_;
     // The capsule mover's last answer: a player standing still asks the same question every
     // frame, and the answer stands while nothing enters, leaves or moves near the capsule.
     struct CapsuleAnswer {

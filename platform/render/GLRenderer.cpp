@@ -248,7 +248,9 @@ bool GLRenderer::MakeShadowMap(ShadowMap& map, int size) {
     map.size = size;
     glGenTextures(1, &map.tex);
     glBindTexture(GL_TEXTURE_2D, map.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+    // 16-bit depth: over the light's range (six fit radii) a step is a few millimetres,
+    // far below the receivers' bias, and the maps take half the memory of 24-bit ones.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -336,25 +338,13 @@ uint32_t GLRenderer::TextureId(const Texture* t) {
     GLTex& g = textures_[t->id()];
     g.lastUsed = frame_;
     if (g.id && g.version == t->version) return g.id;
-    if (t->pixels.size() < size_t(t->width()) * t->height() * 4) return whiteTex_;
-    if (!g.id) glGenTextures(1, &g.id);
-    glBindTexture(GL_TEXTURE_2D, g.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t->pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     // Tiled surfaces (floors, walls) are seen at grazing angles: filter them anisotropically
     // so the tiles stay crisp into the distance instead of smearing.
     // (Software rasterisers filter these in the shader instead: see uTiledProbes.)
-    if (t->repeat && maxAnisotropy_ > 1 && !softwareAniso_)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                        std::min(maxAnisotropy_, float(kTiledProbes)));
-    g.version = t->version;
+    const float anisotropy = t->repeat && maxAnisotropy_ > 1 && !softwareAniso_
+                                 ? std::min(maxAnisotropy_, float(kTiledProbes))
+                                 : 0.0f;
+    if (!UploadTexture(g, *t, anisotropy)) return whiteTex_;
     system_.mutableStats().stateChanges++;
     return g.id;
 }
@@ -384,7 +374,7 @@ bool MakeTarget(int w, int h, uint32_t& fbo, uint32_t& color, uint32_t& depth) {
 GLRenderer::Target* GLRenderer::EnsureTarget(const std::shared_ptr<Texture>& t) {
     Target& tg = targets_[t->id()];
     if (tg.fbo && tg.width == t->width() && tg.height == t->height()) return &tg;
-    if (tg.fbo) {
+    if (tg.fbo || tg.color) {
         glDeleteFramebuffers(1, &tg.fbo);
         glDeleteTextures(1, &tg.color);
         glDeleteRenderbuffers(1, &tg.depth);
@@ -1342,6 +1332,7 @@ std::shared_ptr<Texture> GLRenderer::RenderIcon(const SceneObject& object, int s
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     currentFbo_ = GLuint(previous);
+    ReleaseTargetDepth(*t);
     return tex;
 }
 
@@ -1360,12 +1351,20 @@ bool GLRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) 
 
 bool GLRenderer::ReadTarget(const Texture& t, std::vector<uint8_t>& rgba) {
     auto it = targets_.find(t.id());
-    if (it == targets_.end() || !it->second.fbo) return false;
+    if (it == targets_.end() || !it->second.color) return false;
     rgba.assign(size_t(t.width()) * t.height() * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, it->second.fbo);
+    // A drawn icon keeps only its colour: read it through a framebuffer made for the read.
+    GLuint fbo = it->second.fbo;
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, it->second.color, 0);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (fbo != it->second.fbo) glDeleteFramebuffers(1, &fbo);
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -55,6 +55,8 @@ public:
     bool countFragments = false;
     int staticShadowRedraws = 0;  // how often the still map was drawn (benchmarks, tests)
     std::string rendererName;  // GL_RENDERER, for logs and benchmark labels
+    // Drop a texture's CPU pixels once uploaded where it can read them again.
+    bool releaseTexturePixels = true;
 
 private:
     struct GLMesh {
@@ -111,7 +113,11 @@ private:
     bool Compile(Program& p, const char* vs, const char* fs, std::string& error);
     GLMesh* Mesh(const std::shared_ptr<const MeshData>& m);
     uint32_t TextureId(const Texture* t);
+    // Uploads the pixels with their mip chain (GLRendererUpload.cpp); false without pixels.
+    bool UploadTexture(GLTex& g, const Texture& t, float anisotropy);
     Target* EnsureTarget(const std::shared_ptr<Texture>& t);
+    // A target drawn once (an icon) keeps its colour only: its depth buffer and framebuffer go.
+    void ReleaseTargetDepth(Target& t);
     void EnsureScreenTarget(int w, int h);
     void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
     // Fits and (when needed) redraws the shadow maps; false when no map has anything to show.

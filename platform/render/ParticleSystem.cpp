@@ -6,6 +6,8 @@
 #include <glm/gtc/constants.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/render/Components.h"
 #include "platform/render/Texture.h"
@@ -25,14 +27,18 @@ float ParticleSystem::Random01() {
 void ParticleSystem::Awake() {
     rng_ = randomSeed != 0 ? uint32_t(randomSeed) : 0;
     if (rng_ == 0) {
-        Engine* e = Engine::CurrentOrNull();
+        // From the effect's own engine (another may be current, in tests and tools).
+        SceneObject* o = Owner();
+        Engine* e = o && o->scene() ? o->scene()->engine() : nullptr;
+        if (!e) e = Engine::CurrentOrNull();
         rng_ = e ? uint32_t(e->random().Range(1, 0x7fffffff)) : 0x9e3779b9u;
     }
     if (rng_ == 0) rng_ = 0x9e3779b9u;
 }
 
 void ParticleSystem::OnEnable() {
-    if (RenderSystem* r = RenderSystemOf(*this)) RenderSystem::Enlist(r->particles, this);
+    system_ = RenderSystemOf(*this);
+    if (system_) RenderSystem::Enlist(system_->particles, this);
     if (playOnAwake && !playing_) Play();
 }
 
@@ -41,6 +47,7 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::Play() {
+    CatchUp();
     if (rng_ == 0) Awake();
     if (!playing_) {
         time_ = 0;
@@ -52,11 +59,54 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop(bool clear) {
+    CatchUp();
     playing_ = false;
     if (clear) particles_.clear();
 }
 
+void ParticleSystem::Pause() {
+    CatchUp();
+    paused_ = true;
+}
+
+void ParticleSystem::Clear() {
+    CatchUp();
+    particles_.clear();
+}
+
+bool ParticleSystem::isPlaying() {
+    CatchUp();
+    return playing_;
+}
+
+bool ParticleSystem::isEmitting() {
+    CatchUp();
+    return playing_ && emission.enabled;
+}
+
+float ParticleSystem::time() {
+    CatchUp();
+    return time_;
+}
+
+int ParticleSystem::particleCount() {
+    CatchUp();
+    return static_cast<int>(particles_.size());
+}
+
+const std::vector<Particle>& ParticleSystem::particles() {
+    CatchUp();
+    return particles_;
+}
+
+int ParticleSystem::pendingFrames() const {
+    int n = 0;
+    for (const PendingRun& r : pending_) n += r.frames;
+    return n;
+}
+
 void ParticleSystem::Emit(int count) {
+    CatchUp();
     if (rng_ == 0) Awake();
     const float pi = glm::pi<float>();
     bool world = worldSpace();
@@ -91,6 +141,28 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Simulate(float dt) {
+    CatchUp();
+    Step(dt, true);
+}
+
+void ParticleSystem::CatchUp() {
+    if (pending_.empty()) return;
+    std::vector<PendingRun> runs;
+    runs.swap(pending_);
+    // A particle lives at most 1.2 x startLifetime: what frames further back emit is dead
+    // by now, so those frames only move the clock, the bursts and the living ones on.
+    double total = 0;
+    for (const PendingRun& r : runs) total += double(r.dt) * r.frames;
+    double spawnFrom = total - (1.2 * std::max(double(startLifetime), 0.01) + 0.1);
+    double at = 0;
+    for (const PendingRun& r : runs)
+        for (int i = 0; i < r.frames; ++i) {
+            Step(r.dt, at >= spawnFrom);
+            at += r.dt;
+        }
+}
+
+void ParticleSystem::Step(float dt, bool spawn) {
     if (paused_ || dt <= 0) return;
     Vec3 gravity(0, -9.81f * gravityModifier, 0);
     if (!worldSpace()) gravity = transform().InverseTransformDirection(gravity);
@@ -107,14 +179,14 @@ void ParticleSystem::Simulate(float dt) {
         emitAccumulator_ += std::max(emission.rateOverTime, 0.0f) * dt;
         int n = int(emitAccumulator_);
         emitAccumulator_ -= float(n);
-        Emit(n);
+        if (spawn) Emit(n);
         if (burstCyclesDone_.size() != emission.bursts.size())
             burstCyclesDone_.resize(emission.bursts.size(), 0);
         for (size_t i = 0; i < emission.bursts.size(); ++i) {
             const ParticleBurst& b = emission.bursts[i];
             while (burstCyclesDone_[i] < std::max(b.cycles, 1) &&
                    time_ >= b.time + float(burstCyclesDone_[i]) * b.interval) {
-                Emit(b.count);
+                if (spawn) Emit(b.count);
                 ++burstCyclesDone_[i];
             }
         }
@@ -130,7 +202,19 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Update() {
-    Simulate(Time::deltaTime());
+    const float dt = Time::deltaTime();
+    if (system_ && system_->HasGL()) {
+        Simulate(dt);
+        return;
+    }
+    if (paused_ || dt <= 0) return;  // a frame that would change nothing
+    if (!pending_.empty() && pending_.back().dt == dt) {
+        ++pending_.back().frames;
+    } else {
+        // A new frame length (the game paused or slowed): a new run. Runs stay few.
+        if (pending_.size() >= 64) CatchUp();
+        pending_.push_back({dt, 1});
+    }
 }
 
 Texture* ParticleSystem::particleTexture() {

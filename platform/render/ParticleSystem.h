@@ -11,6 +11,14 @@
 // and the record "emission": { "enabled", "rateOverTime", "bursts": [ { "time", "count",
 // "cycles", "interval" } ] }.
 // Emitted along its object's up axis (+Y), like a fountain; rotate it to aim.
+//
+// Only a drawn effect is simulated every frame. Without a renderer (headless) nothing
+// sees particles, so an effect only notes the frames that went by and simulates them
+// when something asks for its state (the particles, their count, its time) or changes
+// it (Play, Stop, Emit ...). Frames further back than a particle can live are then only
+// counted, as nothing emitted in them could be alive. The seed is drawn from the
+// engine's random source at Awake either way, and the particles draw from their own
+// stream, so whether and when they are simulated never moves the numbers game code draws.
 
 #include <cstdint>
 #include <memory>
@@ -87,17 +95,19 @@ public:
     void Play();
     // Stops emitting; particles alive live out their life (or vanish with clear).
     void Stop(bool clear = false);
-    void Pause() { paused_ = true; }
-    void Clear() { particles_.clear(); }
+    void Pause();
+    void Clear();
     void Emit(int count);
-    bool isPlaying() const { return playing_; }
-    bool isEmitting() const { return playing_ && emission.enabled; }
-    float time() const { return time_; }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
-    const std::vector<Particle>& particles() const { return particles_; }
+    bool isPlaying();
+    bool isEmitting();
+    float time();
+    int particleCount();
+    const std::vector<Particle>& particles();
     bool worldSpace() const { return simulationSpace != "Local"; }
-    // Advances the simulation (the engine does this every frame with game time).
+    // Advances the simulation (a drawn effect does this every frame with game time).
     void Simulate(float dt);
+    // Frames noted and not yet simulated (headless).
+    int pendingFrames() const;
     Texture* particleTexture();
 
     void Awake() override;
@@ -108,6 +118,16 @@ public:
 
 private:
     float Random01();
+    // Simulates the frames noted so far.
+    void CatchUp();
+    // One frame; without `spawn` nothing is emitted (a frame too old for it to matter).
+    void Step(float dt, bool spawn);
+    struct PendingRun {
+        float dt;
+        int frames;
+    };
+    std::vector<PendingRun> pending_;
+    class RenderSystem* system_ = nullptr;
     std::vector<Particle> particles_;
     std::vector<int> burstCyclesDone_;
     float time_ = 0;

@@ -157,7 +157,8 @@ std::vector<IconShape> WeatherShapes(const std::string& name) {
     return out;
 }
 
-std::shared_ptr<Texture> DrawWeatherIcon(const std::string& name) {
+// Not inlined: GCC 12 then warns falsely about freeing the shape list (-Wfree-nonheap-object).
+[[gnu::noinline]] std::shared_ptr<Texture> DrawWeatherIcon(const std::string& name) {
     std::vector<IconShape> shapes = WeatherShapes(name);
     if (shapes.empty()) return nullptr;
     const int n = 128;
@@ -318,7 +319,25 @@ std::shared_ptr<Texture> FindOrLoad(Library& lib, const std::string& name) {
         if (!t && lib.reported.insert(name).second)
             Log::Error("texture \"" + name + "\": " + error + " (" + path + "), the built-in one is used");
     }
-    if (!t) t = Generate(name);
+    if (t) {
+        // Read again from the file once the renderer has dropped the CPU copy.
+        t->reload = [path](std::vector<uint8_t>& out) {
+            std::string why;
+            std::shared_ptr<Texture> again = TextureLibrary::LoadPng(path, why);
+            if (!again) {
+                Log::Error("texture file " + path + ": " + why);
+                return false;
+            }
+            out = again->pixels();
+            return true;
+        };
+    } else if ((t = Generate(name))) {
+        t->reload = [name](std::vector<uint8_t>& out) {
+            std::shared_ptr<Texture> again = Generate(name);
+            if (again) out = again->pixels();
+            return again != nullptr;
+        };
+    }
     if (!t) {
         if (lib.reported.insert(name).second)
             Log::Error("texture \"" + name + "\": " + error + " (" + path + ")");
@@ -330,20 +349,108 @@ std::shared_ptr<Texture> FindOrLoad(Library& lib, const std::string& name) {
 }
 }  // namespace
 
-Texture::Texture(int width, int height)
-    : width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height), id_(g_nextTextureId++) {}
+Texture::Texture(int width, int height, TextureFormat format)
+    : width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height), format_(format), id_(g_nextTextureId++) {}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (!HasPixels() && reload && !reloading_ && !reloadFailed_) {
+        reloading_ = true;
+        std::vector<uint8_t> fresh;
+        if (reload(fresh) && fresh.size() == byteSize()) {
+            pixels_ = std::move(fresh);
+        } else {
+            Log::Error("texture \"" + name + "\": its pixels could not be read again");
+            reloadFailed_ = true;  // said once: it draws white from now on
+        }
+        reloading_ = false;
+    }
+    return pixels_;
+}
+
+std::vector<uint8_t>& Texture::MutablePixels() {
+    pixels();
+    ++version;
+    return pixels_;
+}
+
+bool Texture::DropPixels() const {
+    if (!reload || !HasPixels()) return false;
+    std::vector<uint8_t>().swap(pixels_);
+    return true;
+}
 
 void Texture::SetPixel(int x, int y, glm::u8vec4 c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    if (pixels.size() != size_t(width_) * height_ * 4) pixels.assign(size_t(width_) * height_ * 4, 0);
-    uint8_t* p = &pixels[(size_t(y) * width_ + x) * 4];
+    std::vector<uint8_t>& px = MutablePixels();
+    if (px.size() != byteSize()) px.assign(byteSize(), 0);
+    if (format_ == TextureFormat::Alpha8) {
+        px[size_t(y) * width_ + x] = c.a;
+        return;
+    }
+    uint8_t* p = &px[(size_t(y) * width_ + x) * 4];
     p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
 }
 
 glm::u8vec4 Texture::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels.empty()) return {0, 0, 0, 0};
-    const uint8_t* p = &pixels[(size_t(y) * width_ + x) * 4];
+    const std::vector<uint8_t>& px = pixels();
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || px.size() != byteSize()) return {0, 0, 0, 0};
+    if (format_ == TextureFormat::Alpha8) return {255, 255, 255, px[size_t(y) * width_ + x]};
+    const uint8_t* p = &px[(size_t(y) * width_ + x) * 4];
     return {p[0], p[1], p[2], p[3]};
+}
+
+std::vector<std::vector<uint8_t>> BuildMipChain(const uint8_t* base, int width, int height, int channels) {
+    std::vector<std::vector<uint8_t>> levels;
+    const uint8_t* src = base;
+    int sw = width, sh = height;
+    while (sw > 1 || sh > 1) {
+        const int dw = std::max(1, sw / 2), dh = std::max(1, sh / 2);
+        std::vector<uint8_t> dst(size_t(dw) * dh * size_t(channels));
+        const size_t srow = size_t(sw) * channels;
+        if ((sw == 2 * dw || sw == 1) && (sh == 2 * dh || sh == 1)) {
+            // Exact halves: a linear sample between each 2x2 block, rounded per step the
+            // way Mesa's blit filter does, so a chain built here is the one it built.
+            const int xs = sw == 1 ? 0 : 1, ys = sh == 1 ? 0 : 1;
+            for (int y = 0; y < dh; ++y) {
+                const uint8_t* r0 = src + size_t(y * (1 + ys)) * srow;
+                const uint8_t* r1 = r0 + size_t(ys) * srow;
+                uint8_t* out = &dst[size_t(y) * dw * channels];
+                for (int x = 0; x < dw; ++x) {
+                    const size_t a = size_t(x * (1 + xs)) * channels, b = a + size_t(xs) * channels;
+                    for (int c = 0; c < channels; ++c) {
+                        auto lerp = [](unsigned p, unsigned q) { return (p + q + 1) >> 1; };  // halfway, rounded up
+                        out[size_t(x) * channels + c] =
+                            uint8_t(lerp(lerp(r0[a + c], r0[b + c]), lerp(r1[a + c], r1[b + c])));
+                    }
+                }
+            }
+        } else {
+            // Odd sizes: sample the level above bilinearly at each new texel's centre.
+            auto at = [&](int x, int y, int c) {
+                x = std::clamp(x, 0, sw - 1), y = std::clamp(y, 0, sh - 1);
+                return float(src[size_t(y) * srow + size_t(x) * channels + c]);
+            };
+            for (int y = 0; y < dh; ++y) {
+                const float fy = (float(y) + 0.5f) * float(sh) / float(dh) - 0.5f;
+                const int y0 = int(std::floor(fy));
+                const float ty = fy - float(y0);
+                for (int x = 0; x < dw; ++x) {
+                    const float fx = (float(x) + 0.5f) * float(sw) / float(dw) - 0.5f;
+                    const int x0 = int(std::floor(fx));
+                    const float tx = fx - float(x0);
+                    for (int c = 0; c < channels; ++c) {
+                        float top = at(x0, y0, c) * (1 - tx) + at(x0 + 1, y0, c) * tx;
+                        float bottom = at(x0, y0 + 1, c) * (1 - tx) + at(x0 + 1, y0 + 1, c) * tx;
+                        dst[(size_t(y) * dw + x) * channels + c] = uint8_t(top * (1 - ty) + bottom * ty + 0.5f);
+                    }
+                }
+            }
+        }
+        levels.push_back(std::move(dst));
+        src = levels.back().data();
+        sw = dw, sh = dh;
+    }
+    return levels;
 }
 
 std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> t, std::string name) {
@@ -398,7 +505,7 @@ std::shared_ptr<Texture> TextureLibrary::LoadPng(const std::string& path, std::s
         return nullptr;
     }
     auto t = std::make_shared<Texture>(w, h);
-    t->pixels.assign(data, data + size_t(w) * h * 4);
+    t->MutablePixels().assign(data, data + size_t(w) * h * 4);
     stbi_image_free(data);
     return t;
 }

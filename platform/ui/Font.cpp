@@ -22,7 +22,12 @@ namespace {
 constexpr int kPadding = 5;
 constexpr int kAtlasSize = 1024;
 
+// Set on the thread of Font::Prefetch, which must not ask the engine (it runs beside it).
+thread_local const std::string* t_contentDir = nullptr;
+thread_local const std::string* t_cacheDir = nullptr;
+
 std::string ContentDir() {
+    if (t_contentDir) return *t_contentDir;
     if (Engine* e = Engine::CurrentOrNull(); e && !e->contentDir().empty()) return e->contentDir();
     return MINIMART_CONTENT_DIR;
 }
@@ -50,11 +55,12 @@ struct AtlasGlyphRecord {
 };
 
 std::string AtlasCachePath(uint64_t key) {
-    Engine* e = Engine::CurrentOrNull();
-    if (!e || e->cacheDir().empty()) return {};
+    Engine* e = t_cacheDir ? nullptr : Engine::CurrentOrNull();
+    const std::string folder = t_cacheDir ? *t_cacheDir : e ? e->cacheDir() : std::string();
+    if (folder.empty()) return {};
     char name[40];
     std::snprintf(name, sizeof name, "/font-%016llx.bin", static_cast<unsigned long long>(key));
-    return e->cacheDir() + name;
+    return folder + name;
 }
 
 std::vector<uint32_t> BakedCodepoints() {
@@ -137,6 +143,15 @@ Font* Font::Get(const std::string& name) {
     return raw;
 }
 
+std::future<void> Font::Prefetch(std::string contentDir, std::string cacheDir) {
+    return std::async(std::launch::async, [contentDir = std::move(contentDir), cacheDir = std::move(cacheDir)] {
+        t_contentDir = &contentDir;
+        t_cacheDir = &cacheDir;
+        for (const char* name : {"DejaVuSans", "DejaVuSans-Bold"}) Get(name);
+        t_contentDir = t_cacheDir = nullptr;
+    });
+}
+
 bool Font::Load(const std::string& path, std::string& error) {
     if (!ReadFile(path, data_)) {
         error = "cannot read " + path;
@@ -157,10 +172,6 @@ bool Font::Load(const std::string& path, std::string& error) {
     ascent_ = asc * scale_, descent_ = desc * scale_, lineGap_ = gap * scale_;
     distanceScale_ = 128.0f / kPadding;
 
-    atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize);
-    atlas_->name = "font atlas";
-    atlas_->pixels.assign(size_t(kAtlasSize) * kAtlasSize * 4, 255);
-    for (size_t i = 3; i < atlas_->pixels.size(); i += 4) atlas_->pixels[i] = 0;
     const std::vector<uint32_t> codepoints = BakedCodepoints();
     uint64_t key = Fnv(kAtlasMagic, sizeof kAtlasMagic);
     key = Fnv(data_.data(), data_.size(), key);
@@ -168,7 +179,32 @@ bool Font::Load(const std::string& path, std::string& error) {
     const float sizes[] = {baseSize_, float(kPadding), float(kAtlasSize), distanceScale_};
     key = Fnv(sizes, sizeof sizes, key);
     const std::string cachePath = AtlasCachePath(key);
-    if (!cachePath.empty() && LoadCachedAtlas(cachePath, key)) return true;
+    // One alpha byte a pixel: the distance field is all the text shader reads.
+    atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, TextureFormat::Alpha8);
+    atlas_->name = "font atlas";
+    const size_t plane = size_t(kAtlasSize) * kAtlasSize;
+    std::vector<uint8_t> pixels(plane, 0);
+    const bool kept = !cachePath.empty() && ReadCachedAtlas(cachePath, key, glyphs_, pixels);
+    if (!kept) BakeAtlas(glyphs_, pixels);
+    atlas_->MutablePixels() = std::move(pixels);
+    if (!kept && !cachePath.empty()) SaveCachedAtlas(cachePath, key);
+    // Once the renderer holds the atlas it may drop the CPU copy; this brings it back
+    // (after a lost GL context, say) from the kept file, or bakes it again the same way.
+    atlas_->reload = [this, cachePath, key, plane](std::vector<uint8_t>& out) {
+        std::map<uint32_t, Glyph> glyphs;
+        out.assign(plane, 0);
+        if (cachePath.empty() || !ReadCachedAtlas(cachePath, key, glyphs, out)) {
+            out.assign(plane, 0);
+            BakeAtlas(glyphs, out);
+        }
+        return true;
+    };
+    return true;
+}
+
+void Font::BakeAtlas(std::map<uint32_t, Glyph>& glyphs, std::vector<uint8_t>& pixels) const {
+    const auto* info = static_cast<const stbtt_fontinfo*>(info_);
+    const std::vector<uint32_t> codepoints = BakedCodepoints();
     // The distance fields are the slow part of start-up: worked out on a few threads
     // (the face is only read), then packed into the atlas in code point order as before.
     struct Baked {
@@ -200,7 +236,7 @@ bool Font::Load(const std::string& path, std::string& error) {
     }
     int x = 1, y = 1, rowH = 0;
     bool full = false;
-    glyphs_.clear();
+    glyphs.clear();
     for (Baked& b : baked) {
         int adv, lsb;
         stbtt_GetGlyphHMetrics(info, b.glyph, &adv, &lsb);
@@ -220,7 +256,7 @@ bool Font::Load(const std::string& path, std::string& error) {
                 for (int r = 0; r < h; ++r)
                     for (int c = 0; c < w; ++c) {
                         int ay = kAtlasSize - 1 - (y + r);
-                        atlas_->pixels[(size_t(ay) * kAtlasSize + size_t(x + c)) * 4 + 3] = b.sdf[r * w + c];
+                        pixels[size_t(ay) * kAtlasSize + size_t(x + c)] = b.sdf[r * w + c];
                     }
                 float u0 = float(x) / kAtlasSize, u1 = float(x + w) / kAtlasSize;
                 float vTop = float(kAtlasSize - y) / kAtlasSize, vBottom = float(kAtlasSize - y - h) / kAtlasSize;
@@ -233,14 +269,12 @@ bool Font::Load(const std::string& path, std::string& error) {
         }
         if (b.sdf) stbtt_FreeSDF(b.sdf, nullptr);
         if (full) continue;  // as before: no glyph entries once the atlas is full
-        glyphs_[b.cp] = g;
+        glyphs[b.cp] = g;
     }
-    atlas_->version++;
-    if (!cachePath.empty()) SaveCachedAtlas(cachePath, key);
-    return true;
 }
 
-bool Font::LoadCachedAtlas(const std::string& path, uint64_t key) {
+bool Font::ReadCachedAtlas(const std::string& path, uint64_t key, std::map<uint32_t, Glyph>& glyphs,
+                           std::vector<uint8_t>& pixels) const {
     std::string text;
     if (!FileExists(path) || !ReadFile(path, text)) return false;
     const size_t plane = size_t(kAtlasSize) * kAtlasSize;
@@ -254,7 +288,7 @@ bool Font::LoadCachedAtlas(const std::string& path, uint64_t key) {
         Log::Warning("font: the kept atlas " + path + " is damaged; baking it again");
         return false;
     }
-    glyphs_.clear();
+    glyphs.clear();
     const char* p = text.data() + sizeof h;
     for (uint64_t i = 0; i < h.glyphs; ++i, p += sizeof(AtlasGlyphRecord)) {
         AtlasGlyphRecord r;
@@ -264,22 +298,23 @@ bool Font::LoadCachedAtlas(const std::string& path, uint64_t key) {
         g.size = {r.size[0], r.size[1]};
         g.offset = {r.offset[0], r.offset[1]};
         g.advance = r.advance;
-        glyphs_[r.cp] = g;
+        glyphs[r.cp] = g;
     }
-    for (size_t i = 0; i < plane; ++i) atlas_->pixels[i * 4 + 3] = static_cast<unsigned char>(p[i]);
-    atlas_->version++;
+    pixels.assign(reinterpret_cast<const uint8_t*>(p), reinterpret_cast<const uint8_t*>(p) + plane);
     return true;
 }
 
 void Font::SaveCachedAtlas(const std::string& path, uint64_t key) const {
     const size_t plane = size_t(kAtlasSize) * kAtlasSize;
+    const std::vector<uint8_t>& pixels = atlas_->pixels();
+    if (pixels.size() != plane) return;
     std::string body;
     body.reserve(glyphs_.size() * sizeof(AtlasGlyphRecord) + plane);
     for (const auto& [cp, g] : glyphs_) {
         AtlasGlyphRecord r{cp, {g.uv.x, g.uv.y, g.uv.z, g.uv.w}, {g.size.x, g.size.y}, {g.offset.x, g.offset.y}, g.advance};
         body.append(reinterpret_cast<const char*>(&r), sizeof r);
     }
-    for (size_t i = 0; i < plane; ++i) body.push_back(static_cast<char>(atlas_->pixels[i * 4 + 3]));
+    body.append(reinterpret_cast<const char*>(pixels.data()), plane);
     AtlasFileHeader h{};
     std::memcpy(h.magic, kAtlasMagic, sizeof kAtlasMagic);
     h.key = key;

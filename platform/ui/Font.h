@@ -1,9 +1,10 @@
 #pragma once
 // Fonts for UI text: a TrueType face (DejaVu Sans by default) baked once into a
-// signed-distance atlas, so text stays sharp at every size. Metrics and layout work
+// signed-distance atlas (one alpha byte a pixel), so text stays sharp at every size. Metrics and layout work
 // without a GPU, so text wraps and measures the same in headless runs.
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,10 @@ public:
     ~Font();
     // "DejaVuSans" and "DejaVuSans-Bold" come from the system's DejaVu fonts (or content/fonts).
     static Font* Get(const std::string& name = "DejaVuSans");
+    // Loads the UI's two faces on a thread of their own (reading or baking their atlases)
+    // while the window and GL start; Get then waits for a face still loading. The future
+    // must be waited for before the folders go.
+    static std::future<void> Prefetch(std::string contentDir, std::string cacheDir);
     bool Load(const std::string& path, std::string& error);
 
     const Glyph* Find(uint32_t codepoint) const;
@@ -58,7 +63,10 @@ public:
     const std::shared_ptr<Texture>& atlas() const { return atlas_; }
 
 private:
-    bool LoadCachedAtlas(const std::string& path, uint64_t key);
+    // The atlas's glyph records and alpha plane: read from the kept file, or baked.
+    bool ReadCachedAtlas(const std::string& path, uint64_t key, std::map<uint32_t, Glyph>& glyphs,
+                         std::vector<uint8_t>& pixels) const;
+    void BakeAtlas(std::map<uint32_t, Glyph>& glyphs, std::vector<uint8_t>& pixels) const;
     void SaveCachedAtlas(const std::string& path, uint64_t key) const;
     std::string data_;
     void* info_ = nullptr;  // stbtt_fontinfo

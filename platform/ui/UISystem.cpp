@@ -195,6 +195,10 @@ void UISystem::Traverse(bool draw) {
     }
     target_ = &world_.list;
     worldPass_ = true;
+    // World canvases (price tags, signs) take no taps and hold no keyboard focus, so the
+    // layout pass, which serves input, leaves them out; the draw pass lays them out as it
+    // draws them. Headless nothing draws: a grown store's 200 tags cost nothing there.
+    if (!draw) worldRoots.clear();
     for (Canvas* c : worldRoots) {
         Vec2 size = glm::max(c->worldSize, Vec2(1e-4f));
         float unitsPerMetre = c->pixelsPerMetre > 0 ? c->pixelsPerMetre : 1000.0f;

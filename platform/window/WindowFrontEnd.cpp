@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <string>
 
 #include <SDL.h>
@@ -17,6 +18,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Font.h"
 #include "platform/window/Display.h"
 #include "platform/window/GLContext.h"
 
@@ -106,6 +108,9 @@ void SetWindowIcon(SDL_Window* window, const Engine& engine) {
 int RunWindow(Engine& engine, const AppOptions& options) {
     g_dialogs = options.screenshot.empty() && !std::getenv("MINIMART_NO_DIALOGS");
     if (g_dialogs) InstallCrashReport(engine);
+    // The UI's font atlases are read (or, the first time, baked) while SDL, the window and
+    // GL start, instead of after the scene's first frame has begun waiting for them.
+    std::future<void> fonts = Font::Prefetch(engine.contentDir(), engine.cacheDir());
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -82,3 +82,61 @@ TEST(TrafficContent, TheRagdollIsAJointedBodyThatScreamsAndBlinksOut) {
     for (const char* path : {"Hips/Spine/Head", "Hips/LegL/ShinL", "Hips/Spine/ArmR/ForearmR"})
         EXPECT_NE(rag->transform().Find(path), nullptr) << path;
 }
+
+// The street's body, with its real parts and joints, falls, comes to rest and sleeps (its
+// blink-out, which would take it away after five seconds, held off): dropped where it
+// stood, thrown as a car throws it, and thrown from a metre up.
+TEST(TrafficContent, TheRagdollComesToRestOnThePavementAndSleeps) {
+    testsupport::TempDir dir;
+    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    SceneObject* tpl = engine.templates().Get("CustomerRagdoll");
+    ASSERT_NE(tpl, nullptr);
+    tpl->GetComponent<RagdollDeath>()->SetEnabled(false);
+    SceneObject* floor = engine.CreateObject("Pavement");
+    auto* ground = floor->AddComponent<BoxCollider>();
+    ground->size = {60, 1, 60};
+    ground->center = {0, -0.5f, 0};
+    SceneObject* car = engine.CreateObject("Car");
+    struct Case {
+        const char* what;
+        float x, y;
+        bool thrown;
+    } cases[] = {{"dropped", -12, 0, false}, {"thrown", 0, 0, true}, {"thrown from a metre up", 12, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject* body = Instantiate(*tpl, Vec3(c.x, c.y, 0), Quat(1, 0, 0, 0), nullptr);
+        std::vector<Rigidbody*> parts;
+        body->GetComponentsInChildren<Rigidbody>(parts);
+        ASSERT_EQ(parts.size(), 11u);
+        if (c.thrown) {
+            // As TrafficVehicle::LeaveRagdoll does: along with the car, then off its front and up.
+            for (Rigidbody* rb : parts) rb->SetVelocity(Vec3(5.6f, 0, 0));
+            car->transform().SetPosition(Vec3(c.x - 1, 0.5f, 0));
+            body->GetComponent<HumanRagdollSwitch>()->CopyVelocitiesToRagdoll(body, &car->transform());
+        }
+        int frames = 0;
+        auto asleep = [&] {
+            return std::all_of(parts.begin(), parts.end(), [](Rigidbody* rb) { return rb->IsSleeping(); });
+        };
+        while (!asleep() && frames < 500) {
+            engine.Step(0.02f);
+            ++frames;
+        }
+        EXPECT_LE(frames, 400) << "asleep after " << frames * 0.02f << " s";
+        for (Rigidbody* rb : parts) {
+            // Lying on the pavement, not sunk into it, every joint still holding.
+            Vec3 p = rb->transform().position();
+            EXPECT_GT(p.y, -0.02f) << rb->gameObject().name;
+            EXPECT_LT(p.y, 0.45f) << rb->gameObject().name;
+            if (auto* j = rb->gameObject().GetComponent<CharacterJoint>()) {
+                EXPECT_TRUE(j->connected()) << rb->gameObject().name;
+                Vec3 pivot = j->transform().position(), up = j->connectedBody()->transform().position();
+                EXPECT_LT(glm::length(pivot - up), 0.7f) << rb->gameObject().name;
+            }
+        }
+        // Asleep means still: a second later nothing has moved.
+        Vec3 hips = parts.front()->transform().position();
+        for (int i = 0; i < 50; ++i) engine.Step(0.02f);
+        EXPECT_LT(glm::length(parts.front()->transform().position() - hips), 1e-4f);
+    }
+}

@@ -137,6 +137,58 @@ TEST_F(CarryTest, ACarriedUnitStandsAgainstTheWallItFaces) {
     }
 }
 
+// The unit must fit where it would stand: reaching into anything solid there refuses the
+// spot as a blocked one is (red, no throw button, back at the hold point); standing flush
+// beside something, or over an area that only listens, does not.
+TEST_F(CarryTest, ACarriedUnitIsRefusedWhereItWouldReachIntoSomething) {
+    Start();
+    ShelfManager* carried = CarryUnit();
+    struct Case {
+        const char* what;
+        std::function<SceneObject*()> put;
+        bool spot;
+    } cases[] = {
+        {"nothing there", [] { return nullptr; }, true},
+        {"another unit a hand's breadth into the spot",
+         [&] { return &PlaceUnit(0, {1.1f, 0, 9.5f}, 180)->gameObject(); }, false},
+        {"another unit flush beside it", [&] { return &PlaceUnit(0, {1.2f, 0, 9.5f}, 180)->gameObject(); }, true},
+        {"a box lying there",
+         [&] {
+             SceneObject* o = engine->CreateObject("Crate");
+             o->transform().SetPosition({0.3f, 0.25f, 9.4f});
+             o->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.4f});
+             o->AddComponent<Rigidbody>();
+             return o;
+         },
+         false},
+        {"an area that only listens",
+         [&] {
+             SceneObject* o = engine->CreateObject("Area");
+             o->transform().SetPosition({0, 0.25f, 9.4f});  // below the wall search's ray
+             auto* c = o->AddComponent<BoxCollider>();
+             c->SetSize({2, 0.5f, 1});
+             c->isTrigger = true;
+             return o;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject* obstacle = c.put();
+        Face({0, 1, 0}, 0);
+        Frames(1);
+        EXPECT_EQ(player->possibleCover, c.spot);
+        EXPECT_EQ(throwButton->activeSelf(), c.spot);
+        if (!c.spot) {
+            EXPECT_NEAR(glm::length(carried->transform().localPosition()), 0, 1e-5f);
+        }
+        if (!obstacle) continue;
+        if (auto* unit = obstacle->GetComponent<ShelfManager>()) std::erase(gm->shelfes, Ref<ShelfManager>(unit));
+        Destroy(obstacle);
+        Frames(1);
+    }
+}
+
 TEST_F(CarryTest, AWallWithoutFloorBelowGivesNoSpot) {
     Start();
     ShelfManager* unit = CarryUnit();

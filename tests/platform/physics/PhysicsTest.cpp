@@ -482,3 +482,43 @@ TEST_F(PhysicsTest, ABodyTurnsAboutTheMiddleOfItsColliders) {
     }
     EXPECT_GT(std::abs(o->transform().eulerAngles().z - 0.0f), 30.0f);  // it did turn
 }
+
+// Set down at rest on the floor, a body stays where it lies and falls asleep. A capsule
+// lying on a box used to spin itself up from the solver's error and roll off at half a
+// metre a second.
+TEST_F(PhysicsTest, BodiesSetDownOnTheFloorStayWhereTheyLieAndSleep) {
+    Floor();
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject*)> shape;
+    } cases[] = {
+        {"a ball", [](SceneObject* o) { o->AddComponent<SphereCollider>()->radius = 0.14f; }},
+        {"a capsule lying along x",
+         [](SceneObject* o) {
+             auto* c = o->AddComponent<CapsuleCollider>();
+             c->radius = 0.06f, c->height = 0.36f, c->direction = 0;
+         }},
+        {"a capsule lying along z",
+         [](SceneObject* o) {
+             auto* c = o->AddComponent<CapsuleCollider>();
+             c->radius = 0.05f, c->height = 0.4f, c->direction = 2;
+         }},
+        {"a box", [](SceneObject* o) { o->AddComponent<BoxCollider>()->size = Vec3(0.3f); }},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x += 2;
+        SceneObject* o = engine.CreateObject(c.what);
+        o->transform().SetPosition({x, 0.16f, 0});
+        c.shape(o);
+        for (Collider* col : o->GetComponents<Collider>()) col->friction = 0.8f;
+        Rigidbody* rb = Body(o, 5);
+        rb->drag = 0.05f, rb->angularDrag = 0.4f;
+        Run(50);  // down and settled
+        Vec3 rest = o->transform().position();
+        Run(200);
+        EXPECT_LT(glm::length(o->transform().position() - rest), 0.01f);
+        EXPECT_TRUE(rb->IsSleeping());
+    }
+}

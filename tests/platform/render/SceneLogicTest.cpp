@@ -134,6 +134,54 @@ TEST_F(RenderLogicTest, ParticlesFollowRateBurstsLifetimeAndGravity) {
     EXPECT_EQ(ps->particleCount(), 0);
 }
 
+// Headless nothing draws an effect: it only notes the frames, and simulates them when its
+// state is asked for. What it then shows is what simulating every frame gives, and the
+// numbers the engine's random source hands game code do not depend on it.
+TEST(ParticleHeadlessTest, AnEffectSimulatesOnlyWhenAskedAndAsIfEveryFrame) {
+    auto effect = [](Engine& e, const char* name) {
+        auto* ps = e.CreateObject(name)->AddComponent<ParticleSystem>();
+        ps->startLifetime = 2;
+        ps->duration = 3;
+        ps->looping = false;
+        ps->emission.rateOverTime = 40;
+        ps->emission.SetBursts({ParticleBurst{0.5f, 20, 2, 0.25f}});
+        ps->gravityModifier = 0.3f;
+        return ps;
+    };
+    testsupport::TempDir dir;
+    Engine lazy(EngineConfig{true, 5, "", dir.str(), ""});
+    Engine eager(EngineConfig{true, 5, "", dir.str(), ""});
+    ParticleSystem* a = effect(lazy, "Lazy");
+    ParticleSystem* b = effect(eager, "Eager");
+    for (int i = 0; i < 100; ++i) {
+        lazy.Step(0.02f);
+        eager.Step(0.02f);
+        b->particleCount();  // asked every frame: simulated every frame
+    }
+    EXPECT_EQ(a->pendingFrames(), 100) << "nothing simulated while nobody asked";
+    EXPECT_EQ(b->pendingFrames(), 0);
+    ASSERT_EQ(a->particleCount(), b->particleCount());
+    EXPECT_EQ(a->pendingFrames(), 0);
+    EXPECT_GT(a->particleCount(), 70);
+    for (size_t i = 0; i < a->particles().size(); ++i) {
+        EXPECT_EQ(a->particles()[i].position, b->particles()[i].position) << i;
+        EXPECT_EQ(a->particles()[i].age, b->particles()[i].age) << i;
+    }
+    EXPECT_EQ(a->time(), b->time());
+    EXPECT_EQ(lazy.random().Range(0, 1000000), eager.random().Range(0, 1000000));
+
+    // Long unasked: the effect ran its three seconds and stopped, and its last particles died.
+    for (int i = 0; i < 500; ++i) lazy.Step(0.02f);
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_EQ(a->particleCount(), 0);
+    // Stop, Play and Emit take the unasked frames first.
+    a->Play();
+    for (int i = 0; i < 10; ++i) lazy.Step(0.02f);
+    a->Stop();
+    EXPECT_NEAR(a->time(), 0.2f, 1e-4f);
+    EXPECT_GE(a->particleCount(), 7);
+}
+
 TEST_F(RenderLogicTest, EnvironmentAppliesWhileItsComponentLives) {
     SceneObject* o = engine.CreateObject("Environment");
     auto* env = o->AddComponent<Environment>();

@@ -177,11 +177,11 @@ TEST(WeatherIconTest, EveryWeatherHasADrawnIconThatIsNotBlank) {
         SCOPED_TRACE(name);
         auto t = TextureLibrary::GetTexture(name);
         ASSERT_NE(t, nullptr);
-        ASSERT_EQ(t->pixels.size(), size_t(t->width()) * t->height() * 4);
+        ASSERT_EQ(t->pixels().size(), size_t(t->width()) * t->height() * 4);
         int opaque = 0, clear = 0;
-        for (size_t i = 3; i < t->pixels.size(); i += 4) {
-            if (t->pixels[i] > 200) ++opaque;
-            if (t->pixels[i] == 0) ++clear;
+        for (size_t i = 3; i < t->pixels().size(); i += 4) {
+            if (t->pixels()[i] > 200) ++opaque;
+            if (t->pixels()[i] == 0) ++clear;
         }
         int all = t->width() * t->height();
         EXPECT_GT(opaque, all / 10) << "a shape you can see at HUD size";
@@ -189,7 +189,7 @@ TEST(WeatherIconTest, EveryWeatherHasADrawnIconThatIsNotBlank) {
         EXPECT_EQ(t->GetPixel(0, 0).a, 0);
     }
     // Icons differ from one another.
-    EXPECT_NE(TextureLibrary::GetTexture("Sunny")->pixels, TextureLibrary::GetTexture("Night")->pixels);
+    EXPECT_NE(TextureLibrary::GetTexture("Sunny")->pixels(), TextureLibrary::GetTexture("Night")->pixels());
 }
 
 TEST(WeatherIconTest, APictureInTheContentFolderWinsOverTheDrawnIcon) {

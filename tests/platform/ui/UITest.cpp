@@ -476,7 +476,7 @@ TEST(FontAtlas, ABakedAtlasIsKeptAndReadBackAndADamagedCopyIsBakedAgain) {
             EXPECT_EQ(x->offset, y->offset) << cp;
             EXPECT_EQ(x->advance, y->advance) << cp;
         }
-        EXPECT_TRUE(a.atlas()->pixels == b.atlas()->pixels);
+        EXPECT_TRUE(a.atlas()->pixels() == b.atlas()->pixels());
     };
     same(baked, read);
     {
