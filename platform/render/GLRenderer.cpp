@@ -20,6 +20,7 @@
 #include "platform/render/Outline.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/ShadowReach.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/UIDrawList.h"
@@ -545,7 +546,7 @@ void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& c
     glEnable(GL_CULL_FACE);
 }
 
-bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir) {
+bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, float floorY) {
     // Sort the casters into what stands still and what moved lately.
     stillCasters_.clear();
     movingCasters_.clear();
@@ -585,6 +586,15 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
         still_.signature = signature;
         still_.valid = true;
         ++staticShadowRedraws;
+    }
+    // The moving map is drawn for this view alone: what casts no shadow into it stays out.
+    if (!movingCasters_.empty()) {
+        ShadowReach reach(v.viewProj, lightDir, floorY, radius * 6.0f);
+        std::erase_if(movingCasters_, [&](MeshRenderer* r) {
+            glm::vec3 mn, mx;
+            r->WorldBounds(mn, mx);
+            return !reach.Reaches(mn, mx);
+        });
     }
     movingShadows_ = !movingCasters_.empty();
     if (movingShadows_) {
@@ -1089,8 +1099,12 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
             break;
         }
     bool shadows = light && light->shadows && light->intensity > 0;
-    if (shadows)
-        shadows = ShadowPass(v, std::min(light->shadowDistance, cam.farClipPlane), glm::normalize(light->direction()));
+    if (shadows) {
+        float floorY = 1e30f;  // the lowest point a shadow can land on
+        for (const DrawItem& it : items) floorY = std::min(floorY, it.boundsMin.y);
+        shadows = ShadowPass(v, std::min(light->shadowDistance, cam.farClipPlane), glm::normalize(light->direction()),
+                             floorY);
+    }
 
     const EnvironmentState& env = system_.environment;
     bool sky = cam.clearFlags != "SolidColor" && env.skyboxEnabled;

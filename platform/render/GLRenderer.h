@@ -110,7 +110,8 @@ private:
     void EnsureScreenTarget(int w, int h);
     void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
     // Fits and (when needed) redraws the shadow maps; false when no map has anything to show.
-    bool ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir);
+    // `floorY`: the lowest point of what this view draws (no shadow lands below it).
+    bool ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, float floorY);
     // Draws the casters into `map`, leaving out what the light-space occluders hide; with
     // `buildOccluders` the big casters among them become those occluders first.
     void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders);
