@@ -121,6 +121,10 @@ GLRenderer::~GLRenderer() {
     GLuint fbos[] = {still_.fbo, moving_.fbo};
     glDeleteFramebuffers(2, fbos);
     glDeleteBuffers(1, &instanceVbo_);
+    glDeleteProgram(worldUiPlaced_.id);
+    glDeleteVertexArrays(1, &worldVao_);
+    GLuint worldBufs[] = {worldVbo_, worldIbo_};
+    glDeleteBuffers(2, worldBufs);
 }
 
 bool GLRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error) {
@@ -981,76 +985,7 @@ void GLRenderer::DrawUI(const UIDrawList& list, int width, int height) {
     glEnable(GL_CULL_FACE);
 }
 
-void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
-    const UIWorldDrawList* world = system_.uiWorldDrawList;
-    if (!world || world->canvases.empty() || world->list.indices.empty()) return;
-    struct Entry {
-        const UIWorldCanvas* canvas;
-        float distance;
-    };
-    std::vector<Entry> visible;
-    Frustum fr(v.viewProj);
-    for (const UIWorldCanvas& c : world->canvases) {
-        if (c.layer < 0 || c.layer > 31 || !(uint32_t(cam.cullingMask) & (1u << c.layer))) continue;
-        float d = glm::length(c.centre - v.position);
-        if (d - c.radius > cam.CullDistance(c.layer) || !fr.Sphere(c.centre, c.radius)) continue;
-        if (occlusionReady_ && !occlusion_.Visible(c.centre - glm::vec3(c.radius), c.centre + glm::vec3(c.radius)))
-            continue;
-        visible.push_back({&c, d});
-    }
-    if (visible.empty()) return;
-    // Panels blend over what lies behind them: farthest first.
-    std::sort(visible.begin(), visible.end(),
-              [](const Entry& a, const Entry& b) { return a.distance > b.distance; });
-    const UIDrawList& list = world->list;
-    glUseProgram(worldUi_.id);
-    glUniformMatrix4fv(worldUi_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    SetLightUniforms(worldUi_, v, true);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    // Seen from behind a panel shows nothing rather than mirrored text.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    // A panel laid flat on a model's face stays in front of it.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -4.0f);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(uiVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)),
-                 list.indices.data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
-    auto& stats = system_.mutableStats();
-    uint32_t bound = ~0u;
-    for (const Entry& e : visible) {
-        const UIWorldCanvas& c = *e.canvas;
-        glUniformMatrix4fv(worldUi_.U("uModel"), 1, GL_FALSE, glm::value_ptr(c.model));
-        for (uint32_t i = c.firstBatch; i < c.firstBatch + c.batchCount && i < list.batches.size(); ++i) {
-            const UIBatch& b = list.batches[i];
-            if (!b.indexCount) continue;
-            uint32_t tex = TextureId(b.texture);
-            if (tex != bound) {
-                glBindTexture(GL_TEXTURE_2D, tex);
-                bound = tex;
-                stats.stateChanges++;
-            }
-            glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
-                           (void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
-            stats.drawCalls++;
-        }
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glFrontFace(GL_CW);
-    glBindVertexArray(0);
-}
+// DrawWorldUI: see GLRendererBatches.cpp.
 
 void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) {
     ViewSetup v;

@@ -169,6 +169,21 @@ private:
     };
     std::vector<StreamVertex> stream_;
     std::vector<uint32_t> streamIdx_;
+    // World canvases in view, placed in the world on the CPU and drawn in runs of one texture
+    // (GLRendererBatches.cpp).
+    struct WorldVertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::u8vec4 color;
+        glm::vec2 local;
+        glm::vec4 shape;
+    };
+    bool PrepareWorldUi();
+    Program worldUiPlaced_;
+    int worldUiState_ = 0;  // 0 not made yet, 1 ready, -1 failed (logged)
+    uint32_t worldVao_ = 0, worldVbo_ = 0, worldIbo_ = 0;
+    std::vector<WorldVertex> worldVerts_;
+    std::vector<uint32_t> worldIdx_;
 };
 
 }  // namespace platform
