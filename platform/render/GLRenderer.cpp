@@ -20,6 +20,7 @@
 #include "platform/render/Outline.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/ShadowReach.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/UIDrawList.h"
@@ -121,6 +122,10 @@ GLRenderer::~GLRenderer() {
     glDeleteFramebuffers(2, fbos);
     glDeleteBuffers(1, &instanceVbo_);
     if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
+    glDeleteProgram(worldUiPlaced_.id);
+    glDeleteVertexArrays(1, &worldVao_);
+    GLuint worldBufs[] = {worldVbo_, worldIbo_};
+    glDeleteBuffers(2, worldBufs);
 }
 
 bool GLRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error) {
@@ -537,7 +542,7 @@ void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& c
     glEnable(GL_CULL_FACE);
 }
 
-bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir) {
+bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, float floorY) {
     // Sort the casters into what stands still and what moved lately.
     stillCasters_.clear();
     movingCasters_.clear();
@@ -577,6 +582,15 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
         still_.signature = signature;
         still_.valid = true;
         ++staticShadowRedraws;
+    }
+    // The moving map is drawn for this view alone: what casts no shadow into it stays out.
+    if (!movingCasters_.empty()) {
+        ShadowReach reach(v.viewProj, lightDir, floorY, radius * 6.0f);
+        std::erase_if(movingCasters_, [&](MeshRenderer* r) {
+            glm::vec3 mn, mx;
+            r->WorldBounds(mn, mx);
+            return !reach.Reaches(mn, mx);
+        });
     }
     movingShadows_ = !movingCasters_.empty();
     if (movingShadows_) {
@@ -1015,76 +1029,7 @@ void GLRenderer::DrawUI(const UIDrawList& list, int width, int height) {
     glEnable(GL_CULL_FACE);
 }
 
-void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
-    const UIWorldDrawList* world = system_.uiWorldDrawList;
-    if (!world || world->canvases.empty() || world->list.indices.empty()) return;
-    struct Entry {
-        const UIWorldCanvas* canvas;
-        float distance;
-    };
-    std::vector<Entry> visible;
-    Frustum fr(v.viewProj);
-    for (const UIWorldCanvas& c : world->canvases) {
-        if (c.layer < 0 || c.layer > 31 || !(uint32_t(cam.cullingMask) & (1u << c.layer))) continue;
-        float d = glm::length(c.centre - v.position);
-        if (d - c.radius > cam.CullDistance(c.layer) || !fr.Sphere(c.centre, c.radius)) continue;
-        if (occlusionReady_ && !occlusion_.Visible(c.centre - glm::vec3(c.radius), c.centre + glm::vec3(c.radius)))
-            continue;
-        visible.push_back({&c, d});
-    }
-    if (visible.empty()) return;
-    // Panels blend over what lies behind them: farthest first.
-    std::sort(visible.begin(), visible.end(),
-              [](const Entry& a, const Entry& b) { return a.distance > b.distance; });
-    const UIDrawList& list = world->list;
-    glUseProgram(worldUi_.id);
-    glUniformMatrix4fv(worldUi_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    SetLightUniforms(worldUi_, v, true);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    // Seen from behind a panel shows nothing rather than mirrored text.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    // A panel laid flat on a model's face stays in front of it.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -4.0f);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(uiVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(uint32_t)),
-                 list.indices.data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
-    auto& stats = system_.mutableStats();
-    uint32_t bound = ~0u;
-    for (const Entry& e : visible) {
-        const UIWorldCanvas& c = *e.canvas;
-        glUniformMatrix4fv(worldUi_.U("uModel"), 1, GL_FALSE, glm::value_ptr(c.model));
-        for (uint32_t i = c.firstBatch; i < c.firstBatch + c.batchCount && i < list.batches.size(); ++i) {
-            const UIBatch& b = list.batches[i];
-            if (!b.indexCount) continue;
-            uint32_t tex = TextureId(b.texture);
-            if (tex != bound) {
-                glBindTexture(GL_TEXTURE_2D, tex);
-                bound = tex;
-                stats.stateChanges++;
-            }
-            glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
-                           (void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
-            stats.drawCalls++;
-        }
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glFrontFace(GL_CW);
-    glBindVertexArray(0);
-}
+// DrawWorldUI: see GLRendererBatches.cpp.
 
 void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) {
     ViewSetup v;
@@ -1133,8 +1078,12 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
             break;
         }
     bool shadows = light && light->shadows && light->intensity > 0;
-    if (shadows)
-        shadows = ShadowPass(v, std::min(light->shadowDistance, cam.farClipPlane), glm::normalize(light->direction()));
+    if (shadows) {
+        float floorY = 1e30f;  // the lowest point a shadow can land on
+        for (const DrawItem& it : items) floorY = std::min(floorY, it.boundsMin.y);
+        shadows = ShadowPass(v, std::min(light->shadowDistance, cam.farClipPlane), glm::normalize(light->direction()),
+                             floorY);
+    }
 
     const EnvironmentState& env = system_.environment;
     bool sky = cam.clearFlags != "SolidColor" && env.skyboxEnabled;

@@ -121,7 +121,8 @@ private:
     void EnsureScreenTarget(int w, int h);
     void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
     // Fits and (when needed) redraws the shadow maps; false when no map has anything to show.
-    bool ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir);
+    // `floorY`: the lowest point of what this view draws (no shadow lands below it).
+    bool ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, float floorY);
     // Draws the casters into `map`, leaving out what the light-space occluders hide; with
     // `buildOccluders` the big casters among them become those occluders first.
     void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders);
@@ -184,6 +185,21 @@ private:
     };
     std::vector<StreamVertex> stream_;
     std::vector<uint32_t> streamIdx_;
+    // World canvases in view, placed in the world on the CPU and drawn in runs of one texture
+    // (GLRendererBatches.cpp).
+    struct WorldVertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::u8vec4 color;
+        glm::vec2 local;
+        glm::vec4 shape;
+    };
+    bool PrepareWorldUi();
+    Program worldUiPlaced_;
+    int worldUiState_ = 0;  // 0 not made yet, 1 ready, -1 failed (logged)
+    uint32_t worldVao_ = 0, worldVbo_ = 0, worldIbo_ = 0;
+    std::vector<WorldVertex> worldVerts_;
+    std::vector<uint32_t> worldIdx_;
 };
 
 }  // namespace platform

@@ -132,3 +132,27 @@ TEST_F(ShadowRenderTest, CastersHiddenFromTheLightUnderARoofAreLeftOutOfTheMap) 
     EXPECT_LT(GroundAt(besideInShade), lit - 0.2f);
     EXPECT_NEAR(GroundAt(Vec3(-4.5f, 0, 4.5f)), lit, 0.02f);
 }
+
+TEST_F(ShadowRenderTest, AMovingCasterWhoseShadowFallsOutOfViewIsNotDrawnIntoTheMovingMap) {
+    SceneObject* walker = engine->CreateObject("Walker");
+    walker->AddComponent<MeshRenderer>();
+    struct Case {
+        const char* where;
+        Vec3 position;
+        bool drawn;
+    };
+    // The camera stands at z = -7 looking down at the origin; the sun is high.
+    const Case cases[] = {
+        {"in front of the camera", Vec3(1, 0.5f, 1), true},
+        {"behind the camera", Vec3(0, 0.5f, -16), false},
+        {"far off to the side", Vec3(40, 0.5f, 0), false},
+    };
+    for (const Case& c : cases) {
+        maxShadowTriangles = 0;
+        for (int i = 0; i < 3; ++i) {  // it keeps moving, so it stays in the moving map
+            walker->transform().SetPosition(c.position + Vec3(0.01f * float(i), 0, 0));
+            Steps(1);
+        }
+        EXPECT_EQ(maxShadowTriangles, c.drawn ? 12 : 0) << c.where;
+    }
+}

@@ -211,3 +211,39 @@ TEST(WeatherIconTest, APictureInTheContentFolderWinsOverTheDrawnIcon) {
     }
     TextureLibrary::Clear();
 }
+
+// Many canvases go to the GPU in a few draws, still blended far to near: a half see-through
+// blue panel in front of an opaque red one shows both, whichever was made first.
+TEST_F(WorldCanvasRenderTest, CanvasesInViewShareDrawsAndStillBlendFarToNear) {
+    auto panel = [&](const char* name, float z, Vec4 color) {
+        SceneObject* o = engine->CreateObject(name);
+        o->transform().SetPosition(Vec3(0, 0, z));
+        auto* canvas = o->AddComponent<Canvas>();
+        canvas->renderMode = "World";
+        canvas->worldSize = Vec2(0.3f, 0.3f);
+        canvas->pixelsPerMetre = 1000;
+        SceneObject* fill = engine->CreateObject("Fill", &o->transform());
+        fill->AddComponent<RectTransform>()->Stretch();
+        fill->AddComponent<Image>()->color = color;
+        return o;
+    };
+    label->SetActive(false);
+    Steps(1);
+    const int bare = rs->stats().drawCalls;
+    panel("Near", 1.2f, Vec4(0, 0, 1, 0.5f));
+    panel("Far", 1.8f, Vec4(1, 0, 0, 1));
+    label->SetActive(true);
+    for (int i = 0; i < 10; ++i) {
+        SceneObject* tag = panel("Tag", 1.95f, Vec4(1, 1, 1, 1));
+        tag->transform().SetPosition(Vec3(-0.6f + 0.13f * float(i), -0.3f, 1.95f));
+    }
+    Steps(2);
+    EXPECT_LE(rs->stats().drawCalls, bare + 3) << "thirteen canvases, a text and two fills";
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(rs->ReadFrame(px, w, h));
+    const uint8_t* centre = &px[(size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4];
+    EXPECT_NEAR(centre[0], 128, 20) << "the red panel behind shows through";
+    EXPECT_NEAR(centre[2], 128, 20) << "the blue one is blended over it";
+    EXPECT_LT(centre[1], 30);
+}

@@ -1,0 +1,35 @@
+#include "platform/render/ShadowReach.h"
+
+#include <algorithm>
+
+namespace platform {
+
+ShadowReach::ShadowReach(const glm::mat4& viewProj, glm::vec3 lightDir, float floorY, float maxSweep)
+    : lightDir_(glm::normalize(lightDir)), floorY_(floorY), maxSweep_(std::max(maxSweep, 0.0f)) {
+    // Gribb and Hartmann, as the renderer's own frustum test.
+    glm::mat4 t = glm::transpose(viewProj);
+    planes_[0] = t[3] + t[0];
+    planes_[1] = t[3] - t[0];
+    planes_[2] = t[3] + t[1];
+    planes_[3] = t[3] - t[1];
+    planes_[4] = t[3] + t[2];
+    planes_[5] = t[3] - t[2];
+    for (auto& p : planes_) p /= glm::length(glm::vec3(p));
+}
+
+bool ShadowReach::Reaches(const glm::vec3& mn, const glm::vec3& mx) const {
+    glm::vec3 c = (mn + mx) * 0.5f;
+    float r = glm::length(mx - mn) * 0.5f;
+    // Down to the floor: the shadow lands nowhere lower than the lowest receiver. A light
+    // that does not point down (sun at the horizon) sweeps the whole map's depth.
+    float sweep = maxSweep_;
+    if (lightDir_.y < -1e-3f) sweep = std::min(sweep, std::max(c.y + r - floorY_, 0.0f) / -lightDir_.y);
+    glm::vec3 e = c + lightDir_ * sweep;
+    for (const auto& p : planes_) {
+        glm::vec3 n(p);
+        if (glm::dot(n, c) + p.w < -r && glm::dot(n, e) + p.w < -r) return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// Whether a shadow caster's shadow can fall anywhere a camera sees. The moving shadow map
+// is drawn again every frame; a walker behind the camera or far to its side casts a
+// shadow nobody sees, and on a software rasteriser every triangle sent costs main-thread
+// time. A caster counts when its bounding sphere, swept along the light until it is below
+// the lowest drawn receiver, meets the view frustum. Conservative: the sweep is tested
+// against each frustum plane separately, so only what is certainly out is left out.
+
+#include <glm/glm.hpp>
+
+namespace platform {
+
+class ShadowReach {
+public:
+    // `lightDir` points from the light into the scene; `floorY` is the lowest point any
+    // drawn receiver reaches; `maxSweep` bounds the sweep (the shadow map's depth).
+    ShadowReach(const glm::mat4& viewProj, glm::vec3 lightDir, float floorY, float maxSweep);
+    bool Reaches(const glm::vec3& mn, const glm::vec3& mx) const;
+
+private:
+    glm::vec4 planes_[6];
+    glm::vec3 lightDir_;
+    float floorY_, maxSweep_;
+};
+
+}  // namespace platform
