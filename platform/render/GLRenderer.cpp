@@ -1,4 +1,5 @@
 #include "platform/render/GLRenderer.h"
+#include "platform/render/Frustum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,25 +67,6 @@ glm::u8vec4 Bytes(glm::vec4 c) {
     return glm::u8vec4(glm::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// Frustum planes from a view-projection matrix (Gribb and Hartmann).
-struct Frustum {
-    glm::vec4 planes[6];
-    explicit Frustum(const glm::mat4& m) {
-        glm::mat4 t = glm::transpose(m);
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-        for (auto& p : planes) p /= glm::length(glm::vec3(p));
-    }
-    bool Sphere(glm::vec3 c, float r) const {
-        for (const auto& p : planes)
-            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-        return true;
-    }
-};
 }  // namespace
 
 int GLRenderer::Program::U(const char* name) {

@@ -13,22 +13,13 @@
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/ShadersWorldUi.h"
 #include "platform/ui/UIDrawList.h"
 
 namespace platform {
-
-namespace {
-bool InFrustum(const glm::mat4& viewProj, glm::vec3 c, float r) {
-    glm::mat4 t = glm::transpose(viewProj);
-    const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (const glm::vec4& p : planes)
-        if (glm::dot(glm::vec3(p), c) + p.w < -r * glm::length(glm::vec3(p))) return false;
-    return true;
-}
-}  // namespace
 
 bool GLRenderer::PrepareWorldUi() {
     if (worldUiState_) return worldUiState_ > 0;
@@ -70,10 +61,11 @@ void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
         float distance;
     };
     std::vector<Entry> visible;
+    Frustum fr(v.viewProj);
     for (const UIWorldCanvas& c : world->canvases) {
         if (c.layer < 0 || c.layer > 31 || !(uint32_t(cam.cullingMask) & (1u << c.layer))) continue;
         float d = glm::length(c.centre - v.position);
-        if (d - c.radius > cam.CullDistance(c.layer) || !InFrustum(v.viewProj, c.centre, c.radius)) continue;
+        if (d - c.radius > cam.CullDistance(c.layer) || !fr.Sphere(c.centre, c.radius)) continue;
         if (occlusionReady_ && !occlusion_.Visible(c.centre - glm::vec3(c.radius), c.centre + glm::vec3(c.radius)))
             continue;
         visible.push_back({&c, d});

@@ -5,17 +5,7 @@
 namespace platform {
 
 ShadowReach::ShadowReach(const glm::mat4& viewProj, glm::vec3 lightDir, float floorY, float maxSweep)
-    : lightDir_(glm::normalize(lightDir)), floorY_(floorY), maxSweep_(std::max(maxSweep, 0.0f)) {
-    // Gribb and Hartmann, as the renderer's own frustum test.
-    glm::mat4 t = glm::transpose(viewProj);
-    planes_[0] = t[3] + t[0];
-    planes_[1] = t[3] - t[0];
-    planes_[2] = t[3] + t[1];
-    planes_[3] = t[3] - t[1];
-    planes_[4] = t[3] + t[2];
-    planes_[5] = t[3] - t[2];
-    for (auto& p : planes_) p /= glm::length(glm::vec3(p));
-}
+    : frustum_(viewProj), lightDir_(glm::normalize(lightDir)), floorY_(floorY), maxSweep_(std::max(maxSweep, 0.0f)) {}
 
 bool ShadowReach::Reaches(const glm::vec3& mn, const glm::vec3& mx) const {
     glm::vec3 c = (mn + mx) * 0.5f;
@@ -25,7 +15,7 @@ bool ShadowReach::Reaches(const glm::vec3& mn, const glm::vec3& mx) const {
     float sweep = maxSweep_;
     if (lightDir_.y < -1e-3f) sweep = std::min(sweep, std::max(c.y + r - floorY_, 0.0f) / -lightDir_.y);
     glm::vec3 e = c + lightDir_ * sweep;
-    for (const auto& p : planes_) {
+    for (const auto& p : frustum_.planes) {
         glm::vec3 n(p);
         if (glm::dot(n, c) + p.w < -r && glm::dot(n, e) + p.w < -r) return false;
     }

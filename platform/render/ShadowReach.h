@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/Frustum.h"
+
 namespace platform {
 
 class ShadowReach {
@@ -18,7 +20,7 @@ public:
     bool Reaches(const glm::vec3& mn, const glm::vec3& mx) const;
 
 private:
-    glm::vec4 planes_[6];
+    Frustum frustum_;
     glm::vec3 lightDir_;
     float floorY_, maxSweep_;
 };
