@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -32,6 +33,16 @@ struct Window {
         ok = true;
     }
 };
+
+// CPU time of a clock, in ms: every thread of the process (CLOCK_PROCESS_CPUTIME_ID, the
+// rasteriser's threads too) or the calling thread (CLOCK_THREAD_CPUTIME_ID: the game step
+// and, on Mesa's software renderer, vertex work, set-up and binning). Steadier than wall
+// time while other work shares the machine.
+inline double CpuMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 inline Window& The() {
     static Window w;

@@ -22,12 +22,6 @@
 using namespace platform;
 
 namespace {
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 const char* kInstancedVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -187,9 +181,9 @@ void Draw(benchmark::State& state, Mode mode) {
         glFinish();
     };
     for (int i = 0; i < 5; ++i) frame();
-    double cpu0 = ThreadCpuMs();
+    double cpu0 = benchwindow::CpuMs(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) frame();
-    state.counters["main_thread_cpu_ms"] = (ThreadCpuMs() - cpu0) / double(state.iterations());
+    state.counters["main_thread_cpu_ms"] = (benchwindow::CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu0) / double(state.iterations());
     state.counters["triangles"] = double(n) * double(box.indices.size() / 3);
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &vao);

@@ -25,21 +25,6 @@
 using namespace platform;
 
 namespace {
-// CPU time of every thread of the process (the rasteriser's threads too), in ms: on a
-// busy machine wall time waits for other work, this does not.
-double ProcessCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-// CPU time of the calling thread: the game step and, on Mesa's software renderer, the
-// vertex work, triangle set-up and binning, which the raster threads wait for. Steadier
-// than wall time while other work shares the machine.
-double MainThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
 // Pages the process touched for the first time (fresh memory from the kernel): buffers
 // allocated and freed again every frame show here.
 double PageFaults() {
@@ -84,7 +69,7 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         // Boxes settle and the first frames upload meshes and textures.
         for (int i = 0; i < 60; ++i) engine->Step(1.0f / 60);
         glFinish();
-        double cpu0 = ProcessCpuMs(), main0 = MainThreadCpuMs(), faults0 = PageFaults();
+        double cpu0 = benchwindow::CpuMs(CLOCK_PROCESS_CPUTIME_ID), main0 = benchwindow::CpuMs(CLOCK_THREAD_CPUTIME_ID), faults0 = PageFaults();
         int redraws0 = rs->gl()->staticShadowRedraws;
         // Per frame, averaged: a frame that draws the still shadow map again counts its share.
         double draws = 0, objects = 0, culled = 0, triangles = 0, shadowTriangles = 0;
@@ -97,8 +82,8 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
             triangles += double(st.triangles), shadowTriangles += double(st.shadowTriangles);
         }
         double n = double(state.iterations());
-        state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / n;
-        state.counters["main_thread_cpu_ms"] = (MainThreadCpuMs() - main0) / n;
+        state.counters["all_threads_cpu_ms"] = (benchwindow::CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / n;
+        state.counters["main_thread_cpu_ms"] = (benchwindow::CpuMs(CLOCK_THREAD_CPUTIME_ID) - main0) / n;
         state.counters["page_faults"] = (PageFaults() - faults0) / n;
         state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
         state.counters["drawCalls"] = draws / n;
