@@ -192,6 +192,7 @@ int RunApp(const AppOptions& options) {
     cfg.seed = options.seed;
     cfg.dataDir = options.dataDir;
     cfg.contentDir = FindContentDir(ExecutablePath());
+    cfg.bakedCacheDir = FindBakedCacheDir(cfg.contentDir);
     cfg.logToFile = true;
     cfg.backgroundSaves = true;
     int code = 0;

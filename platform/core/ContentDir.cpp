@@ -7,6 +7,9 @@
 #ifndef MINIMART_INSTALLED_CONTENT_REL
 #define MINIMART_INSTALLED_CONTENT_REL "../share/minimart/content"
 #endif
+#ifndef MINIMART_BAKED_CACHE_DIR
+#define MINIMART_BAKED_CACHE_DIR ""
+#endif
 
 namespace platform {
 
@@ -26,6 +29,12 @@ std::string FindContentDir(const std::string& exePath) {
     // A folder with the store's scenes is the game's; anything else is not ours to read.
     if (fs::is_directory(installed / "scenes", ec)) return fs::weakly_canonical(installed, ec).string();
     return {};
+}
+
+std::string FindBakedCacheDir(const std::string& contentDir) {
+    std::error_code ec;
+    if (!contentDir.empty() && fs::is_directory(fs::path(contentDir) / "cache", ec)) return contentDir + "/cache";
+    return MINIMART_BAKED_CACHE_DIR;
 }
 
 }  // namespace platform

@@ -11,5 +11,9 @@ namespace platform {
 std::string ExecutablePath();
 // The content folder for an executable at `exePath`; empty means the built-in default.
 std::string FindContentDir(const std::string& exePath);
+// The kept files made when the game was built, for the content folder `contentDir` (empty:
+// the built-in one): its cache/ subfolder when installed, else the build tree's. Only
+// ever read; every file in it is keyed by what it was made from.
+std::string FindBakedCacheDir(const std::string& contentDir);
 
 }  // namespace platform

@@ -36,6 +36,9 @@ struct EngineConfig {
     // Things worked out once and kept between starts (the walkable mesh): empty for
     // $XDG_CACHE_HOME/minimart, or dataDir/cache when a data folder was given.
     std::string cacheDir = {};
+    // Kept files made when the game was built (the font atlases, the new store's walkable
+    // mesh): read before cacheDir, never written. Empty: none.
+    std::string bakedCacheDir = {};
 };
 
 // A service the frame loop calls at its fixed points. Later layers (window,
@@ -94,6 +97,7 @@ public:
     const std::string& dataDir() const { return dataDir_; }
     const std::string& configDir() const { return configDir_; }
     const std::string& cacheDir() const { return cacheDir_; }
+    const std::string& bakedCacheDir() const { return config_.bakedCacheDir; }
 
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }

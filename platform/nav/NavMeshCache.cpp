@@ -83,17 +83,20 @@ void Prune(const std::string& folder) {
 }  // namespace
 
 std::unique_ptr<NavMeshBuild> BuildNavMeshCached(const NavGeometry& geometry, const NavBuildSettings& settings,
-                                                 const std::string& folder) {
-    if (folder.empty()) return BuildNavMesh(geometry, settings);
+                                                 const std::string& folder, const std::string& baked) {
+    if (folder.empty() && baked.empty()) return BuildNavMesh(geometry, settings);
     const uint64_t key = KeyOf(geometry, settings);
     char name[40];
     std::snprintf(name, sizeof name, "/navmesh-%016llx.bin", static_cast<unsigned long long>(key));
     const std::string path = folder + name;
-    std::string text;
-    if (FileExists(path) && ReadFile(path, text)) {
+    for (const std::string& dir : {baked, folder}) {
+        if (dir.empty()) continue;
+        std::string text, file = dir + name;
+        if (!FileExists(file) || !ReadFile(file, text)) continue;
         if (auto cached = FromFile(text, key)) return cached;
-        Log::Warning("navigation: the kept mesh " + path + " is damaged; building it again");
+        Log::Warning("navigation: the kept mesh " + file + " is damaged; building it again");
     }
+    if (folder.empty()) return BuildNavMesh(geometry, settings);
     auto built = BuildNavMesh(geometry, settings);
     const dtNavMesh* mesh = built->mesh;
     const dtMeshTile* tile = mesh && mesh->getMaxTiles() > 0 ? mesh->getTile(0) : nullptr;

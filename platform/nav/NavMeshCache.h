@@ -11,8 +11,9 @@ namespace platform {
 
 // The mesh for `geometry`: read from `folder` when it was built before with the same
 // geometry and settings, otherwise built and written there for the next start. An
-// unreadable or damaged file is built again. An empty folder only builds.
+// unreadable or damaged file is built again. An empty folder only builds. `baked` (made
+// when the game was built, so a first start builds nothing) is read first, never written.
 std::unique_ptr<NavMeshBuild> BuildNavMeshCached(const NavGeometry& geometry, const NavBuildSettings& settings,
-                                                 const std::string& folder);
+                                                 const std::string& folder, const std::string& baked = {});
 
 }  // namespace platform

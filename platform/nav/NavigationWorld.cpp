@@ -270,17 +270,17 @@ void NavigationWorld::Build(NavGeometry geometry, bool background) {
         return;
     }
     NavBuildSettings s = settings;
-    std::string folder = engine_.cacheDir();
+    std::string folder = engine_.cacheDir(), baked = engine_.bakedCacheDir();
     if (background) {
         // The task owns the store's triangles (megabytes) and lets them go as soon as the
         // mesh is built, not when the answer is first asked for.
-        pending_ = std::async(std::launch::async, [g = std::move(geometry), s, folder]() mutable {
-            std::unique_ptr<NavMeshBuild> built = BuildNavMeshCached(g, s, folder);
+        pending_ = std::async(std::launch::async, [g = std::move(geometry), s, folder, baked]() mutable {
+            std::unique_ptr<NavMeshBuild> built = BuildNavMeshCached(g, s, folder, baked);
             g = NavGeometry{};
             return built;
         });
     } else {
-        Install(BuildNavMeshCached(geometry, s, folder));
+        Install(BuildNavMeshCached(geometry, s, folder, baked));
     }
 }
 

@@ -25,6 +25,7 @@ constexpr int kAtlasSize = 1024;
 // Set on the thread of Font::Prefetch, which must not ask the engine (it runs beside it).
 thread_local const std::string* t_contentDir = nullptr;
 thread_local const std::string* t_cacheDir = nullptr;
+thread_local const std::string* t_bakedDir = nullptr;
 
 std::string ContentDir() {
     if (t_contentDir) return *t_contentDir;
@@ -54,13 +55,23 @@ struct AtlasGlyphRecord {
     float uv[4], size[2], offset[2], advance;
 };
 
-std::string AtlasCachePath(uint64_t key) {
-    Engine* e = t_cacheDir ? nullptr : Engine::CurrentOrNull();
-    const std::string folder = t_cacheDir ? *t_cacheDir : e ? e->cacheDir() : std::string();
+std::string AtlasPath(const std::string& folder, uint64_t key) {
     if (folder.empty()) return {};
     char name[40];
     std::snprintf(name, sizeof name, "/font-%016llx.bin", static_cast<unsigned long long>(key));
     return folder + name;
+}
+
+// The writable cache folder's copy.
+std::string AtlasCachePath(uint64_t key) {
+    Engine* e = t_cacheDir ? nullptr : Engine::CurrentOrNull();
+    return AtlasPath(t_cacheDir ? *t_cacheDir : e ? e->cacheDir() : std::string(), key);
+}
+
+// The copy baked when the game was built, if there is one for this face.
+std::string AtlasBakedPath(uint64_t key) {
+    Engine* e = t_bakedDir ? nullptr : Engine::CurrentOrNull();
+    return AtlasPath(t_bakedDir ? *t_bakedDir : e ? e->bakedCacheDir() : std::string(), key);
 }
 
 std::vector<uint32_t> BakedCodepoints() {
@@ -143,12 +154,14 @@ Font* Font::Get(const std::string& name) {
     return raw;
 }
 
-std::future<void> Font::Prefetch(std::string contentDir, std::string cacheDir) {
-    return std::async(std::launch::async, [contentDir = std::move(contentDir), cacheDir = std::move(cacheDir)] {
+std::future<void> Font::Prefetch(std::string contentDir, std::string cacheDir, std::string bakedDir) {
+    return std::async(std::launch::async, [contentDir = std::move(contentDir), cacheDir = std::move(cacheDir),
+                                           bakedDir = std::move(bakedDir)] {
         t_contentDir = &contentDir;
         t_cacheDir = &cacheDir;
+        t_bakedDir = &bakedDir;
         for (const char* name : {"DejaVuSans", "DejaVuSans-Bold"}) Get(name);
-        t_contentDir = t_cacheDir = nullptr;
+        t_contentDir = t_cacheDir = t_bakedDir = nullptr;
     });
 }
 
@@ -178,22 +191,31 @@ bool Font::Load(const std::string& path, std::string& error) {
     key = Fnv(codepoints.data(), codepoints.size() * sizeof(uint32_t), key);
     const float sizes[] = {baseSize_, float(kPadding), float(kAtlasSize), distanceScale_};
     key = Fnv(sizes, sizeof sizes, key);
-    const std::string cachePath = AtlasCachePath(key);
+    const std::string cachePath = AtlasCachePath(key), bakedPath = AtlasBakedPath(key);
     // One alpha byte a pixel: the distance field is all the text shader reads.
     atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, TextureFormat::Alpha8);
     atlas_->name = "font atlas";
     const size_t plane = size_t(kAtlasSize) * kAtlasSize;
     std::vector<uint8_t> pixels(plane, 0);
-    const bool kept = !cachePath.empty() && ReadCachedAtlas(cachePath, key, glyphs_, pixels);
-    if (!kept) BakeAtlas(glyphs_, pixels);
+    // The copy baked with the game first (a first start bakes nothing), then the player's.
+    auto read = [this, key, bakedPath, cachePath](std::map<uint32_t, Glyph>& glyphs, std::vector<uint8_t>& out) {
+        for (const std::string* path : {&bakedPath, &cachePath})
+            if (!path->empty() && ReadCachedAtlas(*path, key, glyphs, out)) return true;
+        return false;
+    };
+    const bool kept = read(glyphs_, pixels);
+    if (!kept) {
+        pixels.assign(plane, 0);
+        BakeAtlas(glyphs_, pixels);
+    }
     atlas_->MutablePixels() = std::move(pixels);
     if (!kept && !cachePath.empty()) SaveCachedAtlas(cachePath, key);
     // Once the renderer holds the atlas it may drop the CPU copy; this brings it back
     // (after a lost GL context, say) from the kept file, or bakes it again the same way.
-    atlas_->reload = [this, cachePath, key, plane](std::vector<uint8_t>& out) {
+    atlas_->reload = [this, read, plane](std::vector<uint8_t>& out) {
         std::map<uint32_t, Glyph> glyphs;
         out.assign(plane, 0);
-        if (cachePath.empty() || !ReadCachedAtlas(cachePath, key, glyphs, out)) {
+        if (!read(glyphs, out)) {
             out.assign(plane, 0);
             BakeAtlas(glyphs, out);
         }

@@ -48,8 +48,9 @@ public:
     static Font* Get(const std::string& name = "DejaVuSans");
     // Loads the UI's two faces on a thread of their own (reading or baking their atlases)
     // while the window and GL start; Get then waits for a face still loading. The future
-    // must be waited for before the folders go.
-    static std::future<void> Prefetch(std::string contentDir, std::string cacheDir);
+    // must be waited for before the folders go. An atlas is read from bakedDir (made when
+    // the game was built) or cacheDir, else baked and written to cacheDir.
+    static std::future<void> Prefetch(std::string contentDir, std::string cacheDir, std::string bakedDir = {});
     bool Load(const std::string& path, std::string& error);
 
     const Glyph* Find(uint32_t codepoint) const;

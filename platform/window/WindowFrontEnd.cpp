@@ -110,7 +110,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
     if (g_dialogs) InstallCrashReport(engine);
     // The UI's font atlases are read (or, the first time, baked) while SDL, the window and
     // GL start, instead of after the scene's first frame has begun waiting for them.
-    std::future<void> fonts = Font::Prefetch(engine.contentDir(), engine.cacheDir());
+    std::future<void> fonts = Font::Prefetch(engine.contentDir(), engine.cacheDir(), engine.bakedCacheDir());
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -284,3 +284,43 @@ TEST_F(NavigationTest, ABuiltMeshIsKeptAndReadBackAndADamagedCopyIsBuiltAgain) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "is damaged; building it again"));
     EXPECT_EQ(pathOn(*again), pathOn(*built));
 }
+
+// A mesh baked with the game is read before the cache folder and the cache is left
+// alone; other geometry, or a damaged baked copy, builds and keeps its own as before.
+TEST_F(NavigationTest, AMeshBakedWithTheGameIsReadFirstAndOnlyForItsOwnGeometry) {
+    FloorWithWall();
+    const NavGeometry store = NavigationWorld::Gather(engine.activeScene());
+    const std::string baked = dir.str() + "/baked", cache = dir.str() + "/cache-of-player";
+    auto filesIn = [](const std::string& folder) {
+        std::vector<std::filesystem::path> out;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(folder, ec)) out.push_back(e.path());
+        return out;
+    };
+    auto reference = BuildNavMeshCached(store, nav().settings, baked);
+    ASSERT_EQ(filesIn(baked).size(), 1u);
+
+    auto read = BuildNavMeshCached(store, nav().settings, cache, baked);
+    ASSERT_TRUE(read->mesh);
+    EXPECT_EQ(read->polygons, reference->polygons);
+    EXPECT_TRUE(filesIn(cache).empty());
+
+    Box("Shelf", {0, 1, 5}, {8, 2, 0.6f});
+    auto moved = BuildNavMeshCached(NavigationWorld::Gather(engine.activeScene()), nav().settings, cache, baked);
+    ASSERT_TRUE(moved->mesh);
+    EXPECT_NE(moved->polygons, reference->polygons);
+    EXPECT_EQ(filesIn(cache).size(), 1u);
+    EXPECT_EQ(filesIn(baked).size(), 1u);
+
+    {
+        std::fstream f(filesIn(baked)[0], std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(200);
+        f.put('\x5a');
+    }
+    LogCapture log;
+    auto again = BuildNavMeshCached(store, nav().settings, cache, baked);
+    ASSERT_TRUE(again->mesh);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "is damaged; building it again"));
+    EXPECT_EQ(again->polygons, reference->polygons);
+    EXPECT_EQ(filesIn(cache).size(), 2u);
+}

@@ -490,6 +490,33 @@ TEST(FontAtlas, ABakedAtlasIsKeptAndReadBackAndADamagedCopyIsBakedAgain) {
     same(baked, again);
 }
 
+// An atlas baked with the game is read before the cache folder, which it leaves alone.
+TEST(FontAtlas, AnAtlasBakedWithTheGameIsReadFirstAndNothingIsWrittenForIt) {
+    const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!FileExists(face)) GTEST_SKIP() << "no DejaVu Sans";
+    testsupport::TempDir dir;
+    const std::string baked = dir.str() + "/baked", cache = dir.str() + "/cache";
+    std::string error;
+    Font made, read;
+    {
+        EngineConfig cfg{true, 1, "", dir.str(), ""};
+        cfg.cacheDir = baked;
+        Engine engine(cfg);
+        ASSERT_TRUE(made.Load(face, error)) << error;
+    }
+    EngineConfig cfg{true, 1, "", dir.str(), ""};
+    cfg.cacheDir = cache;
+    cfg.bakedCacheDir = baked;
+    Engine engine(cfg);
+    ASSERT_TRUE(read.Load(face, error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(cache) && !std::filesystem::is_empty(cache));
+    for (uint32_t cp : {uint32_t('A'), uint32_t('g'), 0x20ACu}) {
+        ASSERT_TRUE(made.Find(cp) && read.Find(cp)) << cp;
+        EXPECT_EQ(made.Find(cp)->uv, read.Find(cp)->uv) << cp;
+    }
+    EXPECT_TRUE(made.atlas()->pixels() == read.atlas()->pixels());
+}
+
 // A key moves along the focused widget's row or column before it goes diagonally: from the
 // left of two wide buttons, Right reaches the other one, not a small button just above.
 TEST_F(UITest, FocusMovesAlongItsRowBeforeGoingDiagonally) {
