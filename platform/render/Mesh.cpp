@@ -1,10 +1,12 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -25,6 +27,10 @@ constexpr float kPi = glm::pi<float>();
 MeshData::MeshData() : id_(g_nextMeshId++) {}
 
 void MeshData::Finish() {
+    // Models are grown part by part; the library keeps them for the whole run, so
+    // without the growth room (up to half again) they were built with.
+    vertices.shrink_to_fit();
+    indices.shrink_to_fit();
     if (vertices.empty()) {
         boundsMin = boundsMax = glm::vec3(0);
         return;
@@ -408,6 +414,39 @@ std::shared_ptr<const MeshData> MeshLibrary::Get(const std::string& name) {
     }
     lib.meshes[name] = mesh;
     return mesh;
+}
+
+void MeshLibrary::Prefetch(const std::vector<std::string>& names) {
+    Library& lib = Lib();
+    std::vector<std::string> todo = names;
+    std::sort(todo.begin(), todo.end());
+    todo.erase(std::unique(todo.begin(), todo.end()), todo.end());
+    {
+        std::lock_guard lock(lib.mutex);
+        std::erase_if(todo, [&](const std::string& n) {
+            return n.empty() || n.find("..") != std::string::npos || lib.meshes.count(n) || lib.reported.count(n);
+        });
+    }
+    std::erase_if(todo, [](const std::string& n) { return Shape(n) != nullptr; });  // Get makes those
+    if (todo.empty()) return;
+    const std::string folder = ContentDir() + "/models/";
+    std::vector<std::shared_ptr<MeshData>> built(todo.size());
+    const unsigned hw = std::thread::hardware_concurrency();
+    const size_t workers = std::min<size_t>(todo.size(), std::clamp<unsigned>(hw > 1 ? hw - 1 : 1, 1, 8));
+    // Each model is read and built on its own; what cannot be is left for Get to report.
+    auto work = [&](size_t first) {
+        for (size_t i = first; i < todo.size(); i += workers) {
+            std::string text, error;
+            if (ReadFile(folder + todo[i] + ".json", text)) built[i] = BuildModel(todo[i], text, error);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < workers; ++t) threads.emplace_back(work, t);
+    work(0);
+    for (std::thread& t : threads) t.join();
+    std::lock_guard lock(lib.mutex);
+    for (size_t i = 0; i < todo.size(); ++i)
+        if (built[i]) lib.meshes.emplace(todo[i], std::move(built[i]));
 }
 
 void MeshLibrary::Register(const std::string& name, std::shared_ptr<const MeshData> mesh) {

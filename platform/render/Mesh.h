@@ -61,6 +61,9 @@ public:
     // nullptr (and one logged error per name) when unknown.
     static std::shared_ptr<const MeshData> Get(const std::string& name);
     static void Register(const std::string& name, std::shared_ptr<const MeshData> mesh);
+    // Builds the model files among `names` not built yet, on a few threads at once (a new
+    // scene's models were most of its first frame's own work); Get then finds them.
+    static void Prefetch(const std::vector<std::string>& names);
     // Builds a model from its JSON document (the format above).
     static std::shared_ptr<MeshData> BuildModel(const std::string& name, const std::string& json,
                                                 std::string& error);

@@ -5,6 +5,7 @@
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Outline.h"
 #include "platform/render/ParticleSystem.h"
@@ -73,6 +74,16 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
 void RenderSystem::OnRender() {
     stats_ = {};
     if (gl_) gl_->RenderFrame();
+}
+
+void RenderSystem::OnSceneLoaded(Scene&) {
+    // The models the new scene draws, built together before its first frame asks for
+    // them one by one. Only with a screen: a headless run never needs most of them.
+    if (!gl_) return;
+    std::vector<std::string> names;
+    for (MeshRenderer* r : renderers)
+        if (r->isActiveAndEnabled()) names.push_back(r->mesh);
+    MeshLibrary::Prefetch(names);
 }
 
 void RenderSystem::OnObjectDestroying(SceneObject& o) {

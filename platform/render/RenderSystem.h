@@ -67,6 +67,7 @@ public:
     bool SaveScreenshot(const std::string& path);
 
     void OnRender() override;
+    void OnSceneLoaded(Scene& scene) override;
     void OnObjectDestroying(SceneObject& o) override;
 
     const RenderStats& stats() const { return stats_; }

@@ -20,7 +20,9 @@ namespace platform {
 
 namespace {
 constexpr int kPadding = 5;
-constexpr int kAtlasSize = 1024;
+// The UI's glyphs at the base size fill about a third of 1024 x 1024: half the height
+// holds them all with room to spare, at half the memory on both sides of the GL.
+constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;
 
 // Set on the thread of Font::Prefetch, which must not ask the engine (it runs beside it).
 thread_local const std::string* t_contentDir = nullptr;
@@ -189,13 +191,13 @@ bool Font::Load(const std::string& path, std::string& error) {
     uint64_t key = Fnv(kAtlasMagic, sizeof kAtlasMagic);
     key = Fnv(data_.data(), data_.size(), key);
     key = Fnv(codepoints.data(), codepoints.size() * sizeof(uint32_t), key);
-    const float sizes[] = {baseSize_, float(kPadding), float(kAtlasSize), distanceScale_};
+    const float sizes[] = {baseSize_, float(kPadding), float(kAtlasWidth), float(kAtlasHeight), distanceScale_};
     key = Fnv(sizes, sizeof sizes, key);
     const std::string cachePath = AtlasCachePath(key), bakedPath = AtlasBakedPath(key);
     // One alpha byte a pixel: the distance field is all the text shader reads.
-    atlas_ = std::make_shared<Texture>(kAtlasSize, kAtlasSize, TextureFormat::Alpha8);
+    atlas_ = std::make_shared<Texture>(kAtlasWidth, kAtlasHeight, TextureFormat::Alpha8);
     atlas_->name = "font atlas";
-    const size_t plane = size_t(kAtlasSize) * kAtlasSize;
+    const size_t plane = size_t(kAtlasWidth) * kAtlasHeight;
     std::vector<uint8_t> pixels(plane, 0);
     // The copy baked with the game first (a first start bakes nothing), then the player's.
     auto read = [this, key, bakedPath, cachePath](std::map<uint32_t, Glyph>& glyphs, std::vector<uint8_t>& out) {
@@ -266,22 +268,23 @@ void Font::BakeAtlas(std::map<uint32_t, Glyph>& glyphs, std::vector<uint8_t>& pi
         g.advance = adv * scale_;
         const int w = b.w, h = b.h;
         if (b.sdf && !full) {
-            if (x + w + 1 > kAtlasSize) {
+            if (x + w + 1 > kAtlasWidth) {
                 x = 1;
                 y += rowH + 1;
                 rowH = 0;
             }
-            if (y + h + 1 > kAtlasSize) {
+            if (y + h + 1 > kAtlasHeight) {
                 full = true;
             } else {
                 // The atlas is stored bottom row first like every texture; glyph rows go top down.
                 for (int r = 0; r < h; ++r)
                     for (int c = 0; c < w; ++c) {
-                        int ay = kAtlasSize - 1 - (y + r);
-                        pixels[size_t(ay) * kAtlasSize + size_t(x + c)] = b.sdf[r * w + c];
+                        int ay = kAtlasHeight - 1 - (y + r);
+                        pixels[size_t(ay) * kAtlasWidth + size_t(x + c)] = b.sdf[r * w + c];
                     }
-                float u0 = float(x) / kAtlasSize, u1 = float(x + w) / kAtlasSize;
-                float vTop = float(kAtlasSize - y) / kAtlasSize, vBottom = float(kAtlasSize - y - h) / kAtlasSize;
+                float u0 = float(x) / kAtlasWidth, u1 = float(x + w) / kAtlasWidth;
+                float vTop = float(kAtlasHeight - y) / kAtlasHeight;
+                float vBottom = float(kAtlasHeight - y - h) / kAtlasHeight;
                 g.uv = {u0, vBottom, u1, vTop};
                 g.size = {float(w), float(h)};
                 g.offset = {float(b.xo), float(-(b.yo + h))};
@@ -293,13 +296,16 @@ void Font::BakeAtlas(std::map<uint32_t, Glyph>& glyphs, std::vector<uint8_t>& pi
         if (full) continue;  // as before: no glyph entries once the atlas is full
         glyphs[b.cp] = g;
     }
+    if (full)
+        Log::Warning("font: the atlas is full; " + std::to_string(baked.size() - glyphs.size()) +
+                     " glyphs are left out");
 }
 
 bool Font::ReadCachedAtlas(const std::string& path, uint64_t key, std::map<uint32_t, Glyph>& glyphs,
                            std::vector<uint8_t>& pixels) const {
     std::string text;
     if (!FileExists(path) || !ReadFile(path, text)) return false;
-    const size_t plane = size_t(kAtlasSize) * kAtlasSize;
+    const size_t plane = size_t(kAtlasWidth) * kAtlasHeight;
     AtlasFileHeader h{};
     if (text.size() < sizeof h) return false;
     std::memcpy(&h, text.data(), sizeof h);
@@ -327,7 +333,7 @@ bool Font::ReadCachedAtlas(const std::string& path, uint64_t key, std::map<uint3
 }
 
 void Font::SaveCachedAtlas(const std::string& path, uint64_t key) const {
-    const size_t plane = size_t(kAtlasSize) * kAtlasSize;
+    const size_t plane = size_t(kAtlasWidth) * kAtlasHeight;
     const std::vector<uint8_t>& pixels = atlas_->pixels();
     if (pixels.size() != plane) return;
     std::string body;

@@ -2,6 +2,10 @@
 // scene environment. Headless, no display needed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -72,6 +76,42 @@ TEST(MeshTest, ModelFilesMergeColouredPartsAndBadOnesAreReported) {
     EXPECT_EQ(MeshLibrary::Get("../../etc/passwd"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 2u);
     EXPECT_NE(MeshLibrary::Get("ShelfUnit"), nullptr) << "the showroom's model file loads";
+}
+
+// Models built ahead on a few threads are the ones Get would build; what cannot be
+// built is still Get's to report, once.
+TEST(MeshTest, PrefetchedModelsAreTheOnesGetBuildsAndBadOnesAreStillReported) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.str() + "/content/models");
+    const std::map<std::string, std::string> files = {
+        {"PrefetchCrate", R"({"parts": [{"shape": "Box", "position": [0, 0.5, 0], "color": [1, 0, 0, 1]}]})"},
+        {"PrefetchLamp", R"({"parts": [{"shape": "Cylinder", "scale": [0.2, 2, 0.2]}, {"shape": "Sphere"}]})"},
+        {"PrefetchBroken", R"({"parts": [{"shape": "Teapot"}]})"}};
+    for (const auto& [name, text] : files) std::ofstream(dir.str() + "/content/models/" + name + ".json") << text;
+    Engine engine{EngineConfig{true, 3, dir.str() + "/content", dir.str() + "/data", ""}};
+    MeshLibrary::Prefetch({"PrefetchLamp", "PrefetchCrate", "PrefetchBroken", "Box", "PrefetchMissing", "PrefetchLamp"});
+    // Built already: Get no longer needs the files.
+    for (const char* name : {"PrefetchCrate", "PrefetchLamp"})
+        std::filesystem::remove(dir.str() + "/content/models/" + name + ".json");
+    for (const char* name : {"PrefetchCrate", "PrefetchLamp"}) {
+        std::string error;
+        auto expected = MeshLibrary::BuildModel(name, files.at(name), error);
+        auto got = MeshLibrary::Get(name);
+        ASSERT_TRUE(expected && got) << name << error;
+        EXPECT_EQ(got->indices, expected->indices) << name;
+        ASSERT_EQ(got->vertices.size(), expected->vertices.size()) << name;
+        for (size_t i = 0; i < got->vertices.size(); ++i) {
+            EXPECT_EQ(got->vertices[i].position, expected->vertices[i].position) << name << i;
+            EXPECT_EQ(got->vertices[i].color, expected->vertices[i].color) << name << i;
+        }
+    }
+    EXPECT_NE(MeshLibrary::Get("Box"), nullptr);
+    LogCapture log;
+    EXPECT_EQ(MeshLibrary::Get("PrefetchBroken"), nullptr);
+    EXPECT_EQ(MeshLibrary::Get("PrefetchMissing"), nullptr);
+    EXPECT_EQ(MeshLibrary::Get("PrefetchBroken"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Teapot"));
 }
 
 class RenderLogicTest : public ::testing::Test {
