@@ -297,6 +297,7 @@ struct Library {
     std::map<std::string, std::shared_ptr<Texture>> textures;
     std::map<std::string, std::shared_ptr<Sprite>> sprites;
     std::set<std::string> reported;
+    std::function<std::shared_ptr<Sprite>(const std::string&)> spriteMaker;
 };
 Library& Lib() {
     static Library lib;
@@ -471,8 +472,17 @@ std::shared_ptr<Texture> TextureLibrary::GetTexture(const std::string& name) {
 std::shared_ptr<Sprite> TextureLibrary::GetSprite(const std::string& name) {
     if (name.empty()) return nullptr;
     Library& lib = Lib();
+    std::function<std::shared_ptr<Sprite>(const std::string&)> maker;
+    {
+        std::lock_guard lock(lib.mutex);
+        if (auto it = lib.sprites.find(name); it != lib.sprites.end()) return it->second;
+        maker = lib.spriteMaker;
+    }
+    // Outside the lock: the maker draws, and its drawing may look up textures.
+    std::shared_ptr<Sprite> made = maker ? maker(name) : nullptr;
     std::lock_guard lock(lib.mutex);
     if (auto it = lib.sprites.find(name); it != lib.sprites.end()) return it->second;
+    if (made) return lib.sprites[name] = made;
     auto t = FindOrLoad(lib, name);
     if (!t) return nullptr;
     auto s = Sprite::FromTexture(t, name);
@@ -508,6 +518,11 @@ std::shared_ptr<Texture> TextureLibrary::LoadPng(const std::string& path, std::s
     t->MutablePixels().assign(data, data + size_t(w) * h * 4);
     stbi_image_free(data);
     return t;
+}
+
+void TextureLibrary::SetSpriteMaker(std::function<std::shared_ptr<Sprite>(const std::string&)> maker) {
+    std::lock_guard lock(Lib().mutex);
+    Lib().spriteMaker = std::move(maker);
 }
 
 void TextureLibrary::Clear() {

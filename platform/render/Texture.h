@@ -84,6 +84,9 @@ public:
     static std::shared_ptr<Sprite> GetSprite(const std::string& name);
     static void RegisterTexture(const std::string& name, std::shared_ptr<Texture> t);
     static void RegisterSprite(const std::string& name, std::shared_ptr<Sprite> s);
+    // Asked for a sprite name nothing has registered yet, before the texture files: it
+    // returns the sprite made for that name (kept from then on), or nullptr.
+    static void SetSpriteMaker(std::function<std::shared_ptr<Sprite>(const std::string&)> maker);
     // Reads a PNG (any size, 8-bit) as RGBA8. Returns nullptr and sets error on failure.
     static std::shared_ptr<Texture> LoadPng(const std::string& path, std::string& error);
     static void Clear();
