@@ -44,9 +44,8 @@ void EnsureIcon(const std::string& spriteName, const SceneObject* model) {
     if (spriteName.empty() || !model || Made().count(spriteName)) return;
     // A painted picture wins over a rendered one.
     if (FileExists(Application::contentPath() + "/textures/" + spriteName + ".png")) return;
-    static const bool hooked = (TextureLibrary::SetSpriteMaker(&DrawWaitingIcon), true);
-    (void)hooked;
     Waiting()[spriteName] = const_cast<SceneObject*>(model);
+    TextureLibrary::SetSpriteMaker(&DrawWaitingIcon);
 }
 
 void EnsureCatalogueIcons(const ProductLIst& list) {
