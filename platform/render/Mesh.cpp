@@ -92,16 +92,17 @@ void BoxFace(MeshData& m, int axis, float sign, const std::vector<float>& coords
 }
 }  // namespace
 
-MeshData Box(glm::vec3 size) {
+MeshData Box(glm::vec3 size, unsigned open) {
     MeshData m;
     glm::vec3 h = size * 0.5f;
     for (int axis = 0; axis < 3; ++axis)
         for (float sign : {-1.0f, 1.0f})
-            BoxFace(m, axis, sign, {-1.0f, 1.0f}, [&](glm::vec3 p, glm::vec3& pos, glm::vec3& nor) {
-                pos = p * h;
-                nor = glm::vec3(0);
-                nor[axis] = sign;
-            });
+            if (!(open & ((sign < 0 ? 1u : 2u) << (2 * axis))))
+                BoxFace(m, axis, sign, {-1.0f, 1.0f}, [&](glm::vec3 p, glm::vec3& pos, glm::vec3& nor) {
+                    pos = p * h;
+                    nor = glm::vec3(0);
+                    nor[axis] = sign;
+                });
     m.Finish();
     return m;
 }
@@ -346,6 +347,21 @@ int Detail(const nlohmann::json& part, const char* key, int def, int lo, int hi,
     return c;
 }
 
+// A box part's "open" list as shapes::Box's mask.
+unsigned OpenSides(const nlohmann::json& list) {
+    static const char* kSides[] = {"-x", "+x", "-y", "+y", "-z", "+z"};
+    if (!list.is_array()) throw std::runtime_error("\"open\" needs a list of sides");
+    unsigned mask = 0;
+    for (const auto& side : list) {
+        int found = -1;
+        for (int i = 0; i < 6; ++i)
+            if (side.is_string() && side.get<std::string>() == kSides[i]) found = i;
+        if (found < 0) throw std::runtime_error("\"open\" has " + side.dump() + ", not one of -x +x -y +y -z +z");
+        mask |= 1u << found;
+    }
+    return mask;
+}
+
 // Round shapes a part builds at its own detail; false when the part asks for none, so the
 // shared shape is used as it is.
 bool RoundPart(const std::string& shape, const nlohmann::json& part, const std::string& model, size_t index,
@@ -399,6 +415,8 @@ std::shared_ptr<MeshData> MeshLibrary::BuildModel(const std::string& name, const
                 scale = glm::vec3(1);
             } else if (RoundPart(shape, part, name, index, piece)) {
                 // built at the detail the part asks for
+            } else if ((shape == "Box" || shape == "Cube") && part.contains("open")) {
+                piece = shapes::Box(glm::vec3(1), OpenSides(part["open"]));
             } else if (auto s = Shape(shape)) {
                 piece = *s;
             } else {

@@ -79,7 +79,7 @@ def tref(name):
 # software renderer the same whether it shows or not. `segments` (sides), `rings` and `caps`
 # ("top", "bottom", "none": leave out a face that rests on something or sits inside another
 # part) are left out of the file when not given, and the engine's defaults apply.
-def part(shape, pos, scale, color, rot=None, radius=None, segments=None, rings=None, caps=None):
+def part(shape, pos, scale, color, rot=None, radius=None, segments=None, rings=None, caps=None, open_=None):
     p = {"shape": shape, "position": r(list(pos)), "scale": r(list(scale)), "color": r(rgba(color))}
     if rot is not None and any(abs(x) > 1e-9 for x in rot):
         p["rotation"] = r(list(rot))
@@ -91,11 +91,13 @@ def part(shape, pos, scale, color, rot=None, radius=None, segments=None, rings=N
         p["rings"] = rings
     if caps is not None and caps != "both":
         p["caps"] = caps
+    if open_:
+        p["open"] = list(open_)  # a box's sides against something else, left out
     return p
 
 
-def cube(cx, cy, cz, sx, sy, sz, color, rot=None):
-    return part("Box", (cx, cy, cz), (sx, sy, sz), color, rot)
+def cube(cx, cy, cz, sx, sy, sz, color, rot=None, open_=None):
+    return part("Box", (cx, cy, cz), (sx, sy, sz), color, rot, open_=open_)
 
 
 def rbox(cx, cy, cz, sx, sy, sz, color, radius=0.02, rot=None, segments=None):
@@ -179,7 +181,8 @@ def text_parts(text, center, pixel, color, depth=0.02, right=(1, 0, 0), face_z=0
     """Block letters centred on `center`, laid out along `right` (+x or -x) in the
     x/y plane at z = center.z + face_z. Lit pixels become small boxes: a run of lit pixels
     in a row is one box, and the same run in the rows below it joins that box, to keep the
-    part (and triangle) count low."""
+    part (and triangle) count low. The letters stand on the face they are written on, so
+    their backs (towards z = center.z) are left out."""
     parts = []
     adv = 6 * pixel
     width = len(text) * adv - pixel
@@ -216,7 +219,7 @@ def text_parts(text, center, pixel, color, depth=0.02, right=(1, 0, 0), face_z=0
             x1 = start + i * adv + c1 * pixel
             xm = (x0 + x1) / 2
             parts.append(cube(center[0] + sx * xm, y, center[2] + face_z, (x1 - x0), (r1 - r0 + 1) * pixel, depth,
-                              color))
+                              color, open_=["-z" if face_z > 0 else "+z"]))
     return parts
 
 

@@ -90,6 +90,8 @@ TEST(MeshTest, ModelPartsAreBuiltAtTheDetailTheyAskFor) {
         {R"("shape": "Sphere", "rings": 6, "segments": 12)", 144},
         {R"("shape": "Capsule", "rings": 2, "segments": 8)", 2 * 2 * 8 * 2 + 16},
         {R"("shape": "RoundedBox", "segments": 1)", 6 * 9 * 2},
+        {R"("shape": "Box", "open": ["-y", "+x"])", 8},
+        {R"("shape": "Box", "open": [])", 12},
         {R"("shape": "Cylinder", "segments": 100000)", 64 * 4},  // clamped, logged
     };
     for (const Case& c : cases) {
@@ -121,7 +123,9 @@ TEST(MeshTest, ModelPartsAreBuiltAtTheDetailTheyAskFor) {
     } bad[] = {{R"("shape": "Cylinder", "caps": "sideways")", "caps"},
                {R"("shape": "Cone", "caps": "top")", "caps"},
                {R"("shape": "Sphere", "rings": "many")", "rings"},
-               {R"("shape": "RoundedBox", "segments": 2.5)", "segments"}};
+               {R"("shape": "RoundedBox", "segments": 2.5)", "segments"},
+               {R"("shape": "Box", "open": ["under"])", "under"},
+               {R"("shape": "Box", "open": "-y")", "open"}};
     for (const Bad& b : bad) {
         std::string error;
         EXPECT_EQ(MeshLibrary::BuildModel("Bad", std::string(R"({"parts": [{)") + b.part + "}]}", error), nullptr)
