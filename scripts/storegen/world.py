@@ -194,16 +194,11 @@ def models():
                         right=(-1, 0, 0))
     m["PromoStack"] = {"parts": promo}
 
-    # An ice cream chest freezer with coloured tubs under its lid.
+    # An ice cream chest freezer under a dark lid. (The lid is opaque and the cabinet closed
+    # round it, so nothing is modelled inside.)
     chest = [rbox(0, 0.42, 0, 1.8, 0.84, 0.8, (0.95, 0.96, 0.98), radius=0.04, segments=2),
              cube(0, 0.845, 0, 1.7, 0.01, 0.7, (0.15, 0.2, 0.3)),
              cube(0, 0.6, 0.405, 1.6, 0.12, 0.01, (0.1, 0.55, 0.95))]
-    cols = [(0.95, 0.6, 0.7), (0.55, 0.35, 0.2), (0.98, 0.95, 0.8), (0.5, 0.8, 0.5), (0.9, 0.3, 0.3)]
-    for i in range(8):
-        for j in range(3):
-            # tubs stand in the chest: only their lids and upper sides show
-            chest.append(cyl(-0.7 + 0.2 * i, 0.8, -0.2 + 0.2 * j, 0.16, 0.09, cols[(i * 3 + j) % 5], segments=14,
-                             caps="top"))
     chest += text_parts("ICE CREAM", (0, 0.6, 0.0), 0.014, (1, 1, 1), depth=0.005, face_z=0.41,
                         right=(-1, 0, 0))
     m["ChestFreezer"] = {"parts": chest}
