@@ -342,8 +342,9 @@ int Detail(const nlohmann::json& part, const char* key, int def, int lo, int hi,
     int64_t v = j.get<int64_t>();
     if (v >= lo && v <= hi) return int(v);
     int c = int(std::clamp<int64_t>(v, lo, hi));
-    Log::Warning("model \"" + model + "\" part " + std::to_string(index) + ": \"" + key + "\" " + std::to_string(v) +
-              " is out of " + std::to_string(lo) + ".." + std::to_string(hi) + ", using " + std::to_string(c));
+    Log::Warning("model \"" + model + "\" part " + std::to_string(index) + ": \"" + key + "\" " +
+                 std::to_string(v) + " is out of " + std::to_string(lo) + ".." + std::to_string(hi) +
+                 ", using " + std::to_string(c));
     return c;
 }
 
@@ -356,7 +357,8 @@ unsigned OpenSides(const nlohmann::json& list) {
         int found = -1;
         for (int i = 0; i < 6; ++i)
             if (side.is_string() && side.get<std::string>() == kSides[i]) found = i;
-        if (found < 0) throw std::runtime_error("\"open\" has " + side.dump() + ", not one of -x +x -y +y -z +z");
+        if (found < 0)
+            throw std::runtime_error("\"open\" has " + side.dump() + ", not one of -x +x -y +y -z +z");
         mask |= 1u << found;
     }
     return mask;
@@ -383,7 +385,8 @@ bool RoundPart(const std::string& shape, const nlohmann::json& part, const std::
     if (caps != "both" && caps != "none" && (cone || (caps != "top" && caps != "bottom")))
         throw std::runtime_error("\"caps\" \"" + caps + "\" is not one of " +
                                  (cone ? "both, none" : "both, top, bottom, none"));
-    piece = cylinder ? shapes::Cylinder(0.5f, 1, segments, top, bottom) : shapes::Cone(0.5f, 1, segments, bottom);
+    piece =
+        cylinder ? shapes::Cylinder(0.5f, 1, segments, top, bottom) : shapes::Cone(0.5f, 1, segments, bottom);
     return true;
 }
 

@@ -55,7 +55,8 @@ namespace shapes {
 // `open`: a bit for each side left out, (1 << (2 * axis)) for -axis, (2 << (2 * axis)) for +axis.
 MeshData Box(glm::vec3 size = glm::vec3(1), unsigned open = 0);
 MeshData RoundedBox(glm::vec3 size = glm::vec3(1), float radius = 0.1f, int segments = 3);
-MeshData Cylinder(float radius = 0.5f, float height = 1, int segments = 24, bool top = true, bool bottom = true);
+MeshData Cylinder(float radius = 0.5f, float height = 1, int segments = 24, bool top = true,
+                  bool bottom = true);
 MeshData Cone(float radius = 0.5f, float height = 1, int segments = 24, bool base = true);
 MeshData Sphere(float radius = 0.5f, int rings = 12, int segments = 24);
 MeshData Capsule(float radius = 0.5f, float height = 2, int rings = 6, int segments = 20);

@@ -128,7 +128,8 @@ TEST(MeshTest, ModelPartsAreBuiltAtTheDetailTheyAskFor) {
                {R"("shape": "Box", "open": "-y")", "open"}};
     for (const Bad& b : bad) {
         std::string error;
-        EXPECT_EQ(MeshLibrary::BuildModel("Bad", std::string(R"({"parts": [{)") + b.part + "}]}", error), nullptr)
+        EXPECT_EQ(MeshLibrary::BuildModel("Bad", std::string(R"({"parts": [{)") + b.part + "}]}", error),
+                  nullptr)
             << b.part;
         EXPECT_NE(error.find(b.why), std::string::npos) << error;
     }
