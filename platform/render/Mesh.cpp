@@ -97,16 +97,17 @@ void BoxFace(MeshData& m, int axis, float sign, const std::vector<float>& coords
 }
 }  // namespace
 
-MeshData Box(glm::vec3 size) {
+MeshData Box(glm::vec3 size, unsigned open) {
     MeshData m;
     glm::vec3 h = size * 0.5f;
     for (int axis = 0; axis < 3; ++axis)
         for (float sign : {-1.0f, 1.0f})
-            BoxFace(m, axis, sign, {-1.0f, 1.0f}, [&](glm::vec3 p, glm::vec3& pos, glm::vec3& nor) {
-                pos = p * h;
-                nor = glm::vec3(0);
-                nor[axis] = sign;
-            });
+            if (!(open & ((sign < 0 ? 1u : 2u) << (2 * axis))))
+                BoxFace(m, axis, sign, {-1.0f, 1.0f}, [&](glm::vec3 p, glm::vec3& pos, glm::vec3& nor) {
+                    pos = p * h;
+                    nor = glm::vec3(0);
+                    nor[axis] = sign;
+                });
     m.Finish();
     return m;
 }
@@ -174,7 +175,7 @@ void Disc(MeshData& m, float radius, float y, float ny, int segments) {
 }
 }  // namespace
 
-MeshData Cylinder(float radius, float height, int segments) {
+MeshData Cylinder(float radius, float height, int segments, bool top, bool bottom) {
     MeshData m;
     float hh = height * 0.5f;
     uint32_t base = static_cast<uint32_t>(m.vertices.size());
@@ -188,13 +189,13 @@ MeshData Cylinder(float radius, float height, int segments) {
         uint32_t a = base + 2 * i;
         AddQuad(m, a, a + 2, a + 3, a + 1);
     }
-    Disc(m, radius, hh, 1, segments);
-    Disc(m, radius, -hh, -1, segments);
+    if (top) Disc(m, radius, hh, 1, segments);
+    if (bottom) Disc(m, radius, -hh, -1, segments);
     m.Finish();
     return m;
 }
 
-MeshData Cone(float radius, float height, int segments) {
+MeshData Cone(float radius, float height, int segments, bool base) {
     MeshData m;
     float hh = height * 0.5f;
     float slope = radius / height;
@@ -208,7 +209,7 @@ MeshData Cone(float radius, float height, int segments) {
         uint32_t tip = AddVertex(m, {0, hh, 0}, nor(am), {(i + 0.5f) / segments, 1});
         m.indices.insert(m.indices.end(), {p0, p1, tip});
     }
-    Disc(m, radius, -hh, -1, segments);
+    if (base) Disc(m, radius, -hh, -1, segments);
     m.Finish();
     return m;
 }
@@ -337,6 +338,63 @@ glm::vec3 ReadVec3(const nlohmann::json& j, const char* key, glm::vec3 def) {
     return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
 }
 
+// A part's detail field, clamped to what the shape can be built with.
+int Detail(const nlohmann::json& part, const char* key, int def, int lo, int hi, const std::string& model,
+           size_t index) {
+    if (!part.contains(key)) return def;
+    const auto& j = part[key];
+    if (!j.is_number_integer()) throw std::runtime_error(std::string("\"") + key + "\" needs a whole number");
+    int64_t v = j.get<int64_t>();
+    if (v >= lo && v <= hi) return int(v);
+    int c = int(std::clamp<int64_t>(v, lo, hi));
+    Log::Warning("model \"" + model + "\" part " + std::to_string(index) + ": \"" + key + "\" " +
+                 std::to_string(v) + " is out of " + std::to_string(lo) + ".." + std::to_string(hi) +
+                 ", using " + std::to_string(c));
+    return c;
+}
+
+// A box part's "open" list as shapes::Box's mask.
+unsigned OpenSides(const nlohmann::json& list) {
+    static const char* kSides[] = {"-x", "+x", "-y", "+y", "-z", "+z"};
+    if (!list.is_array()) throw std::runtime_error("\"open\" needs a list of sides");
+    unsigned mask = 0;
+    for (const auto& side : list) {
+        int found = -1;
+        for (int i = 0; i < 6; ++i)
+            if (side.is_string() && side.get<std::string>() == kSides[i]) found = i;
+        if (found < 0)
+            throw std::runtime_error("\"open\" has " + side.dump() + ", not one of -x +x -y +y -z +z");
+        mask |= 1u << found;
+    }
+    return mask;
+}
+
+// Round shapes a part builds at its own detail; false when the part asks for none, so the
+// shared shape is used as it is.
+bool RoundPart(const std::string& shape, const nlohmann::json& part, const std::string& model, size_t index,
+               MeshData& piece) {
+    bool cylinder = shape == "Cylinder", cone = shape == "Cone";
+    if (!cylinder && !cone && shape != "Sphere" && shape != "Capsule") return false;
+    if (!part.contains("segments") && !part.contains("rings") && !part.contains("caps")) return false;
+    int segments = Detail(part, "segments", shape == "Capsule" ? 20 : 24, 3, 64, model, index);
+    if (shape == "Sphere") {
+        piece = shapes::Sphere(0.5f, Detail(part, "rings", 12, 2, 32, model, index), segments);
+        return true;
+    }
+    if (shape == "Capsule") {
+        piece = shapes::Capsule(0.5f, 2, Detail(part, "rings", 6, 1, 16, model, index), segments);
+        return true;
+    }
+    std::string caps = part.value("caps", "both");
+    bool top = caps == "both" || caps == "top", bottom = caps == "both" || caps == "bottom";
+    if (caps != "both" && caps != "none" && (cone || (caps != "top" && caps != "bottom")))
+        throw std::runtime_error("\"caps\" \"" + caps + "\" is not one of " +
+                                 (cone ? "both, none" : "both, top, bottom, none"));
+    piece =
+        cylinder ? shapes::Cylinder(0.5f, 1, segments, top, bottom) : shapes::Cone(0.5f, 1, segments, bottom);
+    return true;
+}
+
 std::string ContentDir() {
     if (Engine* e = Engine::CurrentOrNull(); e && !e->contentDir().empty()) return e->contentDir();
     return MINIMART_CONTENT_DIR;
@@ -361,8 +419,12 @@ std::shared_ptr<MeshData> MeshLibrary::BuildModel(const std::string& name, const
             MeshData piece;
             // Rounded boxes keep round corners under scaling by being built at their size.
             if (shape == "RoundedBox") {
-                piece = shapes::RoundedBox(scale, radius, part.value("segments", 3));
+                piece = shapes::RoundedBox(scale, radius, Detail(part, "segments", 3, 1, 8, name, index));
                 scale = glm::vec3(1);
+            } else if (RoundPart(shape, part, name, index, piece)) {
+                // built at the detail the part asks for
+            } else if ((shape == "Box" || shape == "Cube") && part.contains("open")) {
+                piece = shapes::Box(glm::vec3(1), OpenSides(part["open"]));
             } else if (auto s = Shape(shape)) {
                 piece = *s;
             } else {

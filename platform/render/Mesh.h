@@ -9,6 +9,13 @@
 //                  "scale": [1, 1, 1], "color": [1, 0.5, 0, 1], "radius": 0.1 } ] }
 // A model is merged into one mesh whose parts keep their colours as vertex colours, so it
 // draws in one call; the material colour multiplies them.
+// Round parts may say how finely they are built, since every triangle costs a software
+// renderer time whether or not it shows: "segments" (sides of a Cylinder, Cone, Sphere or
+// Capsule; steps of a RoundedBox's rounding), "rings" (Sphere, Capsule), and "caps" for a
+// Cylinder ("both", "top", "bottom" or "none") or a Cone ("both" or "none": its base) to leave
+// out a face that stands on something or inside another part; a Box's "open" lists the sides
+// left out the same way ("-x", "+x", "-y", "+y", "-z", "+z", in the part's own axes). Out of
+// range detail is clamped and logged.
 
 #include <cstdint>
 #include <memory>
@@ -45,10 +52,12 @@ private:
 };
 
 namespace shapes {
-MeshData Box(glm::vec3 size = glm::vec3(1));
+// `open`: a bit for each side left out, (1 << (2 * axis)) for -axis, (2 << (2 * axis)) for +axis.
+MeshData Box(glm::vec3 size = glm::vec3(1), unsigned open = 0);
 MeshData RoundedBox(glm::vec3 size = glm::vec3(1), float radius = 0.1f, int segments = 3);
-MeshData Cylinder(float radius = 0.5f, float height = 1, int segments = 24);
-MeshData Cone(float radius = 0.5f, float height = 1, int segments = 24);
+MeshData Cylinder(float radius = 0.5f, float height = 1, int segments = 24, bool top = true,
+                  bool bottom = true);
+MeshData Cone(float radius = 0.5f, float height = 1, int segments = 24, bool base = true);
 MeshData Sphere(float radius = 0.5f, int rings = 12, int segments = 24);
 MeshData Capsule(float radius = 0.5f, float height = 2, int rings = 6, int segments = 20);
 MeshData Plane(float size = 10, int divisions = 1);

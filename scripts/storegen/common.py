@@ -75,33 +75,72 @@ def tref(name):
 
 # --- model parts -------------------------------------------------------------
 
-def part(shape, pos, scale, color, rot=None, radius=None):
+# Round parts are built as finely as their size on screen needs: each triangle costs the
+# software renderer the same whether it shows or not. `segments` (sides), `rings` and `caps`
+# ("top", "bottom", "none": leave out a face that rests on something or sits inside another
+# part) are left out of the file when not given, and the engine's defaults apply.
+def part(shape, pos, scale, color, rot=None, radius=None, segments=None, rings=None, caps=None, open_=None):
     p = {"shape": shape, "position": r(list(pos)), "scale": r(list(scale)), "color": r(rgba(color))}
     if rot is not None and any(abs(x) > 1e-9 for x in rot):
         p["rotation"] = r(list(rot))
     if radius is not None:
         p["radius"] = r(radius)
+    if segments is not None:
+        p["segments"] = segments
+    if rings is not None:
+        p["rings"] = rings
+    if caps is not None and caps != "both":
+        p["caps"] = caps
+    if open_:
+        p["open"] = list(open_)  # a box's sides against something else, left out
     return p
 
 
-def cube(cx, cy, cz, sx, sy, sz, color, rot=None):
-    return part("Box", (cx, cy, cz), (sx, sy, sz), color, rot)
+def cube(cx, cy, cz, sx, sy, sz, color, rot=None, open_=None):
+    return part("Box", (cx, cy, cz), (sx, sy, sz), color, rot, open_=open_)
 
 
-def rbox(cx, cy, cz, sx, sy, sz, color, radius=0.02, rot=None):
-    return part("RoundedBox", (cx, cy, cz), (sx, sy, sz), color, rot, radius)
+def rbox(cx, cy, cz, sx, sy, sz, color, radius=0.02, rot=None, segments=None):
+    return part("RoundedBox", (cx, cy, cz), (sx, sy, sz), color, rot, radius, segments=segments)
 
 
-def cyl(cx, cy, cz, d, h, color, rot=None):
-    return part("Cylinder", (cx, cy, cz), (d, h, d), color, rot)
+def cyl(cx, cy, cz, d, h, color, rot=None, segments=None, caps=None):
+    return part("Cylinder", (cx, cy, cz), (d, h, d), color, rot, segments=segments, caps=caps)
 
 
-def sphere(cx, cy, cz, sx, sy, sz, color, rot=None):
-    return part("Sphere", (cx, cy, cz), (sx, sy, sz), color, rot)
+def sphere(cx, cy, cz, sx, sy, sz, color, rot=None, rings=None, segments=None):
+    return part("Sphere", (cx, cy, cz), (sx, sy, sz), color, rot, rings=rings, segments=segments)
 
 
-def cone(cx, cy, cz, d, h, color, rot=None):
-    return part("Cone", (cx, cy, cz), (d, h, d), color, rot)
+def cone(cx, cy, cz, d, h, color, rot=None, segments=None, caps=None):
+    return part("Cone", (cx, cy, cz), (d, h, d), color, rot, segments=segments, caps=caps)
+
+
+# The jointed bodies of people (customers, pedestrians) are many small scaled shapes, one
+# renderer each. They draw these unit-sized models rather than the engine's finer built-in
+# shapes: a body seen across the desk reads the same with a dozen sides a limb.
+BODY_MODELS = {
+    "Capsule": ("BodyCapsule", [part("Capsule", (0, 0, 0), (1, 1, 1), (1, 1, 1), rings=3, segments=12)]),
+    "Sphere": ("BodySphere", [part("Sphere", (0, 0, 0), (1, 1, 1), (1, 1, 1), rings=10, segments=16)]),
+    "RoundedBox": ("BodyRoundedBox", [part("RoundedBox", (0, 0, 0), (1, 1, 1), (1, 1, 1), radius=0.1, segments=2)]),
+    # a neck or a hem: its ends lie inside the head and the torso, or the leg
+    "Cylinder": ("BodyCylinder", [part("Cylinder", (0, 0, 0), (1, 1, 1), (1, 1, 1), segments=12, caps="none")]),
+}
+# Eyes, noses, hands, a bun: a few centimetres across.
+SMALL_BODY_SPHERE = ("BodySphereSmall", [part("Sphere", (0, 0, 0), (1, 1, 1), (1, 1, 1), rings=6, segments=10)])
+
+
+def body_mesh(shape, scale):
+    """The model a body part of `shape` and `scale` draws."""
+    if shape == "Sphere" and max(scale) < 0.12:
+        return SMALL_BODY_SPHERE[0]
+    return BODY_MODELS[shape][0] if shape in BODY_MODELS else shape
+
+
+def body_models():
+    out = {name: {"parts": parts} for name, parts in BODY_MODELS.values()}
+    out[SMALL_BODY_SPHERE[0]] = {"parts": SMALL_BODY_SPHERE[1]}
+    return out
 
 
 # 5x7 block letters for signs made of little boxes (the engine has no 3D text).
@@ -140,8 +179,10 @@ GLYPHS = {
 
 def text_parts(text, center, pixel, color, depth=0.02, right=(1, 0, 0), face_z=0.0):
     """Block letters centred on `center`, laid out along `right` (+x or -x) in the
-    x/y plane at z = center.z + face_z. Each lit pixel is one small box; runs of lit
-    pixels in a row merge into one box to keep the part count low."""
+    x/y plane at z = center.z + face_z. Lit pixels become small boxes: a run of lit pixels
+    in a row is one box, and the same run in the rows below it joins that box, to keep the
+    part (and triangle) count low. The letters stand on the face they are written on, so
+    their backs (towards z = center.z) are left out."""
     parts = []
     adv = 6 * pixel
     width = len(text) * adv - pixel
@@ -149,21 +190,36 @@ def text_parts(text, center, pixel, color, depth=0.02, right=(1, 0, 0), face_z=0
     start = -width / 2
     for i, ch in enumerate(text.upper()):
         g = GLYPHS.get(ch, GLYPHS[" "])
+        blocks = []  # [first row, last row, first column, end column]
+        open_ = {}
         for row, bits in enumerate(g):
-            y = center[1] + (3 - row) * pixel
-            col = 0
+            runs, col = [], 0
             while col < 5:
                 if bits[col] == "1":
                     run = col
                     while run < 5 and bits[run] == "1":
                         run += 1
-                    x0 = start + i * adv + col * pixel
-                    x1 = start + i * adv + run * pixel
-                    xm = (x0 + x1) / 2
-                    parts.append(cube(center[0] + sx * xm, y, center[2] + face_z, (x1 - x0), pixel, depth, color))
+                    runs.append((col, run))
                     col = run
                 else:
                     col += 1
+            nxt = {}
+            for run in runs:
+                if run in open_:
+                    open_[run][1] = row
+                    nxt[run] = open_[run]
+                else:
+                    b = [row, row, run[0], run[1]]
+                    blocks.append(b)
+                    nxt[run] = b
+            open_ = nxt
+        for r0, r1, c0, c1 in blocks:
+            y = center[1] + (3 - (r0 + r1) / 2) * pixel
+            x0 = start + i * adv + c0 * pixel
+            x1 = start + i * adv + c1 * pixel
+            xm = (x0 + x1) / 2
+            parts.append(cube(center[0] + sx * xm, y, center[2] + face_z, (x1 - x0), (r1 - r0 + 1) * pixel, depth,
+                              color, open_=["-z" if face_z > 0 else "+z"]))
     return parts
 
 

@@ -7,7 +7,7 @@ Each look is a template (content/templates/CustomerN.json); the scene's
 Customers group holds one inactive instance of each, which the controller pools.
 """
 
-from .common import obj, comp, mesh, r
+from .common import obj, comp, mesh, r, body_mesh
 
 SKIN = [
     (0.98, 0.84, 0.72), (0.62, 0.43, 0.30), (0.87, 0.70, 0.55), (0.36, 0.24, 0.16),
@@ -33,7 +33,7 @@ FOREARM = "Hips/Spine/ArmR/ForearmR"
 
 
 def part(name, pos, scale, shape, color, rot=None):
-    return obj(name, pos=pos, scale=scale, rot=rot, comps=[mesh(shape, color)])
+    return obj(name, pos=pos, scale=scale, rot=rot, comps=[mesh(body_mesh(shape, scale), color)])
 
 
 def arm(side, x, shirt, skin, long_sleeves):

@@ -42,7 +42,7 @@ def fridge_models(models):
     for i in range(doors):
         # the handle sits at the door's free edge, away from its hinge
         x = -w / 2 + 0.06 + (i + (0.88 if i % 2 == 0 else 0.12)) * dw
-        body.append(rbox(x, 1.15, d / 2 + 0.02, 0.035, 0.7, 0.035, (0.85, 0.86, 0.88), radius=0.012))
+        body.append(rbox(x, 1.15, d / 2 + 0.02, 0.035, 0.7, 0.035, (0.85, 0.86, 0.88), radius=0.012, segments=1))
     shelves = (0.32, 0.74, 1.16, 1.58)
     for k, y in enumerate(shelves):
         body.append(cube(0, y, -0.02, w - 0.14, 0.02, d - 0.16, (0.78, 0.8, 0.82)))
@@ -53,7 +53,8 @@ def fridge_models(models):
             x = -w / 2 + 0.14 + j * (w - 0.28) / (n - 1)
             col = DRINKS[(j // 2 + k * 2) % len(DRINKS)]
             tall = 0.26 if k % 2 == 0 else 0.17
-            body.append(cyl(x, y + 0.01 + tall / 2, 0.05, 0.11, tall, col))
+            # seen through tinted glass from the aisle: a dozen sides, and nothing under them
+            body.append(cyl(x, y + 0.01 + tall / 2, 0.05, 0.11, tall, col, segments=12, caps="top"))
     models["WallFridge"] = {"parts": body}
     # The inside's cold light: the back panel and a strip behind each door post.
     glow = [cube(0, h / 2 + 0.05, -d / 2 + 0.045, w - 0.14, h - 0.3, 0.01, (0.86, 0.93, 1.0))]
@@ -84,13 +85,13 @@ def fridges():
 
 def lane_models(models):
     # The lane light: a post with the lane's number in a lit box on top.
-    models["LanePost"] = {"parts": [cyl(0, 0.95, 0, 0.06, 1.9, (0.3, 0.31, 0.34)),
-                                    cyl(0, 0.01, 0, 0.3, 0.02, (0.3, 0.31, 0.34))]}
-    models["LaneLamp"] = {"parts": [rbox(0, 0, 0, 0.34, 0.34, 0.34, (0.95, 0.95, 0.93), radius=0.04)]}
+    models["LanePost"] = {"parts": [cyl(0, 0.95, 0, 0.06, 1.9, (0.3, 0.31, 0.34), segments=10, caps="none"),
+                                    cyl(0, 0.01, 0, 0.3, 0.02, (0.3, 0.31, 0.34), segments=16, caps="top")]}
+    models["LaneLamp"] = {"parts": [rbox(0, 0, 0, 0.34, 0.34, 0.34, (0.95, 0.95, 0.93), radius=0.04, segments=1)]}
     # Baskets stacked on a little stand.
     stand = [cube(0, 0.15, 0, 0.5, 0.03, 0.36, (0.3, 0.31, 0.34))]
     for (x, z) in ((-0.22, -0.15), (0.22, -0.15), (-0.22, 0.15), (0.22, 0.15)):
-        stand.append(cyl(x, 0.075, z, 0.03, 0.15, (0.3, 0.31, 0.34)))
+        stand.append(cyl(x, 0.075, z, 0.03, 0.15, (0.3, 0.31, 0.34), segments=8, caps="none"))
     for i in range(5):
         y = 0.17 + 0.09 * i
         stand.append(cube(0, y + 0.01, 0, 0.45, 0.02, 0.32, (0.15, 0.45, 0.85)))

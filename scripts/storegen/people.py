@@ -29,7 +29,7 @@ fits its limb and a CharacterJoint tying it to the body of its parent joint, so 
 limp under physics; give such a root no Animator.
 """
 
-from .common import obj, comp, mesh
+from .common import obj, comp, mesh, body_mesh
 
 PEDESTRIANS = 9
 
@@ -66,7 +66,7 @@ def look(variant):
 
 def _part(name, shape, pos, scale, color, layer, rot=None, smooth=0.2):
     return obj(name, pos=pos, rot=rot, scale=scale, layer=layer,
-               comps=[mesh(shape, color, smoothness=smooth)])
+               comps=[mesh(body_mesh(shape, scale), color, smoothness=smooth)])
 
 
 def _joint(name, pos, parts, kids, layer, phys=None):

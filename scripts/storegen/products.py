@@ -6,6 +6,18 @@ from .common import cube, rbox, cyl, sphere, cone
 
 GROSSARY, FRUIT, DRINK = 0, 1, 2
 
+# How finely round parts are built. A product is seen from half a metre on a shelf and closer
+# in the hand, so its round bodies keep enough sides for a smooth outline there; parts a few
+# millimetres across get few. Parts of one product that sit round each other (a can and its
+# bands) share a side count, so their flats stay parallel. A face inside another part of the
+# same product is left out (caps); a product's own outside never is: it is carried and tumbles.
+ROUND = 16          # sides of a can, a tub, a bottle
+SMALL = 10          # sides of a lid, a neck, a label disc
+TINY = 6            # sides of a stem
+FRUIT_RINGS, FRUIT_SIDES = 10, 16  # an apple-sized sphere
+SOFT = 2            # rounding steps of a bag's or a carton's edges
+FLAT_RINGS = 6      # a flattened sphere (a printed oval) shows only its rim's outline
+
 WHITE = (0.96, 0.96, 0.94)
 SILVER = (0.78, 0.8, 0.83)
 BLACK = (0.12, 0.12, 0.13)
@@ -20,8 +32,9 @@ def cereal():
     w, h, d = 0.15, 0.22, 0.06
     p = [cube(0, h / 2, 0, w, h, d, (0.98, 0.78, 0.12))]
     p += both_faces(lambda z: [cube(0, h - 0.025, z, w, 0.04, 0.004, (0.85, 0.15, 0.12)),
-                               cyl(0, 0.09, z, 0.09, 0.004, WHITE, rot=(90, 0, 0)),
-                               cyl(0, 0.085, z * 1.03, 0.06, 0.004, (0.7, 0.45, 0.2), rot=(90, 0, 0))], d)
+                               cyl(0, 0.09, z, 0.09, 0.004, WHITE, rot=(90, 0, 0), segments=ROUND),
+                               cyl(0, 0.085, z * 1.03, 0.06, 0.004, (0.7, 0.45, 0.2), rot=(90, 0, 0),
+                                   segments=ROUND)], d)
     return p, (w, h, d)
 
 
@@ -35,7 +48,7 @@ def pasta():
 
 def rice():
     w, h, d = 0.13, 0.17, 0.08
-    p = [rbox(0, h / 2, 0, w, h, d, (0.95, 0.94, 0.9), radius=0.025)]
+    p = [rbox(0, h / 2, 0, w, h, d, (0.95, 0.94, 0.9), radius=0.025, segments=SOFT)]
     p += both_faces(lambda z: [cube(0, 0.08, z, w * 0.9, 0.05, 0.004, (0.2, 0.6, 0.3)),
                                cube(0, 0.14, z, w * 0.5, 0.02, 0.004, (0.85, 0.2, 0.15))], d)
     return p, (w, h, d)
@@ -43,46 +56,50 @@ def rice():
 
 def cookies():
     dd, h = 0.15, 0.07
-    p = [cyl(0, h / 2, 0, dd, h, (0.18, 0.35, 0.8)),
-         cyl(0, h + 0.006, 0, dd * 1.02, 0.012, (0.9, 0.75, 0.3)),
-         cyl(0, h + 0.014, 0, 0.06, 0.006, (0.5, 0.3, 0.15)),
-         cyl(0, 0.035, 0, dd * 1.01, 0.02, WHITE)]
+    p = [cyl(0, h / 2, 0, dd, h, (0.18, 0.35, 0.8), segments=ROUND, caps="bottom"),  # the lid covers its top
+         cyl(0, h + 0.006, 0, dd * 1.02, 0.012, (0.9, 0.75, 0.3), segments=ROUND),
+         cyl(0, h + 0.014, 0, 0.06, 0.006, (0.5, 0.3, 0.15), segments=ROUND, caps="top"),
+         # a band a hair wider than the tin: its rims are too thin to see
+         cyl(0, 0.035, 0, dd * 1.01, 0.02, WHITE, segments=ROUND, caps="none")]
     return p, (dd, h + 0.02, dd)
 
 
 def chips():
     w, h, d = 0.14, 0.2, 0.06
-    p = [rbox(0, h / 2, 0, w, h * 0.9, d, (0.9, 0.12, 0.1), radius=0.028),
+    p = [rbox(0, h / 2, 0, w, h * 0.9, d, (0.9, 0.12, 0.1), radius=0.028, segments=SOFT),
          cube(0, h - 0.01, 0, w, 0.02, d * 0.4, SILVER),
          cube(0, 0.01, 0, w, 0.02, d * 0.4, SILVER)]
-    p += both_faces(lambda z: [sphere(0, 0.1, z, 0.09, 0.07, 0.006, (1.0, 0.85, 0.2))], d)
+    p += both_faces(lambda z: [sphere(0, 0.1, z, 0.09, 0.07, 0.006, (1.0, 0.85, 0.2), rings=FLAT_RINGS,
+                                      segments=ROUND)], d)
     return p, (w, h, d)
 
 
 def soup():
     dd, h = 0.075, 0.105
-    p = [cyl(0, h * 0.72, 0, dd, h * 0.56, (0.85, 0.1, 0.1)),
-         cyl(0, h * 0.22, 0, dd, h * 0.44, WHITE),
-         cyl(0, h + 0.003, 0, dd * 0.96, 0.006, SILVER),
-         cyl(0, 0.003, 0, dd * 0.96, 0.006, SILVER),
-         cyl(0, h * 0.44, 0, dd * 1.02, 0.01, (0.9, 0.75, 0.2))]
+    # the label's two halves meet inside; each lid's inner face lies in the tin
+    p = [cyl(0, h * 0.72, 0, dd, h * 0.56, (0.85, 0.1, 0.1), segments=ROUND, caps="top"),
+         cyl(0, h * 0.22, 0, dd, h * 0.44, WHITE, segments=ROUND, caps="bottom"),
+         cyl(0, h + 0.003, 0, dd * 0.96, 0.006, SILVER, segments=ROUND, caps="top"),
+         cyl(0, 0.003, 0, dd * 0.96, 0.006, SILVER, segments=ROUND, caps="bottom"),
+         cyl(0, h * 0.44, 0, dd * 1.02, 0.01, (0.9, 0.75, 0.2), segments=ROUND, caps="none")]
     return p, (dd, h, dd)
 
 
 def ketchup():
     dd, h = 0.065, 0.16
-    p = [rbox(0, 0.065, 0, dd, 0.13, dd * 0.8, (0.8, 0.08, 0.06), radius=0.02),
-         cyl(0, 0.14, 0, 0.04, 0.03, WHITE),
-         cone(0, 0.162, 0, 0.03, 0.02, WHITE)]
+    p = [rbox(0, 0.065, 0, dd, 0.13, dd * 0.8, (0.8, 0.08, 0.06), radius=0.02, segments=SOFT),
+         cyl(0, 0.14, 0, 0.04, 0.03, WHITE, segments=SMALL),
+         cone(0, 0.162, 0, 0.03, 0.02, WHITE, segments=SMALL, caps="none")]
     p += both_faces(lambda z: [cube(0, 0.07, z, dd * 0.8, 0.04, 0.004, WHITE),
-                               sphere(0, 0.07, z * 1.04, 0.025, 0.025, 0.004, (0.2, 0.6, 0.2))], dd * 0.8)
+                               sphere(0, 0.07, z * 1.04, 0.025, 0.025, 0.004, (0.2, 0.6, 0.2), rings=4,
+                                      segments=SMALL)], dd * 0.8)
     return p, (dd, h + 0.01, dd)
 
 
 def apple():
-    p = [sphere(0, 0.042, 0, 0.085, 0.08, 0.085, (0.82, 0.1, 0.1)),
-         cyl(0, 0.088, 0, 0.008, 0.02, (0.4, 0.25, 0.1)),
-         sphere(0.012, 0.09, 0, 0.025, 0.006, 0.012, (0.25, 0.65, 0.2), rot=(0, 0, 20))]
+    p = [sphere(0, 0.042, 0, 0.085, 0.08, 0.085, (0.82, 0.1, 0.1), rings=FRUIT_RINGS, segments=FRUIT_SIDES),
+         cyl(0, 0.088, 0, 0.008, 0.02, (0.4, 0.25, 0.1), segments=TINY, caps="top"),
+         sphere(0.012, 0.09, 0, 0.025, 0.006, 0.012, (0.25, 0.65, 0.2), rot=(0, 0, 20), rings=4, segments=8)]
     return p, (0.085, 0.1, 0.085)
 
 
@@ -97,34 +114,34 @@ def banana():
 
 def part_capsule(x, yv, z, color, rot):
     from .common import part
-    return part("Capsule", (x, yv, z), (0.035, 0.085, 0.035), color, rot)
+    return part("Capsule", (x, yv, z), (0.035, 0.085, 0.035), color, rot, rings=3, segments=12)
 
 
 def orange():
-    p = [sphere(0, 0.043, 0, 0.086, 0.084, 0.086, (1.0, 0.55, 0.08)),
-         cyl(0, 0.086, 0, 0.014, 0.006, (0.3, 0.5, 0.15))]
+    p = [sphere(0, 0.043, 0, 0.086, 0.084, 0.086, (1.0, 0.55, 0.08), rings=FRUIT_RINGS, segments=FRUIT_SIDES),
+         cyl(0, 0.086, 0, 0.014, 0.006, (0.3, 0.5, 0.15), segments=TINY, caps="top")]
     return p, (0.086, 0.09, 0.086)
 
 
 def lemon():
     c = (1.0, 0.92, 0.2)
-    p = [sphere(0, 0.032, 0, 0.085, 0.064, 0.064, c),
-         sphere(0.045, 0.032, 0, 0.02, 0.018, 0.018, c),
-         sphere(-0.045, 0.032, 0, 0.02, 0.018, 0.018, c)]
+    p = [sphere(0, 0.032, 0, 0.085, 0.064, 0.064, c, rings=FRUIT_RINGS, segments=FRUIT_SIDES),
+         sphere(0.045, 0.032, 0, 0.02, 0.018, 0.018, c, rings=4, segments=8),
+         sphere(-0.045, 0.032, 0, 0.02, 0.018, 0.018, c, rings=4, segments=8)]
     return p, (0.1, 0.065, 0.065)
 
 
 def tomato():
-    p = [sphere(0, 0.036, 0, 0.085, 0.07, 0.085, (0.92, 0.16, 0.1)),
-         cone(0, 0.074, 0, 0.04, 0.01, (0.2, 0.55, 0.15)),
-         cyl(0, 0.08, 0, 0.006, 0.014, (0.2, 0.45, 0.12))]
+    p = [sphere(0, 0.036, 0, 0.085, 0.07, 0.085, (0.92, 0.16, 0.1), rings=FRUIT_RINGS, segments=FRUIT_SIDES),
+         cone(0, 0.074, 0, 0.04, 0.01, (0.2, 0.55, 0.15), segments=SMALL, caps="none"),  # its base is in the fruit
+         cyl(0, 0.08, 0, 0.006, 0.014, (0.2, 0.45, 0.12), segments=TINY, caps="top")]
     return p, (0.085, 0.085, 0.085)
 
 
 def carrot():
-    p = [cone(0, 0.025, 0, 0.045, 0.17, (1.0, 0.5, 0.05), rot=(0, 0, 90))]
+    p = [cone(0, 0.025, 0, 0.045, 0.17, (1.0, 0.5, 0.05), rot=(0, 0, 90), segments=12)]
     for a in (-25, 0, 25):
-        p.append(cyl(0.1, 0.035, 0, 0.008, 0.07, (0.25, 0.65, 0.2), rot=(a, 0, -70)))
+        p.append(cyl(0.1, 0.035, 0, 0.008, 0.07, (0.25, 0.65, 0.2), rot=(a, 0, -70), segments=TINY))
     return p, (0.2, 0.05, 0.05)
 
 
@@ -138,20 +155,21 @@ def watermelon():
 
 def water():
     dd, h = 0.065, 0.22
-    p = [cyl(0, 0.09, 0, dd, 0.18, (0.55, 0.78, 0.95)),
-         cone(0, 0.19, 0, dd, 0.025, (0.55, 0.78, 0.95)),
-         cyl(0, 0.21, 0, 0.026, 0.02, (0.1, 0.35, 0.85)),
-         cyl(0, 0.1, 0, dd * 1.03, 0.06, (0.1, 0.45, 0.9)),
-         cyl(0, 0.1, 0, dd * 1.04, 0.02, WHITE)]
+    # the shoulder's base lies in the bottle
+    p = [cyl(0, 0.09, 0, dd, 0.18, (0.55, 0.78, 0.95), segments=ROUND),
+         cone(0, 0.19, 0, dd, 0.025, (0.55, 0.78, 0.95), segments=ROUND, caps="none"),
+         cyl(0, 0.21, 0, 0.026, 0.02, (0.1, 0.35, 0.85), segments=SMALL),
+         cyl(0, 0.1, 0, dd * 1.03, 0.06, (0.1, 0.45, 0.9), segments=ROUND),
+         cyl(0, 0.1, 0, dd * 1.04, 0.02, WHITE, segments=ROUND, caps="none")]
     return p, (dd, h, dd)
 
 
 def cola():
     dd, h = 0.066, 0.122
-    p = [cyl(0, h / 2, 0, dd, h, (0.78, 0.05, 0.08)),
-         cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER),
-         cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER),
-         cyl(0, 0.07, 0, dd * 1.02, 0.012, WHITE)]
+    p = [cyl(0, h / 2, 0, dd, h, (0.78, 0.05, 0.08), segments=ROUND),
+         cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="top"),
+         cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="bottom"),
+         cyl(0, 0.07, 0, dd * 1.02, 0.012, WHITE, segments=ROUND, caps="none")]
     return p, (dd, h + 0.01, dd)
 
 
@@ -159,8 +177,8 @@ def juice():
     w, h, d = 0.075, 0.17, 0.075
     p = [cube(0, h / 2, 0, w, h, d, (1.0, 0.6, 0.1)),
          cube(0, h + 0.015, 0, w * 0.72, w * 0.72, d, (1.0, 0.6, 0.1), rot=(0, 0, 45)),
-         cyl(0.02, h + 0.03, 0, 0.018, 0.015, (0.2, 0.55, 0.2))]
-    p += both_faces(lambda z: [cyl(0, 0.09, z, 0.05, 0.004, (1.0, 0.85, 0.3), rot=(90, 0, 0)),
+         cyl(0.02, h + 0.03, 0, 0.018, 0.015, (0.2, 0.55, 0.2), segments=SMALL)]
+    p += both_faces(lambda z: [cyl(0, 0.09, z, 0.05, 0.004, (1.0, 0.85, 0.3), rot=(90, 0, 0), segments=ROUND),
                                cube(0, 0.03, z, w, 0.02, 0.004, (0.2, 0.55, 0.2))], d)
     return p, (w, h + 0.04, d)
 
@@ -169,29 +187,30 @@ def milk():
     w, h, d = 0.075, 0.19, 0.075
     p = [cube(0, h / 2, 0, w, h, d, WHITE),
          cube(0, h + 0.015, 0, w * 0.72, w * 0.72, d, WHITE, rot=(0, 0, 45)),
-         cyl(-0.018, h + 0.03, 0, 0.02, 0.015, (0.15, 0.35, 0.85))]
+         cyl(-0.018, h + 0.03, 0, 0.02, 0.015, (0.15, 0.35, 0.85), segments=SMALL)]
     p += both_faces(lambda z: [cube(0, 0.06, z, w, 0.05, 0.004, (0.2, 0.45, 0.9)),
-                               sphere(0, 0.13, z, 0.04, 0.03, 0.004, (0.2, 0.45, 0.9))], d)
+                               sphere(0, 0.13, z, 0.04, 0.03, 0.004, (0.2, 0.45, 0.9), rings=4,
+                                      segments=ROUND)], d)
     return p, (w, h + 0.04, d)
 
 
 def soda():
     dd = 0.07
     green = (0.2, 0.65, 0.3)
-    p = [cyl(0, 0.08, 0, dd, 0.16, green),
-         cone(0, 0.18, 0, dd, 0.04, green),
-         cyl(0, 0.21, 0, 0.026, 0.03, green),
-         cyl(0, 0.228, 0, 0.03, 0.01, (0.95, 0.8, 0.15)),
-         cyl(0, 0.09, 0, dd * 1.03, 0.06, (0.98, 0.9, 0.3)),
-         cyl(0, 0.09, 0, dd * 1.04, 0.012, (0.1, 0.4, 0.15))]
+    p = [cyl(0, 0.08, 0, dd, 0.16, green, segments=ROUND, caps="bottom"),
+         cone(0, 0.18, 0, dd, 0.04, green, segments=ROUND, caps="none"),
+         cyl(0, 0.21, 0, 0.026, 0.03, green, segments=SMALL, caps="none"),
+         cyl(0, 0.228, 0, 0.03, 0.01, (0.95, 0.8, 0.15), segments=SMALL),
+         cyl(0, 0.09, 0, dd * 1.03, 0.06, (0.98, 0.9, 0.3), segments=ROUND),
+         cyl(0, 0.09, 0, dd * 1.04, 0.012, (0.1, 0.4, 0.15), segments=ROUND, caps="none")]
     return p, (dd, 0.235, dd)
 
 
 def energy():
     dd, h = 0.055, 0.155
-    p = [cyl(0, h / 2, 0, dd, h, (0.08, 0.1, 0.3)),
-         cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER),
-         cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER)]
+    p = [cyl(0, h / 2, 0, dd, h, (0.08, 0.1, 0.3), segments=ROUND),
+         cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="top"),
+         cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="bottom")]
     p += both_faces(lambda z: [cube(0, 0.09, z, 0.012, 0.05, 0.004, (0.6, 1.0, 0.15), rot=(0, 0, 25)),
                                cube(0, 0.06, z, 0.012, 0.04, 0.004, (0.6, 1.0, 0.15), rot=(0, 0, 25))], dd * 0.9)
     return p, (dd, h + 0.01, dd)
@@ -200,11 +219,11 @@ def energy():
 def icedtea():
     dd = 0.068
     tea = (0.62, 0.35, 0.12)
-    p = [cyl(0, 0.085, 0, dd, 0.17, tea),
-         cone(0, 0.185, 0, dd, 0.03, tea),
-         cyl(0, 0.205, 0, 0.03, 0.02, (0.95, 0.85, 0.2)),
-         cyl(0, 0.09, 0, dd * 1.03, 0.07, (0.98, 0.95, 0.7)),
-         cyl(0.0, 0.09, 0, dd * 1.04, 0.012, (0.9, 0.7, 0.1))]
+    p = [cyl(0, 0.085, 0, dd, 0.17, tea, segments=ROUND, caps="bottom"),
+         cone(0, 0.185, 0, dd, 0.03, tea, segments=ROUND, caps="none"),
+         cyl(0, 0.205, 0, 0.03, 0.02, (0.95, 0.85, 0.2), segments=SMALL),
+         cyl(0, 0.09, 0, dd * 1.03, 0.07, (0.98, 0.95, 0.7), segments=ROUND),
+         cyl(0.0, 0.09, 0, dd * 1.04, 0.012, (0.9, 0.7, 0.1), segments=ROUND, caps="none")]
     return p, (dd, 0.215, dd)
 
 

@@ -270,8 +270,9 @@ def marker_model(rack, w, d):
     MODELS[name] = {"parts": [
         cube(0, 0.004, d / 2, w, 0.008, 0.05, c), cube(0, 0.004, -d / 2, w, 0.008, 0.05, c),
         cube(w / 2, 0.004, 0, 0.05, 0.008, d, c), cube(-w / 2, 0.004, 0, 0.05, 0.008, d, c),
-        rbox(0, 0.9, 0, 0.4, 0.1, 0.1, c, radius=0.03), rbox(0, 0.9, 0, 0.1, 0.4, 0.1, c, radius=0.03),
-        cyl(0, 0.35, 0, 0.05, 0.7, (0.6, 0.62, 0.65))]}
+        rbox(0, 0.9, 0, 0.4, 0.1, 0.1, c, radius=0.03, segments=1),
+        rbox(0, 0.9, 0, 0.1, 0.4, 0.1, c, radius=0.03, segments=1),
+        cyl(0, 0.35, 0, 0.05, 0.7, (0.6, 0.62, 0.65), segments=10, caps="top")]}
     return name
 
 

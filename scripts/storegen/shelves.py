@@ -31,35 +31,42 @@ class Section:
         return out
 
 
+FLOOR = ["-y"]
+ENDS = ["-x", "+x"]
+
+
 def metal(v=0.32):
     return (v, v + 0.02, v + 0.05)
 
 
 def gondola_frame(w, d, h, shelf_ys, back_color, lip_color, top_color):
-    p = [cube(-w / 2 + 0.03, h / 2, 0, 0.06, h, d, metal()),
-         cube(w / 2 - 0.03, h / 2, 0, 0.06, h, d, metal()),
+    # Sides that lie on the floor or against another part's face are left out (open): no one
+    # sees them, and the renderer would pay for them in every frame the unit is in view.
+    p = [cube(-w / 2 + 0.03, h / 2, 0, 0.06, h, d, metal(), open_=FLOOR),
+         cube(w / 2 - 0.03, h / 2, 0, 0.06, h, d, metal(), open_=FLOOR),
          # The back panel stands a millimetre proud of the posts behind and at the sides (and
          # as much below the top): faces sharing a plane with another part's would fight over
          # the same pixels along the unit's edges.
-         cube(0, (h - 0.001) / 2, -d / 2 + 0.014, w + 0.002, h - 0.001, 0.03, back_color),
+         cube(0, (h - 0.001) / 2, -d / 2 + 0.014, w + 0.002, h - 0.001, 0.03, back_color, open_=FLOOR),
          # Base and top a millimetre inside the posts' sides (the top a millimetre above them).
-         cube(0, 0.05, 0, w - 0.002, 0.1, d - 0.002, metal(0.25)),
+         cube(0, 0.05, 0, w - 0.002, 0.1, d - 0.002, metal(0.25), open_=FLOOR),
          cube(0, h - 0.019, 0, w - 0.002, 0.04, d - 0.002, metal())]
     for y in shelf_ys:
-        p.append(cube(0, y - 0.015, 0, w - 0.12, 0.03, d - 0.03, (0.66, 0.68, 0.71)))
-        p.append(cube(0, y - 0.02, d / 2 - 0.01, w - 0.12, 0.06, 0.02, lip_color))
+        # shelves and lips span post to post
+        p.append(cube(0, y - 0.015, 0, w - 0.12, 0.03, d - 0.03, (0.66, 0.68, 0.71), open_=ENDS))
+        p.append(cube(0, y - 0.02, d / 2 - 0.01, w - 0.12, 0.06, 0.02, lip_color, open_=ENDS))
     # Header band with a coloured stripe.
     p.append(cube(0, h + 0.12, -d / 2 + 0.1, w, 0.24, 0.04, top_color))
-    # The white strip that carries the unit's words (signs.header_text).
-    p.append(cube(0, h + 0.12, -d / 2 + 0.125, w * 0.8, 0.19, 0.01, (0.98, 0.98, 0.95)))
+    # The white strip that carries the unit's words (signs.header_text), its back on the band.
+    p.append(cube(0, h + 0.12, -d / 2 + 0.125, w * 0.8, 0.19, 0.01, (0.98, 0.98, 0.95), open_=["-z"]))
     return p
 
 
 def crate_frame(w, d, h, tiers, wood, awning):
-    p = [cube(-w / 2 + 0.04, h / 2, -d / 2 + 0.05, 0.08, h, 0.08, wood),
-         cube(w / 2 - 0.04, h / 2, -d / 2 + 0.05, 0.08, h, 0.08, wood),
-         cube(-w / 2 + 0.04, 0.2, d / 2 - 0.05, 0.08, 0.4, 0.08, wood),
-         cube(w / 2 - 0.04, 0.2, d / 2 - 0.05, 0.08, 0.4, 0.08, wood)]
+    p = [cube(-w / 2 + 0.04, h / 2, -d / 2 + 0.05, 0.08, h, 0.08, wood, open_=FLOOR),
+         cube(w / 2 - 0.04, h / 2, -d / 2 + 0.05, 0.08, h, 0.08, wood, open_=FLOOR),
+         cube(-w / 2 + 0.04, 0.2, d / 2 - 0.05, 0.08, 0.4, 0.08, wood, open_=FLOOR),
+         cube(w / 2 - 0.04, 0.2, d / 2 - 0.05, 0.08, 0.4, 0.08, wood, open_=FLOOR)]
     for (y, z, cd, cw) in tiers:
         # A slanted-looking crate: base, front and back boards, and a support below.
         p.append(cube(0, y - 0.02, z, cw, 0.04, cd, (0.82, 0.62, 0.4)))
@@ -76,17 +83,17 @@ def crate_frame(w, d, h, tiers, wood, awning):
 
 
 def chiller_frame(w, d, h, shelf_ys, body, accent):
-    p = [cube(-w / 2 + 0.04, h / 2, 0, 0.08, h, d, body),
-         cube(w / 2 - 0.04, h / 2, 0, 0.08, h, d, body),
-         cube(0, h / 2, -d / 2 + 0.03, w, h, 0.06, (0.2, 0.24, 0.3)),
-         cube(0, 0.07, 0, w, 0.14, d, body),
+    p = [cube(-w / 2 + 0.04, h / 2, 0, 0.08, h, d, body, open_=FLOOR),
+         cube(w / 2 - 0.04, h / 2, 0, 0.08, h, d, body, open_=FLOOR),
+         cube(0, h / 2, -d / 2 + 0.03, w, h, 0.06, (0.2, 0.24, 0.3), open_=FLOOR),
+         cube(0, 0.07, 0, w, 0.14, d, body, open_=FLOOR),
          cube(0, h - 0.1, 0, w, 0.2, d, body),
          cube(0, h - 0.1, d / 2 + 0.005, w * 0.9, 0.08, 0.01, accent),
          # cold light strip under the top
          cube(0, h - 0.215, d / 2 - 0.08, w - 0.2, 0.02, 0.03, (0.75, 0.9, 1.0))]
     for y in shelf_ys:
-        p.append(cube(0, y - 0.012, 0, w - 0.16, 0.025, d - 0.1, (0.6, 0.65, 0.7)))
-        p.append(cube(0, y - 0.01, d / 2 - 0.06, w - 0.16, 0.05, 0.015, accent))
+        p.append(cube(0, y - 0.012, 0, w - 0.16, 0.025, d - 0.1, (0.6, 0.65, 0.7), open_=ENDS))
+        p.append(cube(0, y - 0.01, d / 2 - 0.06, w - 0.16, 0.05, 0.015, accent, open_=ENDS))
     return p
 
 

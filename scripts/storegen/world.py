@@ -5,7 +5,7 @@ the store, y up. The shop floor is x -12..12, z 0..16; the back room z 16..22
 behind a partition with a hinged door; the glass front is at z = 0 and the street
 lies at z < 0."""
 
-from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, sphere, cone, text_parts, part
+from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, sphere, cone, text_parts, part, body_models
 from .shelves import TARGET_LAYER
 
 WALL_H = 3.6
@@ -78,8 +78,8 @@ def models():
 
     # The OPEN / CLOSED board on a post: red CLOSED faces the street at rotation 0,
     # green OPEN once the board has turned half round (0, 180, 0).
-    board = [cyl(0, 0.55, 0, 0.07, 1.1, (0.25, 0.25, 0.28)),
-             cyl(0, 0.02, 0, 0.45, 0.04, (0.25, 0.25, 0.28)),
+    board = [cyl(0, 0.55, 0, 0.07, 1.1, (0.25, 0.25, 0.28), segments=10, caps="top"),  # stands in its foot
+             cyl(0, 0.02, 0, 0.45, 0.04, (0.25, 0.25, 0.28), segments=20, caps="top"),
              cube(0, 1.35, -0.012, 0.96, 0.56, 0.024, (0.78, 0.1, 0.08)),
              cube(0, 1.35, 0.012, 0.96, 0.56, 0.024, (0.1, 0.62, 0.22)),
              cube(0, 1.35, 0, 1.02, 0.62, 0.01, (0.95, 0.95, 0.93))]
@@ -94,7 +94,7 @@ def models():
             cube(-0.05, 0.96, 0.55, 0.5, 0.02, 1.6, (0.3, 0.31, 0.33)),
             cube(-0.05, 0.965, -0.6, 0.42, 0.01, 0.3, (0.3, 0.3, 0.35)),
             cube(-0.05, 0.97, -0.6, 0.3, 0.005, 0.2, (0.8, 0.15, 0.1)),
-            rbox(0.2, 1.05, -1.05, 0.38, 0.16, 0.42, (0.22, 0.23, 0.26), radius=0.03),
+            rbox(0.2, 1.05, -1.05, 0.38, 0.16, 0.42, (0.22, 0.23, 0.26), radius=0.03, segments=1),
             cube(0.2, 1.14, -1.05, 0.3, 0.02, 0.3, (0.4, 0.42, 0.45)),
             cube(0.2, 1.3, -0.7, 0.05, 0.3, 0.05, (0.2, 0.2, 0.22)),
             cube(0.2, 1.45, -0.7, 0.04, 0.24, 0.34, (0.12, 0.12, 0.14)),
@@ -110,12 +110,12 @@ def models():
     for k in range(16):
         desk.append(cube(-0.05, 0.9715, -0.2 + 0.1 * k, 0.48, 0.003, 0.025, (0.36, 0.37, 0.4)))
     for z in (-0.26, 1.36):
-        desk.append(cyl(-0.05, 0.96, z, 0.05, 0.5, (0.7, 0.72, 0.75), rot=(0, 0, 90)))
+        desk.append(cyl(-0.05, 0.96, z, 0.05, 0.5, (0.7, 0.72, 0.75), rot=(0, 0, 90), segments=10))
     for x in (-0.32, 0.22):
         desk.append(cube(x, 0.985, 0.55, 0.03, 0.05, 1.66, (0.72, 0.74, 0.77)))
     m["CashierDesk"] = {"parts": desk}
 
-    card = [rbox(0, 0.004, 0, 0.086, 0.006, 0.054, (0.15, 0.35, 0.8), radius=0.003),
+    card = [rbox(0, 0.004, 0, 0.086, 0.006, 0.054, (0.15, 0.35, 0.8), radius=0.003, segments=1),
             cube(-0.02, 0.008, 0.005, 0.015, 0.003, 0.012, (0.95, 0.8, 0.3))]
     m["PaymentCard"] = {"parts": card}
 
@@ -132,23 +132,23 @@ def models():
 
     # Back room door: a solid leaf with a round window, hinge at its left end.
     bdoor = [cube(0.55, 1.05, 0, 1.1, 2.1, 0.05, (0.55, 0.58, 0.62)),
-             cyl(0.55, 1.5, 0, 0.3, 0.06, (0.3, 0.5, 0.7), rot=(90, 0, 0)),
+             cyl(0.55, 1.5, 0, 0.3, 0.06, (0.3, 0.5, 0.7), rot=(90, 0, 0), segments=20),
              cube(0.95, 1.0, -0.05, 0.14, 0.03, 0.04, (0.85, 0.85, 0.88)),
              cube(0.95, 1.0, 0.05, 0.14, 0.03, 0.04, (0.85, 0.85, 0.88)),
              cube(0.55, 0.1, 0, 1.1, 0.2, 0.055, (0.4, 0.42, 0.45))]
     m["BackDoorLeaf"] = {"parts": bdoor}
 
-    trash = [cyl(0, 0.45, 0, 0.8, 0.9, (0.15, 0.45, 0.25)),
-             cyl(0, 0.91, 0, 0.86, 0.05, (0.1, 0.3, 0.15)),
-             cyl(0, 0.6, 0, 0.81, 0.08, (0.95, 0.85, 0.2))]
+    trash = [cyl(0, 0.45, 0, 0.8, 0.9, (0.15, 0.45, 0.25), segments=20, caps="none"),  # on the ground, under its lid
+             cyl(0, 0.91, 0, 0.86, 0.05, (0.1, 0.3, 0.15), segments=20),
+             cyl(0, 0.6, 0, 0.81, 0.08, (0.95, 0.85, 0.2), segments=20, caps="none")]
     m["TrashBin"] = {"parts": trash}
 
-    kiosk = [rbox(0, 0.75, 0, 0.7, 1.5, 0.45, (0.15, 0.55, 0.3), radius=0.05),
+    kiosk = [rbox(0, 0.75, 0, 0.7, 1.5, 0.45, (0.15, 0.55, 0.3), radius=0.05, segments=2),
              cube(0, 1.15, 0.23, 0.5, 0.3, 0.02, (0.1, 0.12, 0.15)),
              cube(0, 1.15, 0.24, 0.44, 0.24, 0.01, (0.4, 0.9, 0.5)),
              cube(0, 0.8, 0.24, 0.3, 0.04, 0.02, (0.05, 0.05, 0.05)),
-             cyl(0, 1.75, 0, 0.42, 0.06, (1.0, 0.8, 0.15), rot=(90, 0, 0)),
-             cyl(0, 1.75, 0, 0.3, 0.07, (1.0, 0.9, 0.4), rot=(90, 0, 0))]
+             cyl(0, 1.75, 0, 0.42, 0.06, (1.0, 0.8, 0.15), rot=(90, 0, 0), segments=20),
+             cyl(0, 1.75, 0, 0.3, 0.07, (1.0, 0.9, 0.4), rot=(90, 0, 0), segments=20)]
     kiosk += text_parts("$", (0, 1.75, 0), 0.035, (0.7, 0.5, 0.05), depth=0.01, face_z=0.04, right=(-1, 0, 0))
     m["FreeCashKiosk"] = {"parts": kiosk}
 
@@ -184,37 +184,38 @@ def models():
                 x, z, y = -0.4 + 0.4 * ix, -0.24 + 0.48 * iz, 0.3 + 0.32 * layer
                 if layer == 2 and (ix + iz) % 2 == 1:
                     continue
-                promo.append(rbox(x, y, z, 0.38, 0.3, 0.46, (0.55, 0.78, 0.95), radius=0.03))
+                # one rounding step (two facets a corner) reads as soft shrink wrap from a metre
+                promo.append(rbox(x, y, z, 0.38, 0.3, 0.46, (0.55, 0.78, 0.95), radius=0.03, segments=1))
                 promo.append(cube(x, y, z, 0.39, 0.08, 0.47, (0.1, 0.45, 0.9)))
-    promo += [cyl(0.75, 0.8, 0.45, 0.04, 1.6, (0.3, 0.3, 0.32)),
+    promo += [cyl(0.75, 0.8, 0.45, 0.04, 1.6, (0.3, 0.3, 0.32), segments=10, caps="none"),
               cube(0.75, 1.65, 0.45, 0.7, 0.4, 0.03, (0.95, 0.8, 0.15))]
     promo += text_parts("SALE", (0.75, 1.65, 0.45), 0.035, (0.85, 0.12, 0.1), depth=0.01, face_z=-0.02)
     promo += text_parts("SALE", (0.75, 1.65, 0.45), 0.035, (0.85, 0.12, 0.1), depth=0.01, face_z=0.02,
                         right=(-1, 0, 0))
     m["PromoStack"] = {"parts": promo}
 
-    # An ice cream chest freezer with coloured tubs under its lid.
-    chest = [rbox(0, 0.42, 0, 1.8, 0.84, 0.8, (0.95, 0.96, 0.98), radius=0.04),
+    # An ice cream chest freezer under a dark lid. (The lid is opaque and the cabinet closed
+    # round it, so nothing is modelled inside.)
+    chest = [rbox(0, 0.42, 0, 1.8, 0.84, 0.8, (0.95, 0.96, 0.98), radius=0.04, segments=2),
              cube(0, 0.845, 0, 1.7, 0.01, 0.7, (0.15, 0.2, 0.3)),
              cube(0, 0.6, 0.405, 1.6, 0.12, 0.01, (0.1, 0.55, 0.95))]
-    cols = [(0.95, 0.6, 0.7), (0.55, 0.35, 0.2), (0.98, 0.95, 0.8), (0.5, 0.8, 0.5), (0.9, 0.3, 0.3)]
-    for i in range(8):
-        for j in range(3):
-            chest.append(cyl(-0.7 + 0.2 * i, 0.8, -0.2 + 0.2 * j, 0.16, 0.09, cols[(i * 3 + j) % 5]))
     chest += text_parts("ICE CREAM", (0, 0.6, 0.0), 0.014, (1, 1, 1), depth=0.005, face_z=0.41,
                         right=(-1, 0, 0))
     m["ChestFreezer"] = {"parts": chest}
 
-    plant = [cyl(0, 0.22, 0, 0.4, 0.44, (0.75, 0.4, 0.25)), cyl(0, 0.45, 0, 0.36, 0.03, (0.3, 0.2, 0.12)),
-             sphere(0, 0.85, 0, 0.6, 0.7, 0.6, (0.25, 0.55, 0.22)), sphere(0.15, 1.1, 0.1, 0.4, 0.45, 0.4,
-                                                                            (0.3, 0.62, 0.25))]
+    # Foliage is lumpy anyway: its balls get fewer sides than a product's fruit.
+    plant = [cyl(0, 0.22, 0, 0.4, 0.44, (0.75, 0.4, 0.25), segments=16, caps="top"),
+             cyl(0, 0.45, 0, 0.36, 0.03, (0.3, 0.2, 0.12), segments=16, caps="top"),
+             sphere(0, 0.85, 0, 0.6, 0.7, 0.6, (0.25, 0.55, 0.22), rings=8, segments=14),
+             sphere(0.15, 1.1, 0.1, 0.4, 0.45, 0.4, (0.3, 0.62, 0.25), rings=8, segments=14)]
     m["PottedPlant"] = {"parts": plant}
 
     # Wall posters: a fresh-fruit picture and a weekly offer.
     fruit = [cube(0, 0, 0, 2.0, 1.2, 0.02, (0.98, 0.95, 0.85)),
-             sphere(-0.5, -0.1, 0.02, 0.45, 0.45, 0.04, (0.85, 0.12, 0.1)),
-             sphere(0.05, -0.05, 0.02, 0.45, 0.45, 0.04, (1.0, 0.55, 0.08)),
-             sphere(0.55, -0.12, 0.02, 0.4, 0.4, 0.04, (0.98, 0.85, 0.2)),
+             # painted fruit, domes seen face on: their rims are the outline, their rings barely show
+             sphere(-0.5, -0.1, 0.02, 0.45, 0.45, 0.04, (0.85, 0.12, 0.1), rings=8, segments=20),
+             sphere(0.05, -0.05, 0.02, 0.45, 0.45, 0.04, (1.0, 0.55, 0.08), rings=8, segments=20),
+             sphere(0.55, -0.12, 0.02, 0.4, 0.4, 0.04, (0.98, 0.85, 0.2), rings=8, segments=20),
              cube(0, -0.5, 0.015, 2.0, 0.2, 0.01, (0.2, 0.55, 0.3))]
     fruit += text_parts("FRESH", (0, 0.38, 0), 0.04, (0.2, 0.55, 0.3), depth=0.01, face_z=0.02, right=(-1, 0, 0))
     m["PosterFresh"] = {"parts": fruit}
@@ -226,8 +227,8 @@ def models():
     # A parked car: body, cabin, windows and wheels.
     for name, col in (("CarRed", (0.75, 0.1, 0.1)), ("CarBlue", (0.15, 0.3, 0.7)),
                       ("CarYellow", (0.95, 0.75, 0.1)), ("CarWhite", (0.9, 0.9, 0.92))):
-        car = [rbox(0, 0.55, 0, 4.0, 0.6, 1.75, col, radius=0.12),
-               rbox(-0.2, 1.05, 0, 2.2, 0.55, 1.6, col, radius=0.12),
+        car = [rbox(0, 0.55, 0, 4.0, 0.6, 1.75, col, radius=0.12, segments=2),
+               rbox(-0.2, 1.05, 0, 2.2, 0.55, 1.6, col, radius=0.12, segments=2),
                cube(-0.2, 1.07, 0, 2.0, 0.42, 1.62, (0.2, 0.25, 0.32)),
                cube(-0.2, 1.07, 0, 2.25, 0.42, 1.4, (0.2, 0.25, 0.32)),
                cube(2.0, 0.55, 0.6, 0.04, 0.14, 0.3, (1, 1, 0.85)),
@@ -236,18 +237,18 @@ def models():
                cube(-2.0, 0.6, -0.6, 0.04, 0.12, 0.3, (0.8, 0.1, 0.1))]
         for x in (-1.3, 1.3):
             for z in (-0.8, 0.8):
-                car.append(cyl(x, 0.35, z, 0.7, 0.25, (0.1, 0.1, 0.1), rot=(90, 0, 0)))
-                car.append(cyl(x, 0.35, z * 1.02, 0.35, 0.25, (0.7, 0.7, 0.72), rot=(90, 0, 0)))
+                car.append(cyl(x, 0.35, z, 0.7, 0.25, (0.1, 0.1, 0.1), rot=(90, 0, 0), segments=16))
+                car.append(cyl(x, 0.35, z * 1.02, 0.35, 0.25, (0.7, 0.7, 0.72), rot=(90, 0, 0), segments=12))
         m[name] = {"parts": car}
 
-    tree = [cyl(0, 1.2, 0, 0.3, 2.4, (0.45, 0.3, 0.18)),
-            sphere(0, 3.0, 0, 2.2, 2.0, 2.2, (0.25, 0.55, 0.22)),
-            sphere(0.5, 3.6, 0.3, 1.4, 1.3, 1.4, (0.3, 0.62, 0.25)),
-            sphere(-0.5, 2.6, -0.4, 1.4, 1.2, 1.4, (0.22, 0.5, 0.2)),
-            cyl(0, 0.05, 0, 1.2, 0.1, (0.35, 0.25, 0.15))]
+    tree = [cyl(0, 1.2, 0, 0.3, 2.4, (0.45, 0.3, 0.18), segments=10, caps="none"),  # from its bed into its crown
+            sphere(0, 3.0, 0, 2.2, 2.0, 2.2, (0.25, 0.55, 0.22), rings=10, segments=16),
+            sphere(0.5, 3.6, 0.3, 1.4, 1.3, 1.4, (0.3, 0.62, 0.25), rings=8, segments=14),
+            sphere(-0.5, 2.6, -0.4, 1.4, 1.2, 1.4, (0.22, 0.5, 0.2), rings=8, segments=14),
+            cyl(0, 0.05, 0, 1.2, 0.1, (0.35, 0.25, 0.15), segments=16, caps="top")]
     m["StreetTree"] = {"parts": tree}
 
-    lamp = [cyl(0, 2.2, 0, 0.12, 4.4, (0.2, 0.22, 0.25)),
+    lamp = [cyl(0, 2.2, 0, 0.12, 4.4, (0.2, 0.22, 0.25), segments=10, caps="top"),
             cube(0, 4.4, 0.4, 0.08, 0.08, 0.9, (0.2, 0.22, 0.25)),
             cube(0, 4.33, 0.8, 0.3, 0.08, 0.5, (0.25, 0.25, 0.28)),
             cube(0, 4.28, 0.8, 0.24, 0.02, 0.4, (1, 0.95, 0.8))]
@@ -259,24 +260,28 @@ def models():
              cube(0.7, 0.22, 0, 0.06, 0.44, 0.4, (0.2, 0.2, 0.22))]
     m["Bench"] = {"parts": bench}
 
-    hydrant = [cyl(0, 0.3, 0, 0.22, 0.6, (0.85, 0.15, 0.1)), sphere(0, 0.62, 0, 0.22, 0.18, 0.22, (0.85, 0.15, 0.1)),
-               cyl(0, 0.35, 0, 0.1, 0.36, (0.85, 0.15, 0.1), rot=(0, 0, 90))]
+    hydrant = [cyl(0, 0.3, 0, 0.22, 0.6, (0.85, 0.15, 0.1), segments=14, caps="none"),  # on the ground, under its dome
+               sphere(0, 0.62, 0, 0.22, 0.18, 0.22, (0.85, 0.15, 0.1), rings=6, segments=14),
+               cyl(0, 0.35, 0, 0.1, 0.36, (0.85, 0.15, 0.1), rot=(0, 0, 90), segments=10)]
     m["Hydrant"] = {"parts": hydrant}
 
-    bin_ = [cyl(0, 0.45, 0, 0.5, 0.9, (0.25, 0.3, 0.28)), cyl(0, 0.92, 0, 0.55, 0.06, (0.2, 0.2, 0.2))]
+    bin_ = [cyl(0, 0.45, 0, 0.5, 0.9, (0.25, 0.3, 0.28), segments=16, caps="none"),
+            cyl(0, 0.92, 0, 0.55, 0.06, (0.2, 0.2, 0.2), segments=16)]
     m["StreetBin"] = {"parts": bin_}
 
     person_cols = [((0.2, 0.35, 0.7), (0.15, 0.15, 0.2)), ((0.8, 0.3, 0.3), (0.3, 0.25, 0.2)),
                    ((0.3, 0.6, 0.35), (0.2, 0.2, 0.3))]
     for i, (shirt, pants) in enumerate(person_cols):
         # A capsule is 2 units tall at scale 1, hence the halved heights.
-        p = [part("Capsule", (-0.1, 0.45, 0), (0.16, 0.45, 0.16), pants),
-             part("Capsule", (0.1, 0.45, 0), (0.16, 0.45, 0.16), pants),
-             part("Capsule", (0, 1.2, 0), (0.42, 0.36, 0.26), shirt),
-             part("Capsule", (-0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, 8)),
-             part("Capsule", (0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, -8)),
-             sphere(0, 1.68, 0, 0.24, 0.27, 0.25, (0.93, 0.75, 0.6)),
-             sphere(0, 1.77, -0.02, 0.25, 0.14, 0.25, (0.25, 0.16, 0.1))]
+        # Seen across the road: limbs and heads with a dozen sides.
+        limb = dict(rings=3, segments=12)
+        p = [part("Capsule", (-0.1, 0.45, 0), (0.16, 0.45, 0.16), pants, **limb),
+             part("Capsule", (0.1, 0.45, 0), (0.16, 0.45, 0.16), pants, **limb),
+             part("Capsule", (0, 1.2, 0), (0.42, 0.36, 0.26), shirt, rings=4, segments=14),
+             part("Capsule", (-0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, 8), **limb),
+             part("Capsule", (0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, -8), **limb),
+             sphere(0, 1.68, 0, 0.24, 0.27, 0.25, (0.93, 0.75, 0.6), rings=8, segments=14),
+             sphere(0, 1.77, -0.02, 0.25, 0.14, 0.25, (0.25, 0.16, 0.1), rings=8, segments=14)]
         m[f"Pedestrian{i}"] = {"parts": p}
 
     # Town houses across the road: a block with window rows and a cornice.
@@ -298,4 +303,5 @@ def models():
                 b.append(cube(x, y - 0.75, d / 2 + 0.06, 1.3, 0.1, 0.12, (0.95, 0.95, 0.92)))
                 b.append(cube(x, y, -d / 2 - 0.02, 1.1, 1.4, 0.05, (0.3, 0.4, 0.55)))
         m[f"House{i}"] = {"parts": b}
+    m.update(body_models())
     return m

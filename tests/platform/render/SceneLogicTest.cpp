@@ -114,6 +114,67 @@ TEST(MeshTest, PrefetchedModelsAreTheOnesGetBuildsAndBadOnesAreStillReported) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Teapot"));
 }
 
+TEST(MeshTest, ModelPartsAreBuiltAtTheDetailTheyAskFor) {
+    // Triangles: a cylinder's sides two per segment and a cap one per segment; a sphere two per
+    // segment and ring; a rounded box's face (2 * segments + 1)^2 quads.
+    struct Case {
+        const char* part;
+        size_t triangles;
+    } cases[] = {
+        {R"("shape": "Cylinder")", 96},
+        {R"("shape": "Cylinder", "segments": 12)", 48},
+        {R"("shape": "Cylinder", "segments": 12, "caps": "top")", 36},
+        {R"("shape": "Cylinder", "segments": 12, "caps": "none")", 24},
+        {R"("shape": "Cone", "segments": 8, "caps": "none")", 8},
+        {R"("shape": "Cone", "segments": 8)", 16},
+        {R"("shape": "Sphere", "rings": 6, "segments": 12)", 144},
+        {R"("shape": "Capsule", "rings": 2, "segments": 8)", 2 * 2 * 8 * 2 + 16},
+        {R"("shape": "RoundedBox", "segments": 1)", 6 * 9 * 2},
+        {R"("shape": "Box", "open": ["-y", "+x"])", 8},
+        {R"("shape": "Box", "open": [])", 12},
+        {R"("shape": "Cylinder", "segments": 100000)", 64 * 4},  // clamped, logged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        std::string error;
+        LogCapture log;
+        auto m = MeshLibrary::BuildModel("Detail", std::string(R"({"parts": [{)") + c.part + "}]}", error);
+        ASSERT_NE(m, nullptr) << error;
+        EXPECT_EQ(m->indices.size() / 3, c.triangles);
+        EXPECT_EQ(log.Count(LogLevel::Warning), c.triangles == 256 ? 1u : 0u);
+        // Coarser or open, the part keeps its size and faces outwards.
+        Vec3 half(0.5f, std::string(c.part).find("Capsule") != std::string::npos ? 1 : 0.5f, 0.5f);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(m->boundsMin[i], -half[i], 1e-3f);
+            EXPECT_NEAR(m->boundsMax[i], half[i], 1e-3f);
+        }
+        int inward = 0;
+        for (size_t i = 0; i < m->indices.size(); i += 3) {
+            Vec3 a = m->vertices[m->indices[i]].position, b = m->vertices[m->indices[i + 1]].position,
+                 d = m->vertices[m->indices[i + 2]].position;
+            Vec3 n = glm::cross(b - a, d - a);
+            if (glm::length(n) > 1e-9f && glm::dot(n, (a + b + d) / 3.0f) < 0) ++inward;
+        }
+        EXPECT_EQ(inward, 0);
+    }
+    struct Bad {
+        const char* part;
+        const char* why;
+    } bad[] = {{R"("shape": "Cylinder", "caps": "sideways")", "caps"},
+               {R"("shape": "Cone", "caps": "top")", "caps"},
+               {R"("shape": "Sphere", "rings": "many")", "rings"},
+               {R"("shape": "RoundedBox", "segments": 2.5)", "segments"},
+               {R"("shape": "Box", "open": ["under"])", "under"},
+               {R"("shape": "Box", "open": "-y")", "open"}};
+    for (const Bad& b : bad) {
+        std::string error;
+        EXPECT_EQ(MeshLibrary::BuildModel("Bad", std::string(R"({"parts": [{)") + b.part + "}]}", error),
+                  nullptr)
+            << b.part;
+        EXPECT_NE(error.find(b.why), std::string::npos) << error;
+    }
+}
+
 class RenderLogicTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
