@@ -6,10 +6,18 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "game/core/SaveData.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace benchfixtures {
+
+// A folder of this process's own under the temp folder: two benchmark runs at once must not
+// write or wipe each other's saves.
+inline std::string ScratchDir(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))).string();
+}
 
 struct StoreSize {
     const char* label;

@@ -58,7 +58,7 @@ BENCHMARK(BM_StoreFrameTimes)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillis
 static void BM_GrownStoreFrameTimes(benchmark::State& state) {
     Log::SetStderr(false);
     const auto& store = benchfixtures::kStores[state.range(0)];
-    auto dir = (std::filesystem::temp_directory_path() / "minimart-harness-grown").string();
+    auto dir = benchfixtures::ScratchDir("minimart-harness-grown");
     // MINIMART_HARNESS_FRAMES: more frames, for a profiler to see the frame and not the load.
     const char* framesEnv = std::getenv("MINIMART_HARNESS_FRAMES");
     const int frames = framesEnv && std::atoi(framesEnv) > 0 ? std::atoi(framesEnv) : 600;

@@ -45,7 +45,7 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         state.SkipWithError("no OpenGL context");
         return;
     }
-    std::string dir = (std::filesystem::temp_directory_path() / "minimart-bench-render-store").string();
+    std::string dir = benchfixtures::ScratchDir("minimart-bench-render-store");
     std::filesystem::remove_all(dir);
     benchfixtures::WriteStoreSaves(dir, units, boxes);
     {
