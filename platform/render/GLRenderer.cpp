@@ -285,6 +285,14 @@ void GLRenderer::PointInstances(size_t first) {
     glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(Instance, texShadow)));
 }
 
+GLRenderer::GLMesh* GLRenderer::MeshOf(MeshRenderer& r) {
+    // By the id Refresh noted: no name compared, no owner counted.
+    auto it = meshes_.find(r.renderCache.meshId);
+    if (it == meshes_.end()) return Mesh(r.sharedMesh());
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
 GLRenderer::GLMesh* GLRenderer::Mesh(const std::shared_ptr<const MeshData>& m) {
     if (!m || m->indices.empty()) return nullptr;
     auto it = meshes_.find(m->id());
@@ -479,6 +487,7 @@ const MeshData* GLRenderer::Refresh(MeshRenderer& r) {
     const bool first = rc.renderer != serial_;
     rc.renderer = serial_;
     rc.frame = frame_;
+    rc.layer = r.gameObject().layer;
     const MeshData* md = r.meshData();
     rc.mesh = md && !md->indices.empty() ? md : nullptr;
     if (!rc.mesh) return nullptr;
@@ -515,7 +524,7 @@ void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& c
             if (std::none_of(patches->begin(), patches->end(), [&](const glm::ivec4& p) { return Overlap(p, texels); }))
                 continue;
         }
-        if (GLMesh* m = Mesh(r->sharedMesh())) list.push_back({m, r, texels});
+        if (GLMesh* m = MeshOf(*r)) list.push_back({m, r, texels});
     }
     auto occluder = [](const Entry& e) {
         const MeshRenderer::RenderCache& rc = e.r->renderCache;
@@ -629,11 +638,10 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     // light are found again) or a caster went away.
     bool redrawAll = false;
     size_t expected = still_.casters;
-    for (MeshRenderer* r : system_.renderers) {
-        if (!r->castShadows || !r->isActiveAndEnabled()) continue;
-        const MeshData* md = Refresh(*r);
-        if (!md) continue;
+    for (MeshRenderer* r : live_) {
+        if (!r->castShadows) continue;
         MeshRenderer::RenderCache& rc = r->renderCache;
+        const MeshData* md = rc.mesh;
         const bool inMap = still_.valid && rc.stillDrawing == still_.drawing;
         if (frame_ - rc.movedFrame < kStillFrames) {
             movingCasters_.push_back(r);
@@ -1169,12 +1177,10 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     std::vector<DrawItem> items;
     items.reserve(system_.renderers.size());
     auto& stats = system_.mutableStats();
-    for (MeshRenderer* r : system_.renderers) {
-        if (!r->isActiveAndEnabled()) continue;
-        int layer = r->gameObject().layer;
+    for (MeshRenderer* r : live_) {
+        int layer = r->renderCache.layer;
         if (layer < 0 || layer > 31 || !(uint32_t(cam.cullingMask) & (1u << layer))) continue;
-        if (!Refresh(*r)) continue;
-        GLMesh* m = Mesh(r->sharedMesh());
+        GLMesh* m = MeshOf(*r);
         if (!m) continue;
         const glm::vec3 &mn = r->renderCache.boundsMin, &mx = r->renderCache.boundsMax;
         glm::vec3 centre = (mn + mx) * 0.5f;
@@ -1184,9 +1190,11 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
             stats.culled++;
             continue;
         }
-        items.push_back({r, m, TextureId(r->texture()), r->transform().localToWorldMatrix(), mn, mx});
+        items.push_back({r, m, 0, r->transform().localToWorldMatrix(), mn, mx});
     }
     CullOccluded(v, items);
+    // Textures only for what is drawn: a grown store hides most of its products behind shelves.
+    for (DrawItem& it : items) it.texture = TextureId(it.renderer->texture());
     stats.objects += int(items.size());
 
     Light* light = nullptr;
@@ -1282,6 +1290,10 @@ void GLRenderer::RenderFrame() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    // Each renderer is looked at once a frame, whatever the cameras.
+    live_.clear();
+    for (MeshRenderer* r : system_.renderers)
+        if (r->isActiveAndEnabled() && Refresh(*r)) live_.push_back(r);
     std::vector<Camera*> cams;
     for (Camera* c : system_.cameras)
         if (c->isActiveAndEnabled()) cams.push_back(c);

@@ -117,6 +117,8 @@ private:
 
     bool Compile(Program& p, const char* vs, const char* fs, std::string& error);
     GLMesh* Mesh(const std::shared_ptr<const MeshData>& m);
+    // The renderer's mesh once Refresh has seen it this frame.
+    GLMesh* MeshOf(MeshRenderer& r);
     uint32_t TextureId(const Texture* t);
     // Uploads the pixels with their mip chain (GLRendererUpload.cpp); false without pixels.
     bool UploadTexture(GLTex& g, const Texture& t, float anisotropy);
@@ -182,6 +184,7 @@ private:
     bool occlusionReady_ = false;  // occlusion_ holds this camera's occluders
     std::vector<Instance> instances_;
     std::vector<MeshRenderer*> stillCasters_, movingCasters_;
+    std::vector<MeshRenderer*> live_;  // this frame's active renderers with a mesh (Refresh)
     Target screen_;
     // Looked up for every renderer each frame; nodes stay put, so pointers into them hold.
     std::unordered_map<uint64_t, GLMesh> meshes_;

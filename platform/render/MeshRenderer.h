@@ -55,6 +55,7 @@ public:
         uint64_t renderer = 0;  // the backend that keeps it (GLRenderer's serial number; 0: none yet)
         uint64_t frame = 0;     // that backend's frame it was last brought up to date in
         const MeshData* mesh = nullptr;
+        int layer = 0;  // its object's, as of that frame
         Vec3 boundsMin{0}, boundsMax{0};
         // The drawing of the still shadow map that holds this renderer's shadow (0: none), and
         // where the renderer stood then: its shadow is there until the map is drawn again.
