@@ -1252,13 +1252,28 @@ void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) 
     int w = 256, h = std::max(1, 256 * v.height / std::max(v.width, 1));
     occlusion_.Begin(v.viewProj, w, h);
     std::vector<uint8_t> occluder(items.size(), 0);
+    struct Near {
+        float distance;
+        size_t item;
+    };
+    std::vector<Near> order;
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
-        const MeshData* md = it.renderer->meshData();
+        const MeshData* md = it.renderer->renderCache.mesh;
         if (md && IsOccluder(*md, it.renderer->material, it.boundsMin, it.boundsMax)) {
-            occlusion_.AddOccluder(*md, it.model);
+            glm::vec3 d = glm::clamp(v.position, it.boundsMin, it.boundsMax) - v.position;
+            order.push_back({glm::dot(d, d), i});
             occluder[i] = 1;
         }
+    }
+    // Nearest first, and an occluder wholly behind the ones already drawn adds nothing (what
+    // it hides they hide): a shelf frame three aisles back is not rasterised. Leaving one out
+    // only ever hides less, so the test need not be conservative.
+    std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    for (const Near& n : order) {
+        const DrawItem& it = items[n.item];
+        if (occlusion_.Visible(it.boundsMin, it.boundsMax))
+            occlusion_.AddOccluder(*it.renderer->renderCache.mesh, it.model);
     }
     if (!occlusion_.occluders()) return;
     occlusion_.Finish();

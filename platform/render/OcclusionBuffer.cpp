@@ -122,9 +122,15 @@ void OcclusionBuffer::Finish() {
 bool OcclusionBuffer::Visible(const glm::vec3& mn, const glm::vec3& mx) const {
     if (occluders_ == 0) return true;
     float sx0 = 1e30f, sy0 = 1e30f, sx1 = -1e30f, sy1 = -1e30f, zmin = 1e30f;
+    // The corners in clip space from the corner at `mn` and the three edges leaving it.
+    const glm::vec4 base = viewProj_ * glm::vec4(mn, 1);
+    const glm::vec3 size = mx - mn;
+    const glm::vec4 ex = viewProj_[0] * size.x, ey = viewProj_[1] * size.y, ez = viewProj_[2] * size.z;
     for (int i = 0; i < 8; ++i) {
-        glm::vec3 p((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
-        glm::vec4 c = viewProj_ * glm::vec4(p, 1);
+        glm::vec4 c = base;
+        if (i & 1) c += ex;
+        if (i & 2) c += ey;
+        if (i & 4) c += ez;
         if (c.w < kNearW) return true;
         glm::vec3 ndc = glm::vec3(c) / c.w;
         sx0 = std::min(sx0, ndc.x), sx1 = std::max(sx1, ndc.x);
