@@ -77,7 +77,14 @@ int GLRenderer::Program::U(const char* name) {
     return loc;
 }
 
-GLRenderer::GLRenderer(RenderSystem& system) : system_(system) {}
+namespace {
+uint64_t NextSerial() {
+    static uint64_t serial = 0;
+    return ++serial;
+}
+}  // namespace
+
+GLRenderer::GLRenderer(RenderSystem& system) : system_(system), serial_(NextSerial()) {}
 
 GLRenderer::~GLRenderer() {
     for (auto& [_, m] : meshes_) {
@@ -278,6 +285,14 @@ void GLRenderer::PointInstances(size_t first) {
     glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(Instance, texShadow)));
 }
 
+GLRenderer::GLMesh* GLRenderer::MeshOf(MeshRenderer& r) {
+    // By the id Refresh noted: no name compared, no owner counted.
+    auto it = meshes_.find(r.renderCache.meshId);
+    if (it == meshes_.end()) return Mesh(r.sharedMesh());
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
 GLRenderer::GLMesh* GLRenderer::Mesh(const std::shared_ptr<const MeshData>& m) {
     if (!m || m->indices.empty()) return nullptr;
     auto it = meshes_.find(m->id());
@@ -411,18 +426,6 @@ glm::mat4 FitLight(glm::vec3 centre, float radius, glm::vec3 lightDir, int size)
     return glm::translate(glm::mat4(1), glm::vec3(snap.x / radius, snap.y / radius, 0)) * proj * lightView;
 }
 
-uint64_t Mix(uint64_t h, uint64_t v) {
-    return (h ^ v) * 0x100000001b3ull;
-}
-uint64_t MixFloats(uint64_t h, const float* f, int n) {
-    for (int i = 0; i < n; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &f[i], 4);
-        h = Mix(h, bits);
-    }
-    return h;
-}
-
 // Further than a tenth of a millimetre (or as much turned): physics settling by a hair
 // does not count as moving.
 bool Moved(const glm::mat4& a, const glm::mat4& b) {
@@ -438,6 +441,36 @@ const float kLightTurn = std::cos(glm::radians(0.3f));
 // Frames a renderer must stand still before its shadow joins the cached map.
 constexpr uint64_t kStillFrames = 30;
 
+// The mesh's world bounds placed by `w`, widened by what Moved lets pass unseen, so bounds
+// kept from a placement a hair away from the present one still hold the mesh.
+void BoundsAt(const MeshData& m, const glm::mat4& w, glm::vec3& mn, glm::vec3& mx) {
+    glm::vec3 c = (m.boundsMin + m.boundsMax) * 0.5f, e = (m.boundsMax - m.boundsMin) * 0.5f;
+    glm::vec3 wc = glm::vec3(w * glm::vec4(c, 1));
+    glm::vec3 we = glm::abs(glm::vec3(w[0])) * e.x + glm::abs(glm::vec3(w[1])) * e.y + glm::abs(glm::vec3(w[2])) * e.z;
+    glm::vec3 reach = glm::abs(c) + e;
+    we += glm::vec3(1e-4f * (1 + reach.x + reach.y + reach.z));
+    mn = wc - we;
+    mx = wc + we;
+}
+
+// The texels of a map of `size` that a world box covers, seen through `viewProj`, widened by
+// two texels for the rasteriser's rounding: x0, y0, x1, y1 (ends excluded).
+glm::ivec4 TexelRect(const glm::mat4& viewProj, int size, const glm::vec3& mn, const glm::vec3& mx) {
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        glm::vec4 c = viewProj * glm::vec4((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z, 1);
+        glm::vec2 p = (glm::vec2(c) / c.w * 0.5f + 0.5f) * float(size);
+        lo = glm::min(lo, p), hi = glm::max(hi, p);
+    }
+    lo = glm::clamp(glm::floor(lo) - 2.0f, 0.0f, float(size));
+    hi = glm::clamp(glm::ceil(hi) + 2.0f, 0.0f, float(size));
+    return glm::ivec4(int(lo.x), int(lo.y), int(hi.x), int(hi.y));
+}
+
+bool Overlap(const glm::ivec4& a, const glm::ivec4& b) {
+    return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
+
 // Few triangles, wide and tall, opaque: a wall, a door, a shelf frame.
 bool IsOccluder(const MeshData& m, const Material& mat, const glm::vec3& mn, const glm::vec3& mx) {
     if (m.indices.size() > 3 * 256 || SeeThrough(mat)) return false;
@@ -448,56 +481,79 @@ bool IsOccluder(const MeshData& m, const Material& mat, const glm::vec3& mn, con
 }
 }  // namespace
 
-void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders) {
+const MeshData* GLRenderer::Refresh(MeshRenderer& r) {
+    MeshRenderer::RenderCache& rc = r.renderCache;
+    if (rc.renderer == serial_ && rc.frame == frame_) return rc.mesh;
+    const bool first = rc.renderer != serial_;
+    rc.renderer = serial_;
+    rc.frame = frame_;
+    rc.layer = r.gameObject().layer;
+    const MeshData* md = r.meshData();
+    rc.mesh = md && !md->indices.empty() ? md : nullptr;
+    if (!rc.mesh) return nullptr;
+    const glm::mat4& model = r.transform().localToWorldMatrix();
+    if (first || rc.meshId != md->id() || Moved(model, rc.model)) {
+        rc.model = model;
+        rc.meshId = md->id();
+        // Seen for the first time (a store just loaded) it counts as standing still: its
+        // shadow goes into the still map, drawn once, rather than into the moving one drawn
+        // each frame of its first half second.
+        rc.movedFrame = first ? frame_ - kStillFrames : frame_;
+        BoundsAt(*md, model, rc.boundsMin, rc.boundsMax);
+    }
+    return rc.mesh;
+}
+
+void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders,
+                             const std::vector<glm::ivec4>* patches) {
     Frustum fr(map.viewProj);
     struct Entry {
         GLMesh* mesh;
         MeshRenderer* r;
+        glm::ivec4 texels;  // what it covers of the map (when drawing patches)
     };
     std::vector<Entry> list;
     list.reserve(casters.size());
-    std::vector<glm::vec3> bounds;  // min, max of each caster in `list`
-    bounds.reserve(casters.size() * 2);
     for (MeshRenderer* r : casters) {
-        glm::vec3 mn, mx;
-        r->WorldBounds(mn, mx);
+        const MeshRenderer::RenderCache& rc = r->renderCache;
+        const glm::vec3 &mn = rc.boundsMin, &mx = rc.boundsMax;
         if (!fr.Sphere((mn + mx) * 0.5f, glm::length(mx - mn) * 0.5f)) continue;
-        if (GLMesh* m = Mesh(r->sharedMesh())) {
-            list.push_back({m, r});
-            bounds.push_back(mn);
-            bounds.push_back(mx);
+        glm::ivec4 texels(0);
+        if (patches) {
+            texels = TexelRect(map.viewProj, map.size, mn, mx);
+            if (std::none_of(patches->begin(), patches->end(), [&](const glm::ivec4& p) { return Overlap(p, texels); }))
+                continue;
         }
+        if (GLMesh* m = MeshOf(*r)) list.push_back({m, r, texels});
     }
+    auto occluder = [](const Entry& e) {
+        const MeshRenderer::RenderCache& rc = e.r->renderCache;
+        return rc.mesh && IsOccluder(*rc.mesh, e.r->material, rc.boundsMin, rc.boundsMax);
+    };
     // Seen from the light, whatever lies wholly behind a roof, a wall or a shelf frame adds
     // nothing to the map: only the nearest depth is kept. The still map's big casters are
     // kept in a small CPU depth buffer and both maps leave out what they hide.
     if (buildOccluders) {
         lightOcclusion_.Begin(map.viewProj, 256, 256);
-        for (size_t i = 0; i < list.size(); ++i) {
-            const MeshData* md = list[i].r->meshData();
-            if (md && IsOccluder(*md, list[i].r->material, bounds[2 * i], bounds[2 * i + 1]))
-                lightOcclusion_.AddOccluder(*md, list[i].r->renderCache.model);
-        }
+        for (const Entry& e : list)
+            if (occluder(e)) lightOcclusion_.AddOccluder(*e.r->renderCache.mesh, e.r->renderCache.model);
         lightOcclusion_.Finish();
         lightOcclusionReady_ = lightOcclusion_.occluders() > 0;
     }
     if (lightOcclusionReady_) {
-        size_t k = 0;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const MeshData* md = list[i].r->meshData();
-            bool occluder = buildOccluders && md &&
-                            IsOccluder(*md, list[i].r->material, bounds[2 * i], bounds[2 * i + 1]);
-            if (occluder || lightOcclusion_.Visible(bounds[2 * i], bounds[2 * i + 1])) list[k++] = list[i];
-        }
-        list.resize(k);
+        // The occluders of the still map are in it whatever hides them.
+        const bool keepOccluders = buildOccluders || patches;
+        std::erase_if(list, [&](const Entry& e) {
+            if (keepOccluders && occluder(e)) return false;
+            return !lightOcclusion_.Visible(e.r->renderCache.boundsMin, e.r->renderCache.boundsMax);
+        });
     }
     lastCasterCount_ = list.size();
     // A moving map with nothing in it is neither cleared nor sampled.
-    if (list.empty() && !buildOccluders) return;
+    if (list.empty() && !buildOccluders && !patches) return;
     glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
     glViewport(0, 0, map.size, map.size);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // thin walls and planes cast from both sides
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -505,48 +561,111 @@ void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& c
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(map.viewProj));
     std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.mesh->vao < b.mesh->vao; });
-    instances_.resize(list.size());
-    for (size_t i = 0; i < list.size(); ++i) instances_[i].model = list[i].r->renderCache.model;
-    UploadInstances();
     auto& stats = system_.mutableStats();
-    for (size_t i = 0; i < list.size();) {
-        size_t j = i + 1;
-        while (j < list.size() && list[j].mesh == list[i].mesh) ++j;
-        glBindVertexArray(list[i].mesh->vao);
-        PointInstances(i);
-        glDrawElementsInstanced(GL_TRIANGLES, list[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                GLsizei(j - i));
-        stats.drawCalls++;
-        stats.shadowTriangles += int64_t(list[i].mesh->indexCount / 3) * int64_t(j - i);
-        i = j;
+    auto draw = [&](const std::vector<Entry>& entries) {
+        instances_.resize(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) instances_[i].model = entries[i].r->renderCache.model;
+        if (entries.empty()) return;
+        UploadInstances();
+        for (size_t i = 0; i < entries.size();) {
+            size_t j = i + 1;
+            while (j < entries.size() && entries[j].mesh == entries[i].mesh) ++j;
+            glBindVertexArray(entries[i].mesh->vao);
+            PointInstances(i);
+            glDrawElementsInstanced(GL_TRIANGLES, entries[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(j - i));
+            stats.drawCalls++;
+            stats.shadowTriangles += int64_t(entries[i].mesh->indexCount / 3) * int64_t(j - i);
+            i = j;
+        }
+    };
+    if (!patches) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        draw(list);
+    } else {
+        // Each patch is cleared and drawn again from what reaches into it; the rest of the
+        // map keeps what it holds.
+        glEnable(GL_SCISSOR_TEST);
+        std::vector<Entry> part;
+        for (const glm::ivec4& p : *patches) {
+            glScissor(p.x, p.y, p.z - p.x, p.w - p.y);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            part.clear();
+            for (const Entry& e : list)
+                if (Overlap(p, e.texels)) part.push_back(e);
+            draw(part);
+        }
+        glDisable(GL_SCISSOR_TEST);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
 }
 
+namespace {
+// Joins overlapping rectangles (x0, y0, x1, y1, ends excluded) until none overlap.
+void MergeRects(std::vector<glm::ivec4>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j)
+                if (Overlap(rects[i], rects[j])) {
+                    rects[i] = glm::ivec4(glm::min(glm::ivec2(rects[i]), glm::ivec2(rects[j])),
+                                          glm::max(glm::ivec2(rects[i].z, rects[i].w), glm::ivec2(rects[j].z, rects[j].w)));
+                    rects.erase(rects.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                    break;
+                }
+    }
+}
+
+uint64_t NextStillDrawing() {
+    static uint64_t drawing = 0;
+    return ++drawing;
+}
+}  // namespace
+
 bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, float floorY) {
-    // Sort the casters into what stands still and what moved lately.
+    // Sort the casters into what stands still and what moved lately, noting where the still
+    // map is out of date: under what came to rest since it was drawn, and under where what
+    // started moving stood then.
     stillCasters_.clear();
     movingCasters_.clear();
-    uint64_t signature = 0xcbf29ce484222325ull;
-    for (MeshRenderer* r : system_.renderers) {
-        if (!r->castShadows || !r->isActiveAndEnabled()) continue;
-        const MeshData* md = r->meshData();
-        if (!md || md->indices.empty()) continue;
+    struct Box {
+        glm::vec3 mn, mx;
+    };
+    std::vector<Box> changed;
+    // Drawn whole when an occluder of the map comes or goes (the casters it hides from the
+    // light are found again) or a caster went away.
+    bool redrawAll = false;
+    size_t expected = still_.casters;
+    for (MeshRenderer* r : live_) {
+        if (!r->castShadows) continue;
         MeshRenderer::RenderCache& rc = r->renderCache;
-        const glm::mat4& model = r->transform().localToWorldMatrix();
-        if (rc.meshId != md->id() || Moved(model, rc.model)) {
-            rc.model = model;
-            rc.meshId = md->id();
-            rc.movedFrame = frame_;
-        }
+        const MeshData* md = rc.mesh;
+        const bool inMap = still_.valid && rc.stillDrawing == still_.drawing;
         if (frame_ - rc.movedFrame < kStillFrames) {
             movingCasters_.push_back(r);
+            if (inMap) {
+                changed.push_back({rc.stillMin, rc.stillMax});
+                redrawAll = redrawAll || rc.stillOccluder;
+                rc.stillDrawing = 0;
+                --expected;
+            }
         } else {
             stillCasters_.push_back(r);
-            signature = Mix(Mix(signature, uint64_t(uintptr_t(r))), rc.meshId);
+            if (!inMap) {
+                changed.push_back({rc.boundsMin, rc.boundsMax});
+                rc.stillDrawing = still_.drawing;
+                rc.stillMin = rc.boundsMin, rc.stillMax = rc.boundsMax;
+                rc.stillOccluder = IsOccluder(*md, r->material, rc.boundsMin, rc.boundsMax);
+                redrawAll = redrawAll || rc.stillOccluder;
+                ++expected;
+            }
         }
     }
+    // A caster of the map that is neither still nor moving now was taken away (destroyed,
+    // hidden, no longer casting): the count tells.
+    redrawAll = redrawAll || stillCasters_.size() != expected;
     // Both maps cover the shadow distance about the camera; the still one is fitted again
     // only when the camera has gone a quarter of it from the last fit.
     float radius = std::max(shadowDistance * 0.6f, 1.0f);
@@ -557,21 +676,46 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     if (!still_.valid || glm::dot(lightDir, shadowLightDir_) < kLightTurn) shadowLightDir_ = lightDir;
     lightDir = shadowLightDir_;
     glm::mat4 stillVP = FitLight(still_.fitCentre, radius, lightDir, still_.size);
-    signature = MixFloats(signature, glm::value_ptr(stillVP), 16);
-    if (!still_.valid || signature != still_.signature) {
+    redrawAll = redrawAll || !still_.valid || std::memcmp(glm::value_ptr(stillVP), glm::value_ptr(still_.viewProj),
+                                                          sizeof(glm::mat4)) != 0;
+    std::vector<glm::ivec4> patches;
+    if (!redrawAll && !changed.empty()) {
+        for (const Box& b : changed) patches.push_back(TexelRect(still_.viewProj, still_.size, b.mn, b.mx));
+        std::erase_if(patches, [](const glm::ivec4& p) { return p.x >= p.z || p.y >= p.w; });
+        MergeRects(patches);
+        // Many small patches cost a pass over the casters each: past a few, one around them all.
+        if (patches.size() > 8) {
+            glm::ivec4 all = patches[0];
+            for (const glm::ivec4& p : patches)
+                all = glm::ivec4(glm::min(glm::ivec2(all), glm::ivec2(p)), glm::max(glm::ivec2(all.z, all.w), glm::ivec2(p.z, p.w)));
+            patches.assign(1, all);
+        }
+        int64_t area = 0;
+        for (const glm::ivec4& p : patches) area += int64_t(p.z - p.x) * int64_t(p.w - p.y);
+        redrawAll = area * 2 > int64_t(still_.size) * int64_t(still_.size);
+    }
+    if (redrawAll) {
         still_.viewProj = stillVP;
         DrawCasters(still_, stillCasters_, true);
-        still_.signature = signature;
+        still_.drawing = NextStillDrawing();
+        for (MeshRenderer* r : stillCasters_) {
+            MeshRenderer::RenderCache& rc = r->renderCache;
+            rc.stillDrawing = still_.drawing;
+            rc.stillMin = rc.boundsMin, rc.stillMax = rc.boundsMax;
+            rc.stillOccluder = IsOccluder(*rc.mesh, r->material, rc.boundsMin, rc.boundsMax);
+        }
         still_.valid = true;
         ++staticShadowRedraws;
+    } else if (!patches.empty()) {
+        DrawCasters(still_, stillCasters_, false, &patches);
+        ++staticShadowPatches;
     }
+    still_.casters = stillCasters_.size();
     // The moving map is drawn for this view alone: what casts no shadow into it stays out.
     if (!movingCasters_.empty()) {
         ShadowReach reach(v.viewProj, lightDir, floorY, radius * 6.0f);
         std::erase_if(movingCasters_, [&](MeshRenderer* r) {
-            glm::vec3 mn, mx;
-            r->WorldBounds(mn, mx);
-            return !reach.Reaches(mn, mx);
+            return !reach.Reaches(r->renderCache.boundsMin, r->renderCache.boundsMax);
         });
     }
     movingShadows_ = !movingCasters_.empty();
@@ -1033,14 +1177,12 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     std::vector<DrawItem> items;
     items.reserve(system_.renderers.size());
     auto& stats = system_.mutableStats();
-    for (MeshRenderer* r : system_.renderers) {
-        if (!r->isActiveAndEnabled()) continue;
-        int layer = r->gameObject().layer;
+    for (MeshRenderer* r : live_) {
+        int layer = r->renderCache.layer;
         if (layer < 0 || layer > 31 || !(uint32_t(cam.cullingMask) & (1u << layer))) continue;
-        GLMesh* m = Mesh(r->sharedMesh());
+        GLMesh* m = MeshOf(*r);
         if (!m) continue;
-        glm::vec3 mn, mx;
-        r->WorldBounds(mn, mx);
+        const glm::vec3 &mn = r->renderCache.boundsMin, &mx = r->renderCache.boundsMax;
         glm::vec3 centre = (mn + mx) * 0.5f;
         float radius = glm::length(mx - mn) * 0.5f;
         if (glm::length(centre - v.position) - radius > cam.CullDistance(layer) ||
@@ -1048,9 +1190,11 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
             stats.culled++;
             continue;
         }
-        items.push_back({r, m, TextureId(r->texture()), r->transform().localToWorldMatrix(), mn, mx});
+        items.push_back({r, m, 0, r->transform().localToWorldMatrix(), mn, mx});
     }
     CullOccluded(v, items);
+    // Textures only for what is drawn: a grown store hides most of its products behind shelves.
+    for (DrawItem& it : items) it.texture = TextureId(it.renderer->texture());
     stats.objects += int(items.size());
 
     Light* light = nullptr;
@@ -1108,13 +1252,28 @@ void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) 
     int w = 256, h = std::max(1, 256 * v.height / std::max(v.width, 1));
     occlusion_.Begin(v.viewProj, w, h);
     std::vector<uint8_t> occluder(items.size(), 0);
+    struct Near {
+        float distance;
+        size_t item;
+    };
+    std::vector<Near> order;
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
-        const MeshData* md = it.renderer->meshData();
+        const MeshData* md = it.renderer->renderCache.mesh;
         if (md && IsOccluder(*md, it.renderer->material, it.boundsMin, it.boundsMax)) {
-            occlusion_.AddOccluder(*md, it.model);
+            glm::vec3 d = glm::clamp(v.position, it.boundsMin, it.boundsMax) - v.position;
+            order.push_back({glm::dot(d, d), i});
             occluder[i] = 1;
         }
+    }
+    // Nearest first, and an occluder wholly behind the ones already drawn adds nothing (what
+    // it hides they hide): a shelf frame three aisles back is not rasterised. Leaving one out
+    // only ever hides less, so the test need not be conservative.
+    std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    for (const Near& n : order) {
+        const DrawItem& it = items[n.item];
+        if (occlusion_.Visible(it.boundsMin, it.boundsMax))
+            occlusion_.AddOccluder(*it.renderer->renderCache.mesh, it.model);
     }
     if (!occlusion_.occluders()) return;
     occlusion_.Finish();
@@ -1146,6 +1305,10 @@ void GLRenderer::RenderFrame() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    // Each renderer is looked at once a frame, whatever the cameras.
+    live_.clear();
+    for (MeshRenderer* r : system_.renderers)
+        if (r->isActiveAndEnabled() && Refresh(*r)) live_.push_back(r);
     std::vector<Camera*> cams;
     for (Camera* c : system_.cameras)
         if (c->isActiveAndEnabled()) cams.push_back(c);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -53,7 +54,10 @@ public:
     // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
     // benchmarks. Reading the count back waits for the frame, so it is off in the game.
     bool countFragments = false;
-    int staticShadowRedraws = 0;  // how often the still map was drawn (benchmarks, tests)
+    int staticShadowRedraws = 0;  // how often the still map was drawn whole (benchmarks, tests)
+    // How often only the patches of the still map under casters that came to rest or started
+    // moving were drawn again.
+    int staticShadowPatches = 0;
     std::string rendererName;  // GL_RENDERER, for logs and benchmark labels
     // Drop a texture's CPU pixels once uploaded where it can read them again.
     bool releaseTexturePixels = true;
@@ -100,7 +104,8 @@ private:
         int size = 0;
         glm::mat4 viewProj{1};
         glm::vec3 fitCentre{0};
-        uint64_t signature = 0;
+        uint64_t drawing = 0;  // which drawing the map holds (MeshRenderer::RenderCache::stillDrawing)
+        size_t casters = 0;    // the still casters that drawing was of, as kept up to date since
         bool valid = false;
     };
     struct ViewSetup {
@@ -112,6 +117,8 @@ private:
 
     bool Compile(Program& p, const char* vs, const char* fs, std::string& error);
     GLMesh* Mesh(const std::shared_ptr<const MeshData>& m);
+    // The renderer's mesh once Refresh has seen it this frame.
+    GLMesh* MeshOf(MeshRenderer& r);
     uint32_t TextureId(const Texture* t);
     // Uploads the pixels with their mip chain (GLRendererUpload.cpp); false without pixels.
     bool UploadTexture(GLTex& g, const Texture& t, float anisotropy);
@@ -125,7 +132,13 @@ private:
     bool ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, float floorY);
     // Draws the casters into `map`, leaving out what the light-space occluders hide; with
     // `buildOccluders` the big casters among them become those occluders first.
-    void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders);
+    // With `patches` (texel rectangles x0, y0, x1, y1, ends excluded) only those parts of the
+    // map are cleared and drawn again, from the casters reaching into them.
+    void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders,
+                     const std::vector<glm::ivec4>* patches = nullptr);
+    // Brings the renderer's cache (placement, bounds, the frame it last moved) up to this
+    // frame, once a frame; its mesh, or null when it has nothing to draw.
+    const MeshData* Refresh(MeshRenderer& r);
     bool MakeShadowMap(ShadowMap& map, int size);
     void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows, float shadowStrength,
                     glm::vec3 lightDir, glm::vec3 lightColor, bool translucent = false);
@@ -171,11 +184,14 @@ private:
     bool occlusionReady_ = false;  // occlusion_ holds this camera's occluders
     std::vector<Instance> instances_;
     std::vector<MeshRenderer*> stillCasters_, movingCasters_;
+    std::vector<MeshRenderer*> live_;  // this frame's active renderers with a mesh (Refresh)
     Target screen_;
-    std::map<uint64_t, GLMesh> meshes_;
-    std::map<uint64_t, GLTex> textures_;
+    // Looked up for every renderer each frame; nodes stay put, so pointers into them hold.
+    std::unordered_map<uint64_t, GLMesh> meshes_;
+    std::unordered_map<uint64_t, GLTex> textures_;
     std::map<uint64_t, Target> targets_;
     uint64_t frame_ = 0;
+    const uint64_t serial_;  // tells this backend's renderer caches from an earlier one's
     uint32_t currentFbo_ = 0;
     glm::ivec2 lastSize_{0};
     struct StreamVertex {

@@ -17,7 +17,8 @@ std::shared_ptr<const MeshData> MeshRenderer::sharedMesh() {
 }
 
 const MeshData* MeshRenderer::meshData() {
-    return sharedMesh().get();
+    sharedMesh();  // looked up again if the name changed; no second owner needed here
+    return mesh_.get();
 }
 
 void MeshRenderer::SetMesh(std::shared_ptr<const MeshData> m) {

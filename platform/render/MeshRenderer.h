@@ -46,11 +46,22 @@ public:
     void Fields(FieldVisitor& v) override;
 
     // The renderer's bookkeeping: the placement it last saw and the frame it last moved,
-    // so shadows of what stands still are drawn once and kept.
+    // so shadows of what stands still are drawn once and kept, and the world bounds at that
+    // placement, so what did not move is not measured again each frame.
     struct RenderCache {
         Mat4 model{0};
         uint64_t movedFrame = 0;
         uint64_t meshId = 0;
+        uint64_t renderer = 0;  // the backend that keeps it (GLRenderer's serial number; 0: none yet)
+        uint64_t frame = 0;     // that backend's frame it was last brought up to date in
+        const MeshData* mesh = nullptr;
+        int layer = 0;  // its object's, as of that frame
+        Vec3 boundsMin{0}, boundsMax{0};
+        // The drawing of the still shadow map that holds this renderer's shadow (0: none), and
+        // where the renderer stood then: its shadow is there until the map is drawn again.
+        uint64_t stillDrawing = 0;
+        Vec3 stillMin{0}, stillMax{0};
+        bool stillOccluder = false;  // it hid other casters from the light in that drawing
     };
     RenderCache renderCache;
 

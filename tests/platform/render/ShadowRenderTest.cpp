@@ -82,6 +82,7 @@ protected:
         }
     }
     int Redraws() const { return rs->gl()->staticShadowRedraws; }
+    int Patches() const { return rs->gl()->staticShadowPatches; }
     // Brightness of the ground at a world point.
     float GroundAt(Vec3 p) {
         std::vector<uint8_t> px;
@@ -123,7 +124,7 @@ TEST_F(ShadowRenderTest, CastersHiddenFromTheLightUnderARoofAreLeftOutOfTheMap) 
     float lit = GroundAt(Vec3(-4.5f, 0, 4.5f));
 
     roof->SetActive(true);
-    Steps(40);  // moving at first (it is new), then in the cached map
+    Steps(40);  // new, it goes straight into the cached map
     EXPECT_EQ(maxShadowTriangles, groundOnly + 12) << "the roof's box is added, the post under it left out";
     // Under the roof's shadow the post's spot is as dark as the ground beside it; out in the
     // sun the ground stays as it was.
@@ -155,4 +156,48 @@ TEST_F(ShadowRenderTest, AMovingCasterWhoseShadowFallsOutOfViewIsNotDrawnIntoThe
         }
         EXPECT_EQ(maxShadowTriangles, c.drawn ? 12 : 0) << c.where;
     }
+}
+
+TEST_F(ShadowRenderTest, ACrateThatComesToRestElsewhereLeavesNoShadowWhereItStood) {
+    // The shadow of a 0.6 m crate's top centre, on the ground beside it (in view of the camera).
+    auto spot = [&](Vec3 crate) { return crate + Vec3(0, 0.3f, 0) + sun->direction() / -sun->direction().y * 0.6f; };
+    const Vec3 first(-2, 0.3f, 1), second(-2, 0.3f, -2), open(-4.5f, 0, 4.5f);
+    int redraws = Redraws(), patches = Patches();
+    SceneObject* crate = engine->CreateObject("Crate");
+    crate->transform().SetPosition(first);
+    crate->transform().SetLocalScale(Vec3(0.6f));
+    crate->AddComponent<MeshRenderer>();
+    Steps(2);
+    EXPECT_LT(GroundAt(spot(first)), GroundAt(open) - 0.2f) << "a crate just put down casts at once";
+    EXPECT_EQ(Redraws(), redraws) << "it is drawn into its patch of the still map, not the whole map";
+    EXPECT_EQ(Patches(), patches + 1);
+
+    struct Stage {
+        const char* when;
+        int steps;
+    };
+    crate->transform().SetPosition(second);
+    for (const Stage& s : {Stage{"while it moves", 1}, Stage{"once it is at rest there", 40}}) {
+        Steps(s.steps);
+        EXPECT_NEAR(GroundAt(spot(first)), GroundAt(open), 0.02f) << s.when << ": no shadow is left where it stood";
+        EXPECT_LT(GroundAt(spot(second)), GroundAt(open) - 0.2f) << s.when << ": it casts where it is";
+    }
+    EXPECT_EQ(Redraws(), redraws) << "only patches were drawn again";
+
+    // The patched map shows what a map drawn whole shows: the camera goes off far enough for
+    // the map to be fitted and drawn again, and back to where it was fitted first.
+    std::vector<uint8_t> patched, whole;
+    int w = 0, h = 0;
+    ASSERT_TRUE(rs->ReadFrame(patched, w, h));
+    Transform& eye = Camera::main()->transform();
+    const Vec3 at = eye.position();
+    eye.SetPosition(at + Vec3(0, 0, -40));
+    Steps(1);
+    eye.SetPosition(at);
+    Steps(1);
+    EXPECT_EQ(Redraws(), redraws + 2);
+    ASSERT_TRUE(rs->ReadFrame(whole, w, h));
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != patched[i];
+    EXPECT_EQ(differing, 0u);
 }
