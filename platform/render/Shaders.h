@@ -44,12 +44,12 @@ flat out vec4 vEmission;
 out vec2 vUV;
 #endif
 #if LIT_SHADOWS > 0
-uniform mat4 uLightViewProj[2];
-out vec4 vShadow0;
+uniform mat4 uLightViewProj[2];  // orthographic: w stays 1
+out vec3 vShadow0;
 flat out float vShadowOn;
 #endif
 #if LIT_SHADOWS > 1
-out vec4 vShadow1;
+out vec3 vShadow1;
 #endif
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
@@ -62,10 +62,10 @@ void main() {
 #endif
 #if LIT_SHADOWS > 0
     vShadowOn = iTexShadow.z;
-    vShadow0 = uLightViewProj[0] * w;
+    vShadow0 = (uLightViewProj[0] * w).xyz;
 #endif
 #if LIT_SHADOWS > 1
-    vShadow1 = uLightViewProj[1] * w;
+    vShadow1 = (uLightViewProj[1] * w).xyz;
 #endif
     gl_Position = uViewProj * w;
 }
@@ -81,13 +81,13 @@ in vec2 vUV;
 uniform sampler2D uTex;
 #endif
 #if LIT_SHADOWS > 0
-in vec4 vShadow0;
+in vec3 vShadow0;           // the light's clip space (an orthographic one)
 flat in float vShadowOn;       // 0 none, else the shadow strength
 uniform highp sampler2DShadow uShadowMap0;  // what stands still, kept between frames
 uniform vec2 uShadowTexel;     // one texel of each map in its uv
 #endif
 #if LIT_SHADOWS > 1
-in vec4 vShadow1;
+in vec3 vShadow1;
 uniform highp sampler2DShadow uShadowMap1;  // what moved lately, drawn each frame
 #endif
 uniform vec3 uLightDir;        // where the light travels
@@ -126,8 +126,8 @@ vec4 Albedo() {
 #endif
 #if LIT_SHADOWS > 0
 // Four bilinear compare lookups spread over a 3x3 texel footprint: soft edges, no stair-steps.
-float Pcf(highp sampler2DShadow map, vec4 clip, float texel, float bias) {
-    vec3 p = clip.xyz / clip.w * 0.5 + 0.5;
+float Pcf(highp sampler2DShadow map, vec3 clip, float texel, float bias) {
+    vec3 p = clip * 0.5 + 0.5;
     if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float d = 0.75 * texel;
     p.z -= bias;
