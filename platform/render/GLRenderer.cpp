@@ -100,7 +100,9 @@ GLRenderer::~GLRenderer() {
     };
     for (auto& [_, t] : targets_) dropTarget(t);
     dropTarget(screen_);
-    for (Program* p : {&lit_, &prepass_, &depth_, &sky_, &unlit_, &outline_, &ui_, &worldUi_}) glDeleteProgram(p->id);
+    for (Program* p : {&prepass_, &depth_, &sky_, &unlit_, &outline_, &ui_, &worldUi_}) glDeleteProgram(p->id);
+    for (auto& row : lit_)
+        for (Program& p : row) glDeleteProgram(p.id);
     GLuint vaos[] = {emptyVao_, streamVao_, uiVao_};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {streamVbo_, streamIbo_, uiVbo_, uiIbo_};
@@ -117,8 +119,9 @@ GLRenderer::~GLRenderer() {
     glDeleteBuffers(2, worldBufs);
 }
 
-bool GLRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error) {
-    std::string head = Header();
+bool GLRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error,
+                         const std::string& defines) {
+    std::string head = Header() + defines;
     bool fogged = std::string(fs).find("ApplyFog") != std::string::npos;
     uint32_t v = Shader(GL_VERTEX_SHADER, head + vs, error);
     if (!v) return false;
@@ -156,8 +159,7 @@ bool GLRenderer::Init(std::string& error) {
         error = std::string("OpenGL 3.3 is needed, the driver offers ") + version;
         return false;
     }
-    if (!Compile(lit_, shaders::kLitVS, shaders::kLitFS, error) ||
-        !Compile(prepass_, shaders::kPrepassVS, shaders::kDepthFS, error) ||
+    if (!Compile(prepass_, shaders::kPrepassVS, shaders::kDepthFS, error) ||
         !Compile(depth_, shaders::kDepthVS, shaders::kDepthFS, error) ||
         !Compile(sky_, shaders::kSkyVS, shaders::kSkyFS, error) ||
         !Compile(unlit_, shaders::kUnlitVS, shaders::kUnlitFS, error) ||
@@ -165,10 +167,9 @@ bool GLRenderer::Init(std::string& error) {
         !Compile(ui_, shaders::kUiVS, shaders::kUiFS, error) ||
         !Compile(worldUi_, shaders::kWorldUiVS, shaders::kWorldUiFS, error))
         return false;
-    glUseProgram(lit_.id);
-    glUniform1i(lit_.U("uTex"), 0);
-    glUniform1i(lit_.U("uShadowMap0"), 1);
-    glUniform1i(lit_.U("uShadowMap1"), 2);
+    // The fullest lit variant is built now, so a GL that cannot take the lit shader fails
+    // here with its log; the others are built when a frame first needs them.
+    if (!BuildLit(2, 2, error)) return false;
     glUseProgram(unlit_.id);
     glUniform1i(unlit_.U("uTex"), 0);
     glUseProgram(ui_.id);
@@ -405,10 +406,18 @@ void GLRenderer::EnsureScreenTarget(int w, int h) {
 void GLRenderer::SetLightUniforms(Program& p, const ViewSetup& v, bool fog) {
     const EnvironmentState& env = system_.environment;
     glUniform3fv(p.U("uCamPos"), 1, glm::value_ptr(v.position));
-    glm::vec4 fp(0);
-    if (fog && env.fog)
-        fp = glm::vec4(float(static_cast<int>(env.fogMode)), env.fogDensity, env.fogStartDistance,
-                       env.fogEndDistance);
+    glm::vec4 fp(1, 0, 0, 0);  // see kFog
+    if (fog && env.fog) {
+        int mode = static_cast<int>(env.fogMode);
+        if (mode >= 3) {
+            fp = glm::vec4(1, 0, 0, env.fogDensity * env.fogDensity);
+        } else if (mode == 2) {
+            fp = glm::vec4(1, 0, env.fogDensity, 0);
+        } else if (mode == 1) {
+            float span = std::max(env.fogEndDistance - env.fogStartDistance, 0.0001f);
+            fp = glm::vec4(env.fogEndDistance / span, -1.0f / span, 0, 0);
+        }
+    }
     glUniform4fv(p.U("uFogColor"), 1, glm::value_ptr(env.fogColor));
     glUniform4fv(p.U("uFogParams"), 1, glm::value_ptr(fp));
 }
@@ -790,26 +799,64 @@ void GLRenderer::DrawTranslucent(const ViewSetup& v, std::vector<DrawItem>& item
     glDisable(GL_BLEND);
 }
 
+bool GLRenderer::BuildLit(int albedo, int shadows, std::string& error) {
+    int& state = litState_[albedo][shadows];
+    if (state != 0) return state > 0;
+    const std::string defines = "#define LIT_ALBEDO " + std::to_string(albedo) + "\n#define LIT_SHADOWS " +
+                                std::to_string(shadows) + "\n#define TILED_PROBES " + std::to_string(kTiledProbes) +
+                                "\n";
+    Program& p = lit_[albedo][shadows];
+    if (!Compile(p, shaders::kLitVS, shaders::kLitFS, error, defines)) {
+        state = -1;
+        return false;
+    }
+    glUseProgram(p.id);
+    glUniform1i(p.U("uTex"), 0);
+    glUniform1i(p.U("uShadowMap0"), 1);
+    glUniform1i(p.U("uShadowMap1"), 2);
+    state = 1;
+    return true;
+}
+
+GLRenderer::Program* GLRenderer::UseLit(int albedo, int shadows) {
+    if (litState_[albedo][shadows] == 0) {
+        std::string error;
+        if (!BuildLit(albedo, shadows, error))
+            Log::Error("renderer: a lit shader variant (albedo " + std::to_string(albedo) + ", shadows " +
+                       std::to_string(shadows) + ") did not build, its draws are left out: " + error);
+    }
+    if (litState_[albedo][shadows] < 0) return nullptr;
+    Program& p = lit_[albedo][shadows];
+    glUseProgram(p.id);
+    const uint32_t bit = 1u << (albedo * kLitShadowModes + shadows);
+    if (litPass_.given & bit) return &p;
+    litPass_.given |= bit;
+    const EnvironmentState& env = system_.environment;
+    const ViewSetup& v = *litPass_.view;
+    glUniform1f(p.U("uTranslucent"), litPass_.translucent ? 1.0f : 0.0f);
+    glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    if (shadows > 0) {
+        glm::mat4 lightVP[2] = {still_.viewProj, moving_.viewProj};
+        glUniformMatrix4fv(p.U("uLightViewProj"), 2, GL_FALSE, glm::value_ptr(lightVP[0]));
+        glUniform2f(p.U("uShadowTexel"), 1.0f / float(still_.size), 1.0f / float(moving_.size));
+    }
+    glUniform3fv(p.U("uLightDir"), 1, glm::value_ptr(litPass_.lightDir));
+    glUniform3fv(p.U("uLightColor"), 1, glm::value_ptr(litPass_.lightColor));
+    float ai = env.ambientIntensity;
+    glUniform3fv(p.U("uAmbSky"), 1, glm::value_ptr(glm::vec3(env.ambientSkyColor) * ai));
+    glUniform3fv(p.U("uAmbEquator"), 1, glm::value_ptr(glm::vec3(env.ambientEquatorColor) * ai));
+    glUniform3fv(p.U("uAmbGround"), 1, glm::value_ptr(glm::vec3(env.ambientGroundColor) * ai));
+    glUniform3fv(p.U("uInteriorMin"), 1, glm::value_ptr(env.interiorMin));
+    glUniform3fv(p.U("uInteriorMax"), 1, glm::value_ptr(env.interiorMax));
+    glUniform3fv(p.U("uInteriorLight"), 1, glm::value_ptr(glm::vec3(env.interiorLight) * env.interiorLight.a));
+    SetLightUniforms(p, v, true);
+    system_.mutableStats().stateChanges++;
+    return &p;
+}
+
 void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows,
                             float shadowStrength, glm::vec3 dir, glm::vec3 lc, bool translucent) {
-    const EnvironmentState& env = system_.environment;
-    glUseProgram(lit_.id);
-    glUniform1f(lit_.U("uTranslucent"), translucent ? 1.0f : 0.0f);
-    glUniformMatrix4fv(lit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    glm::mat4 lightVP[2] = {still_.viewProj, movingShadows_ ? moving_.viewProj : still_.viewProj};
-    glUniformMatrix4fv(lit_.U("uLightViewProj"), 2, GL_FALSE, glm::value_ptr(lightVP[0]));
-    glUniform2f(lit_.U("uShadowTexel"), 1.0f / float(still_.size), 1.0f / float(moving_.size));
-    glUniform1f(lit_.U("uMovingShadows"), movingShadows_ ? 1.0f : 0.0f);
-    glUniform3fv(lit_.U("uLightDir"), 1, glm::value_ptr(dir));
-    glUniform3fv(lit_.U("uLightColor"), 1, glm::value_ptr(lc));
-    float ai = env.ambientIntensity;
-    glUniform3fv(lit_.U("uAmbSky"), 1, glm::value_ptr(glm::vec3(env.ambientSkyColor) * ai));
-    glUniform3fv(lit_.U("uAmbEquator"), 1, glm::value_ptr(glm::vec3(env.ambientEquatorColor) * ai));
-    glUniform3fv(lit_.U("uAmbGround"), 1, glm::value_ptr(glm::vec3(env.ambientGroundColor) * ai));
-    glUniform3fv(lit_.U("uInteriorMin"), 1, glm::value_ptr(env.interiorMin));
-    glUniform3fv(lit_.U("uInteriorMax"), 1, glm::value_ptr(env.interiorMax));
-    glUniform3fv(lit_.U("uInteriorLight"), 1, glm::value_ptr(glm::vec3(env.interiorLight) * env.interiorLight.a));
-    SetLightUniforms(lit_, v, true);
+    litPass_ = LitPass{&v, translucent, dir, lc, 0};
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, still_.tex);
     glActiveTexture(GL_TEXTURE2);
@@ -834,31 +881,38 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
                                  shadows && it.renderer->receiveShadows ? shadowStrength : 0.0f, 0.0f);
     }
     UploadInstances();
-    if (!translucent && depthPrepass) {
-        DepthPrepass(v, items);
-        glUseProgram(lit_.id);
-    }
+    if (!translucent && depthPrepass) DepthPrepass(v, items);
     uint32_t boundTex = ~0u;
+    int boundVariant = -1;
+    Program* lit = nullptr;
     auto& stats = system_.mutableStats();
-    stats.stateChanges++;
-    int boundProbes = 0;
-    glUniform1i(lit_.U("uTiledProbes"), 0);
+    const int shadowMode = movingShadows_ ? 2 : 1;
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture) ++j;
+        // The variant: what this run's texture needs, and shadows only where one of its
+        // instances receives them.
+        int albedo = items[i].texture == whiteTex_ ? 0 : 1;
+        if (albedo == 1 && softwareAniso_) {
+            const Texture* t = items[i].renderer->texture();
+            if (t && t->repeat) albedo = 2;
+        }
+        int shadow = 0;
+        for (size_t k = i; k < j && shadow == 0; ++k)
+            if (instances_[k].texShadow.z > 0) shadow = shadowMode;
+        const int variant = albedo * kLitShadowModes + shadow;
+        if (variant != boundVariant) {
+            lit = UseLit(albedo, shadow);
+            boundVariant = variant;
+        }
+        if (!lit) {
+            i = j;
+            continue;
+        }
         if (items[i].texture != boundTex) {
             glBindTexture(GL_TEXTURE_2D, items[i].texture);
             boundTex = items[i].texture;
             stats.stateChanges++;
-        }
-        int probes = items[i].texture == whiteTex_ ? -1 : 0;  // white: no lookup at all
-        if (softwareAniso_ && probes == 0) {
-            const Texture* t = items[i].renderer->texture();
-            if (t && t->repeat) probes = kTiledProbes;
-        }
-        if (probes != boundProbes) {
-            glUniform1i(lit_.U("uTiledProbes"), probes);
-            boundProbes = probes;
         }
         glBindVertexArray(items[i].mesh->vao);
         PointInstances(i);

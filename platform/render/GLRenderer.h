@@ -115,7 +115,13 @@ private:
         int width, height;
     };
 
-    bool Compile(Program& p, const char* vs, const char* fs, std::string& error);
+    // `defines`: lines put after the version line of both stages.
+    bool Compile(Program& p, const char* vs, const char* fs, std::string& error, const std::string& defines = "");
+    // The lit program's variant for a draw (see kLitVS), built the first time it is asked for,
+    // bound, and given this pass's lighting (litPass_) if it has not had it yet; nullptr
+    // when it does not build (logged once).
+    Program* UseLit(int albedo, int shadows);
+    bool BuildLit(int albedo, int shadows, std::string& error);
     GLMesh* Mesh(const std::shared_ptr<const MeshData>& m);
     // The renderer's mesh once Refresh has seen it this frame.
     GLMesh* MeshOf(MeshRenderer& r);
@@ -164,7 +170,18 @@ private:
     void CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items);
 
     RenderSystem& system_;
-    Program lit_, prepass_, depth_, sky_, unlit_, outline_, ui_, worldUi_;
+    // albedo (white, one lookup, tiled) x shadows (none, still, still and moving)
+    static constexpr int kLitAlbedos = 3, kLitShadowModes = 3;
+    Program lit_[kLitAlbedos][kLitShadowModes];
+    int litState_[kLitAlbedos][kLitShadowModes] = {};  // 0 not built yet, 1 built, -1 failed
+    // The lighting of the pass DrawOpaque is drawing, given to each variant it binds.
+    struct LitPass {
+        const ViewSetup* view = nullptr;
+        bool translucent = false;
+        glm::vec3 lightDir{0}, lightColor{0};
+        uint32_t given = 0;  // variants (bit albedo * 3 + shadows) that have it
+    } litPass_;
+    Program prepass_, depth_, sky_, unlit_, outline_, ui_, worldUi_;
     uint32_t emptyVao_ = 0;
     uint32_t streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
     uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;

@@ -4,21 +4,26 @@
 
 namespace platform::shaders {
 
-// Shared by the lit and unlit shaders.
+// Shared by the lit and unlit shaders. Every fog mode is one expression, so no pixel
+// works out the modes it is not in: f = clamp(a + b d) exp(-(c + e d) d), with
+// off (1, 0, 0, 0), linear (end / span, -1 / span, 0, 0), exp (1, 0, density, 0) and
+// exp2 (1, 0, 0, density^2); see GLRenderer::SetLightUniforms.
 inline constexpr const char* kFog = R"(
 uniform vec4 uFogColor;
-uniform vec4 uFogParams;  // mode (0 off, 1 linear, 2 exp, 3 exp2), density, start, end
+uniform vec4 uFogParams;  // a, b, c, e of the expression above
 vec3 ApplyFog(vec3 color, float dist) {
-    float f = 1.0;
-    if (uFogParams.x > 2.5) { float d = uFogParams.y * dist; f = exp(-d * d); }
-    else if (uFogParams.x > 1.5) f = exp(-uFogParams.y * dist);
-    else if (uFogParams.x > 0.5) f = clamp((uFogParams.w - dist) / max(uFogParams.w - uFogParams.z, 0.0001), 0.0, 1.0);
+    float f = clamp(uFogParams.x + uFogParams.y * dist, 0.0, 1.0) * exp(-(uFogParams.z + uFogParams.w * dist) * dist);
     return mix(uFogColor.rgb, color, f);
 }
 )";
 
 // Every mesh is drawn instanced: what differs between the objects sharing a mesh and a
 // texture (placement and material) comes per instance, so a shelf of one product is one draw.
+// The lit program is built in variants, chosen per draw (GLRenderer::DrawOpaque), so that no
+// pixel pays for lookups its draw cannot use: a software rasteriser shades in lock-step
+// lanes and runs both sides of a branch. LIT_ALBEDO: 0 white (no texture), 1 one lookup,
+// 2 tiled (filtered along the view's slant in the shader, at most TILED_PROBES probes).
+// LIT_SHADOWS: 0 none, 1 the still map, 2 the still and the moving map.
 inline constexpr const char* kLitVS = R"(
 invariant gl_Position;
 layout(location = 0) in vec3 aPos;
@@ -31,25 +36,37 @@ layout(location = 11) in vec4 iColor;
 layout(location = 12) in vec4 iEmission;  // rgb emission, a smoothness
 layout(location = 13) in vec4 iTexShadow; // xy texture scale, z shadow strength
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj[2];
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUV;
 out vec4 vColor;
-out vec4 vShadow0;
-out vec4 vShadow1;
 flat out vec4 vEmission;
+#if LIT_ALBEDO > 0
+out vec2 vUV;
+#endif
+#if LIT_SHADOWS > 0
+uniform mat4 uLightViewProj[2];  // orthographic: w stays 1
+out vec3 vShadow0;
 flat out float vShadowOn;
+#endif
+#if LIT_SHADOWS > 1
+out vec3 vShadow1;
+#endif
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = iNormalMat * aNormal;
-    vUV = aUV * iTexShadow.xy;
     vColor = aColor * iColor;
     vEmission = iEmission;
+#if LIT_ALBEDO > 0
+    vUV = aUV * iTexShadow.xy;
+#endif
+#if LIT_SHADOWS > 0
     vShadowOn = iTexShadow.z;
-    vShadow0 = uLightViewProj[0] * w;
-    vShadow1 = uLightViewProj[1] * w;
+    vShadow0 = (uLightViewProj[0] * w).xyz;
+#endif
+#if LIT_SHADOWS > 1
+    vShadow1 = (uLightViewProj[1] * w).xyz;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -57,17 +74,22 @@ void main() {
 inline constexpr const char* kLitFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUV;
 in vec4 vColor;
-in vec4 vShadow0;
-in vec4 vShadow1;
 flat in vec4 vEmission;
-flat in float vShadowOn;       // 0 none, else the shadow strength
+#if LIT_ALBEDO > 0
+in vec2 vUV;
 uniform sampler2D uTex;
+#endif
+#if LIT_SHADOWS > 0
+in vec3 vShadow0;           // the light's clip space (an orthographic one)
+flat in float vShadowOn;       // 0 none, else the shadow strength
 uniform highp sampler2DShadow uShadowMap0;  // what stands still, kept between frames
-uniform highp sampler2DShadow uShadowMap1;  // what moved lately, drawn each frame
 uniform vec2 uShadowTexel;     // one texel of each map in its uv
-uniform float uMovingShadows;  // 1 when the second map has anything in it
+#endif
+#if LIT_SHADOWS > 1
+in vec3 vShadow1;
+uniform highp sampler2DShadow uShadowMap1;  // what moved lately, drawn each frame
+#endif
 uniform vec3 uLightDir;        // where the light travels
 uniform vec3 uLightColor;      // colour x intensity
 uniform vec3 uAmbSky;
@@ -78,30 +100,34 @@ uniform vec3 uInteriorMin;
 uniform vec3 uInteriorMax;
 uniform vec3 uInteriorLight;
 uniform float uTranslucent;    // 1 in the see-through pass: the material's alpha blends
-uniform int uTiledProbes;      // < 0 untextured (white); > 1: filter along the view's slant, at most so many probes
 out vec4 fragColor;
+#if LIT_ALBEDO == 0
+vec4 Albedo() { return vec4(1.0); }
+#elif LIT_ALBEDO == 1
+vec4 Albedo() { return texture(uTex, vUV); }
+#else
 // Anisotropic filtering done in the shader, for rasterisers whose own is slow: as many
 // trilinear probes as the pixel's footprint is longer than wide, spread along its long
 // axis, each as sharp as the short axis allows, so tiled floors stay crisp into the distance.
 vec4 Albedo() {
-    if (uTiledProbes < 0) return vec4(1.0);
-    if (uTiledProbes <= 1) return texture(uTex, vUV);
     vec2 dx = dFdx(vUV), dy = dFdy(vUV);
     float lx = length(dx), ly = length(dy);
     bool xMajor = lx >= ly;
     vec2 major = xMajor ? dx : dy;
-    float n = min(ceil(max(lx, ly) / max(min(lx, ly), 1e-8)), float(uTiledProbes));
+    float n = min(ceil(max(lx, ly) / max(min(lx, ly), 1e-8)), float(TILED_PROBES));
     vec2 gx = xMajor ? dx / n : dx, gy = xMajor ? dy : dy / n;
     vec4 sum = vec4(0.0);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < TILED_PROBES; ++i) {
         if (float(i) >= n) break;
         sum += textureGrad(uTex, vUV + major * ((float(i) + 0.5) / n - 0.5), gx, gy);
     }
     return sum / n;
 }
+#endif
+#if LIT_SHADOWS > 0
 // Four bilinear compare lookups spread over a 3x3 texel footprint: soft edges, no stair-steps.
-float Pcf(highp sampler2DShadow map, vec4 clip, float texel, float bias) {
-    vec3 p = clip.xyz / clip.w * 0.5 + 0.5;
+float Pcf(highp sampler2DShadow map, vec3 clip, float texel, float bias) {
+    vec3 p = clip * 0.5 + 0.5;
     if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float d = 0.75 * texel;
     p.z -= bias;
@@ -115,9 +141,12 @@ float Shadow(float ndl) {
     if (vShadowOn <= 0.0) return 1.0;
     float bias = mix(0.0012, 0.0004, ndl);
     float s = Pcf(uShadowMap0, vShadow0, uShadowTexel.x, bias);
-    if (uMovingShadows > 0.5) s = min(s, Pcf(uShadowMap1, vShadow1, uShadowTexel.y, bias * 1.5));
+#if LIT_SHADOWS > 1
+    s = min(s, Pcf(uShadowMap1, vShadow1, uShadowTexel.y, bias * 1.5));
+#endif
     return mix(1.0, s, vShadowOn);
 }
+#endif
 void main() {
     vec3 n = normalize(vNormal);
     vec4 albedo = Albedo() * vColor;
@@ -125,7 +154,11 @@ void main() {
     vec3 inside = smoothstep(uInteriorMin - 0.5, uInteriorMin, vWorld) * (1.0 - smoothstep(uInteriorMax, uInteriorMax + 0.5, vWorld));
     ambient = max(ambient, uInteriorLight * (0.8 + 0.2 * n.y) * inside.x * inside.y * inside.z);
     float ndl = max(dot(n, -uLightDir), 0.0);
+#if LIT_SHADOWS > 0
     float sh = ndl > 0.0 ? Shadow(ndl) : 1.0;
+#else
+    const float sh = 1.0;
+#endif
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
     float smoothness = vEmission.a;
