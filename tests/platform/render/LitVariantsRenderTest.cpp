@@ -130,7 +130,7 @@ TEST_F(LitVariantsRenderTest, EveryAlbedoPathLightsAFlatColourAlike) {
 TEST_F(LitVariantsRenderTest, ShadowsFallOnReceiversOnlyFromBothMaps) {
     Add("Box", Vec3(0, -0.05f, 0), Vec3(12, 0.1f, 12))->material.color = Vec4(0.8f, 0.8f, 0.8f, 1);
     Add("Box", Vec3(-2.5f, 3, 1), Vec3(3, 0.2f, 3));
-    MeshRenderer* receiver = Add("Box", Vec3(-1.8f, 0.5f, 1.8f), Vec3(0.8f));
+    Add("Box", Vec3(-1.8f, 0.5f, 1.8f), Vec3(0.8f));  // receives shadows
     MeshRenderer* refuser = Add("Box", Vec3(-0.6f, 0.5f, 1.8f), Vec3(0.8f));
     refuser->receiveShadows = false;
     MeshRenderer* ball = Add("Sphere", Vec3(-1.2f, 0.5f, 0.8f), Vec3(0.8f));
