@@ -113,7 +113,6 @@ GLRenderer::~GLRenderer() {
     glDeleteFramebuffers(2, fbos);
     glDeleteBuffers(1, &instanceVbo_);
     if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
-    glDeleteProgram(worldUiPlaced_.id);
     glDeleteVertexArrays(1, &worldVao_);
     GLuint worldBufs[] = {worldVbo_, worldIbo_};
     glDeleteBuffers(2, worldBufs);
@@ -611,6 +610,11 @@ void GLRenderer::DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& c
 }
 
 namespace {
+// The rectangle (x0, y0, x1, y1) around both.
+glm::ivec4 Union(const glm::ivec4& a, const glm::ivec4& b) {
+    return glm::ivec4(glm::min(glm::ivec2(a), glm::ivec2(b)), glm::max(glm::ivec2(a.z, a.w), glm::ivec2(b.z, b.w)));
+}
+
 // Joins overlapping rectangles (x0, y0, x1, y1, ends excluded) until none overlap.
 void MergeRects(std::vector<glm::ivec4>& rects) {
     for (bool merged = true; merged;) {
@@ -618,8 +622,7 @@ void MergeRects(std::vector<glm::ivec4>& rects) {
         for (size_t i = 0; i < rects.size() && !merged; ++i)
             for (size_t j = i + 1; j < rects.size(); ++j)
                 if (Overlap(rects[i], rects[j])) {
-                    rects[i] = glm::ivec4(glm::min(glm::ivec2(rects[i]), glm::ivec2(rects[j])),
-                                          glm::max(glm::ivec2(rects[i].z, rects[i].w), glm::ivec2(rects[j].z, rects[j].w)));
+                    rects[i] = Union(rects[i], rects[j]);
                     rects.erase(rects.begin() + std::ptrdiff_t(j));
                     merged = true;
                     break;
@@ -695,8 +698,7 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
         // Many small patches cost a pass over the casters each: past a few, one around them all.
         if (patches.size() > 8) {
             glm::ivec4 all = patches[0];
-            for (const glm::ivec4& p : patches)
-                all = glm::ivec4(glm::min(glm::ivec2(all), glm::ivec2(p)), glm::max(glm::ivec2(all.z, all.w), glm::ivec2(p.z, p.w)));
+            for (const glm::ivec4& p : patches) all = Union(all, p);
             patches.assign(1, all);
         }
         int64_t area = 0;

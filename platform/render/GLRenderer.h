@@ -227,9 +227,7 @@ private:
         glm::vec2 local;
         glm::vec4 shape;
     };
-    bool PrepareWorldUi();
-    Program worldUiPlaced_;
-    int worldUiState_ = 0;  // 0 not made yet, 1 ready, -1 failed (logged)
+    void PrepareWorldUi();  // the canvases' vertex array and buffers, made when first needed
     uint32_t worldVao_ = 0, worldVbo_ = 0, worldIbo_ = 0;
     std::vector<WorldVertex> worldVerts_;
     std::vector<uint32_t> worldIdx_;

@@ -10,27 +10,17 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Shaders.h"
-#include "platform/render/ShadersWorldUi.h"
 #include "platform/ui/UIDrawList.h"
 
 namespace platform {
 
-bool GLRenderer::PrepareWorldUi() {
-    if (worldUiState_) return worldUiState_ > 0;
-    std::string error;
-    if (!Compile(worldUiPlaced_, shaders::kWorldUiPlacedVS, shaders::kWorldUiFS, error)) {
-        Log::Error("renderer: the world canvas shader: " + error);
-        worldUiState_ = -1;
-        return false;
-    }
-    glUseProgram(worldUiPlaced_.id);
-    glUniform1i(worldUiPlaced_.U("uTex"), 0);
+void GLRenderer::PrepareWorldUi() {
+    if (worldVao_) return;
     glGenVertexArrays(1, &worldVao_);
     glGenBuffers(1, &worldVbo_);
     glGenBuffers(1, &worldIbo_);
@@ -49,8 +39,6 @@ bool GLRenderer::PrepareWorldUi() {
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(WorldVertex, shape));
     glBindVertexArray(0);
-    worldUiState_ = 1;
-    return true;
 }
 
 void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
@@ -70,7 +58,8 @@ void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
             continue;
         visible.push_back({&c, d});
     }
-    if (visible.empty() || !PrepareWorldUi()) return;
+    if (visible.empty()) return;
+    PrepareWorldUi();
     // Panels blend over what lies behind them: farthest first.
     std::sort(visible.begin(), visible.end(),
               [](const Entry& a, const Entry& b) { return a.distance > b.distance; });
@@ -115,9 +104,9 @@ void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
     }
     if (runs.empty()) return;
 
-    glUseProgram(worldUiPlaced_.id);
-    glUniformMatrix4fv(worldUiPlaced_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    SetLightUniforms(worldUiPlaced_, v, true);
+    glUseProgram(worldUi_.id);
+    glUniformMatrix4fv(worldUi_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    SetLightUniforms(worldUi_, v, true);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);

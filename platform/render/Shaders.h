@@ -352,16 +352,16 @@ void main() {
 }
 )";
 
-// World canvases: the UI's quads placed in the scene by a model matrix, depth-tested
-// and fogged. Edges are smoothed by screen-space derivatives since their size on the
-// screen changes with distance.
+// World canvases: the UI's quads placed in the scene, depth-tested and fogged. The vertices
+// come already placed in the world on the CPU, so every panel in view with the same texture
+// goes to the GPU in one draw (GLRendererBatches.cpp). Edges are smoothed by screen-space
+// derivatives since their size on the screen changes with distance.
 inline constexpr const char* kWorldUiVS = R"(
-layout(location = 0) in vec2 aPos;
+layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec4 aShape;
-uniform mat4 uModel;
 uniform mat4 uViewProj;
 out vec2 vUV;
 out vec4 vColor;
@@ -373,9 +373,8 @@ void main() {
     vColor = aColor;
     vLocal = aLocal;
     vShape = aShape;
-    vec4 w = uModel * vec4(aPos, 0.0, 1.0);
-    vWorld = w.xyz;
-    gl_Position = uViewProj * w;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
