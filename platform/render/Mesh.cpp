@@ -376,13 +376,17 @@ bool RoundPart(const std::string& shape, const nlohmann::json& part, const std::
     bool cylinder = shape == "Cylinder", cone = shape == "Cone";
     if (!cylinder && !cone && shape != "Sphere" && shape != "Capsule") return false;
     if (!part.contains("segments") && !part.contains("rings") && !part.contains("caps")) return false;
-    int segments = Detail(part, "segments", shape == "Capsule" ? 20 : 24, 3, 64, model, index);
+    int segments =
+        Detail(part, "segments", shape == "Capsule" ? shapes::kCapsuleSegments : shapes::kRoundSegments, 3,
+               64, model, index);
     if (shape == "Sphere") {
-        piece = shapes::Sphere(0.5f, Detail(part, "rings", 12, 2, 32, model, index), segments);
+        piece =
+            shapes::Sphere(0.5f, Detail(part, "rings", shapes::kSphereRings, 2, 32, model, index), segments);
         return true;
     }
     if (shape == "Capsule") {
-        piece = shapes::Capsule(0.5f, 2, Detail(part, "rings", 6, 1, 16, model, index), segments);
+        piece = shapes::Capsule(0.5f, 2, Detail(part, "rings", shapes::kCapsuleRings, 1, 16, model, index),
+                                segments);
         return true;
     }
     std::string caps = part.value("caps", "both");
@@ -419,7 +423,8 @@ std::shared_ptr<MeshData> MeshLibrary::BuildModel(const std::string& name, const
             MeshData piece;
             // Rounded boxes keep round corners under scaling by being built at their size.
             if (shape == "RoundedBox") {
-                piece = shapes::RoundedBox(scale, radius, Detail(part, "segments", 3, 1, 8, name, index));
+                piece = shapes::RoundedBox(
+                    scale, radius, Detail(part, "segments", shapes::kRoundedBoxSegments, 1, 8, name, index));
                 scale = glm::vec3(1);
             } else if (RoundPart(shape, part, name, index, piece)) {
                 // built at the detail the part asks for
@@ -486,7 +491,8 @@ void MeshLibrary::Prefetch(const std::vector<std::string>& names) {
     {
         std::lock_guard lock(lib.mutex);
         std::erase_if(todo, [&](const std::string& n) {
-            return n.empty() || n.find("..") != std::string::npos || lib.meshes.count(n) || lib.reported.count(n);
+            return n.empty() || n.find("..") != std::string::npos || lib.meshes.count(n) ||
+                   lib.reported.count(n);
         });
     }
     std::erase_if(todo, [](const std::string& n) { return Shape(n) != nullptr; });  // Get makes those

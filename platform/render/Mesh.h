@@ -54,12 +54,17 @@ private:
 namespace shapes {
 // `open`: a bit for each side left out, (1 << (2 * axis)) for -axis, (2 << (2 * axis)) for +axis.
 MeshData Box(glm::vec3 size = glm::vec3(1), unsigned open = 0);
-MeshData RoundedBox(glm::vec3 size = glm::vec3(1), float radius = 0.1f, int segments = 3);
-MeshData Cylinder(float radius = 0.5f, float height = 1, int segments = 24, bool top = true,
+// The detail of the built-in round shapes, also what a model part's round shape is built at
+// when it names only some of its detail fields.
+inline constexpr int kRoundSegments = 24, kSphereRings = 12, kCapsuleSegments = 20, kCapsuleRings = 6,
+                     kRoundedBoxSegments = 3;
+MeshData RoundedBox(glm::vec3 size = glm::vec3(1), float radius = 0.1f, int segments = kRoundedBoxSegments);
+MeshData Cylinder(float radius = 0.5f, float height = 1, int segments = kRoundSegments, bool top = true,
                   bool bottom = true);
-MeshData Cone(float radius = 0.5f, float height = 1, int segments = 24, bool base = true);
-MeshData Sphere(float radius = 0.5f, int rings = 12, int segments = 24);
-MeshData Capsule(float radius = 0.5f, float height = 2, int rings = 6, int segments = 20);
+MeshData Cone(float radius = 0.5f, float height = 1, int segments = kRoundSegments, bool base = true);
+MeshData Sphere(float radius = 0.5f, int rings = kSphereRings, int segments = kRoundSegments);
+MeshData Capsule(float radius = 0.5f, float height = 2, int rings = kCapsuleRings,
+                 int segments = kCapsuleSegments);
 MeshData Plane(float size = 10, int divisions = 1);
 MeshData Quad(float size = 1);  // faces -Z, like a sprite facing the camera
 }  // namespace shapes
