@@ -71,6 +71,7 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         glFinish();
         double cpu0 = benchwindow::CpuMs(CLOCK_PROCESS_CPUTIME_ID), main0 = benchwindow::CpuMs(CLOCK_THREAD_CPUTIME_ID), faults0 = PageFaults();
         int redraws0 = rs->gl()->staticShadowRedraws, patches0 = rs->gl()->staticShadowPatches;
+        int movingLit0 = rs->gl()->movingShadowInstances;
         // Per frame, averaged: a frame that draws the still shadow map again counts its share.
         double draws = 0, objects = 0, culled = 0, triangles = 0, shadowTriangles = 0;
         for (auto _ : state) {
@@ -95,6 +96,8 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         state.counters["stillShadowRedraws"] = double(rs->gl()->staticShadowRedraws - redraws0) / n;
         // ... and the share that drew patches of it again (under boxes that came to rest or moved off).
         state.counters["stillShadowPatches"] = double(rs->gl()->staticShadowPatches - patches0) / n;
+        // Lit instances a moving shadow can fall on, so drawn with the moving map's lookups.
+        state.counters["movingShadowLit"] = double(rs->gl()->movingShadowInstances - movingLit0) / n;
         // Overdraw: fragments the opaque pass shaded per pixel of the screen, counted over a few
         // frames after the timed ones (reading the count back waits for each frame).
         rs->gl()->countFragments = true;

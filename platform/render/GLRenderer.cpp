@@ -642,9 +642,6 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     // started moving stood then.
     stillCasters_.clear();
     movingCasters_.clear();
-    struct Box {
-        glm::vec3 mn, mx;
-    };
     std::vector<Box> changed;
     // Drawn whole when an occluder of the map comes or goes (the casters it hides from the
     // light are found again) or a caster went away.
@@ -730,10 +727,21 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
         });
     }
     movingShadows_ = !movingCasters_.empty();
+    movingReach_.clear();
     if (movingShadows_) {
         moving_.viewProj = FitLight(v.position, radius, lightDir, moving_.size);
         DrawCasters(moving_, movingCasters_, false);
         movingShadows_ = lastCasterCount_ > 0;
+    }
+    if (movingShadows_) {
+        // The filter reads up to 1.75 texels from the receiver's own: two and a half is ample.
+        const float margin = 2.5f * 2.0f * radius / float(moving_.size);
+        for (MeshRenderer* r : movingCasters_) {
+            Box b;
+            ShadowReach::Volume(r->renderCache.boundsMin, r->renderCache.boundsMax, lightDir, floorY, radius * 6.0f,
+                                margin, b.mn, b.mx);
+            movingReach_.push_back(b);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, currentFbo_);
     glViewport(0, 0, v.width, v.height);
@@ -856,6 +864,13 @@ GLRenderer::Program* GLRenderer::UseLit(int albedo, int shadows) {
     return &p;
 }
 
+bool GLRenderer::MovingReach(const DrawItem& it) const {
+    for (const Box& b : movingReach_)
+        if (glm::all(glm::lessThanEqual(it.boundsMin, b.mx)) && glm::all(glm::lessThanEqual(b.mn, it.boundsMax)))
+            return true;
+    return false;
+}
+
 void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows,
                             float shadowStrength, glm::vec3 dir, glm::vec3 lc, bool translucent) {
     litPass_ = LitPass{&v, translucent, dir, lc, 0};
@@ -888,20 +903,30 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
     int boundVariant = -1;
     Program* lit = nullptr;
     auto& stats = system_.mutableStats();
-    const int shadowMode = movingShadows_ ? 2 : 1;
+    // Which instances a moving shadow can fall on: only those need the moving map's lookups
+    // (elsewhere they all come out lit, and the still map's alone give the same pixels).
+    movingHere_.assign(items.size(), 0);
+    if (movingShadows_)
+        for (size_t k = 0; k < items.size(); ++k)
+            movingHere_[k] = instances_[k].texShadow.z > 0 && (!movingShadowReach || MovingReach(items[k]));
     for (size_t i = 0; i < items.size();) {
+        // One draw: consecutive instances of one mesh and texture that agree on the moving
+        // map (split where they do not, so the instances keep their order).
         size_t j = i + 1;
-        while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture) ++j;
-        // The variant: what this run's texture needs, and shadows only where one of its
+        while (j < items.size() && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture &&
+               movingHere_[j] == movingHere_[i])
+            ++j;
+        // The variant: what this draw's texture needs, and shadows only where one of its
         // instances receives them.
         int albedo = items[i].texture == whiteTex_ ? 0 : 1;
         if (albedo == 1 && softwareAniso_) {
             const Texture* t = items[i].renderer->texture();
             if (t && t->repeat) albedo = 2;
         }
-        int shadow = 0;
+        int shadow = movingHere_[i] ? 2 : 0;
         for (size_t k = i; k < j && shadow == 0; ++k)
-            if (instances_[k].texShadow.z > 0) shadow = shadowMode;
+            if (instances_[k].texShadow.z > 0) shadow = 1;
+        if (shadow == 2) movingShadowInstances += int(j - i);
         const int variant = albedo * kLitShadowModes + shadow;
         if (variant != boundVariant) {
             lit = UseLit(albedo, shadow);

@@ -54,6 +54,10 @@ public:
     // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
     // benchmarks. Reading the count back waits for the frame, so it is off in the game.
     bool countFragments = false;
+    // Sample the moving map only for receivers where a moving shadow can fall (MovingReach);
+    // off, every receiver samples it while it holds anything.
+    bool movingShadowReach = true;
+    int movingShadowInstances = 0;  // instances drawn sampling the moving map (benchmarks, tests)
     int staticShadowRedraws = 0;  // how often the still map was drawn whole (benchmarks, tests)
     // How often only the patches of the still map under casters that came to rest or started
     // moving were drawn again.
@@ -146,6 +150,7 @@ private:
     // frame, once a frame; its mesh, or null when it has nothing to draw.
     const MeshData* Refresh(MeshRenderer& r);
     bool MakeShadowMap(ShadowMap& map, int size);
+    bool MovingReach(const DrawItem& it) const;  // a moving shadow can fall on it
     void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows, float shadowStrength,
                     glm::vec3 lightDir, glm::vec3 lightColor, bool translucent = false);
     // Lays down the depth of the draws holding big occluders before the lit pass (see the definition).
@@ -188,6 +193,13 @@ private:
     uint32_t whiteTex_ = 0;
     ShadowMap still_, moving_;
     bool movingShadows_ = false;
+    // Where this frame's moving shadows can fall: each moving caster's box swept along the
+    // light down to the lowest receiver, grown by the filter's reach.
+    struct Box {
+        glm::vec3 mn, mx;
+    };
+    std::vector<Box> movingReach_;
+    std::vector<uint8_t> movingHere_;  // per lit instance: a moving shadow can fall on it
     glm::vec3 shadowLightDir_{0, -1, 0};  // the light direction both maps were fitted for
     OcclusionBuffer lightOcclusion_;      // the still map's big casters, seen from the light
     bool lightOcclusionReady_ = false;

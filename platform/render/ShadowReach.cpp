@@ -22,4 +22,15 @@ bool ShadowReach::Reaches(const glm::vec3& mn, const glm::vec3& mx) const {
     return true;
 }
 
+void ShadowReach::Volume(const glm::vec3& mn, const glm::vec3& mx, glm::vec3 lightDir, float floorY, float maxSweep,
+                         float margin, glm::vec3& outMin, glm::vec3& outMax) {
+    lightDir = glm::normalize(lightDir);
+    float sweep = std::max(maxSweep, 0.0f);
+    if (lightDir.y < -1e-3f) sweep = std::min(sweep, std::max(mx.y - floorY, 0.0f) / -lightDir.y);
+    // The box moved along the light is a straight sweep: the box around both ends holds it.
+    const glm::vec3 d = lightDir * sweep;
+    outMin = glm::min(mn, mn + d) - glm::vec3(margin);
+    outMax = glm::max(mx, mx + d) + glm::vec3(margin);
+}
+
 }  // namespace platform

@@ -148,3 +148,39 @@ TEST_F(LitVariantsRenderTest, ShadowsFallOnReceiversOnlyFromBothMaps) {
     EXPECT_LT(Brightness(Vec3(4, 0, 0.1f)), Brightness(Vec3(3, 0, -2.5f)) - 0.2f)
         << "the walker's shadow from the moving map";
 }
+
+// A walker's shadow is in the moving map; only the receivers where it can fall sample that
+// map. Drawn either way, the frame is the same to the byte: beside the walker a ball and a
+// crate in its shadow (the crate in one draw with the ground, the roof and the walker), far
+// off a cylinder and a crate under a still roof, which need not.
+TEST_F(LitVariantsRenderTest, TheMovingMapIsSampledOnlyWhereAMovingShadowCanFall) {
+    Add("Box", Vec3(0, -0.05f, 0), Vec3(12, 0.1f, 12))->material.color = Vec4(0.8f, 0.8f, 0.8f, 1);
+    Add("Box", Vec3(-2.5f, 3, 1), Vec3(3, 0.2f, 3));                                // a still roof
+    Add("Cylinder", Vec3(-2.2f, 0.4f, 1.5f), Vec3(0.8f));                           // under it
+    Add("Box", Vec3(-3, 0.3f, 0.5f), Vec3(0.6f));                                   // under it
+    Add("Sphere", Vec3(3.7f, 0.25f, 0.4f), Vec3(0.5f))->material.color = Vec4(1);  // in the walker's shadow
+    Add("Box", Vec3(3.5f, 0.15f, 0.9f), Vec3(0.3f));                                // in the walker's shadow
+    MeshRenderer* walker = Add("Box", Vec3(3, 1.2f, 0), Vec3(0.6f));
+    GLRenderer* gl = rs->gl();
+    for (int i = 0; i < 40; ++i) {
+        walker->transform().SetPosition(Vec3(3 + 0.01f * float(i % 2), 1.2f, 0));
+        engine->Step(1.0f / 60);
+    }
+    std::vector<uint8_t> frames[2];
+    int sampling[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        gl->movingShadowReach = pass == 0;
+        const int before = gl->movingShadowInstances;
+        engine->Step(1.0f / 60);
+        sampling[pass] = gl->movingShadowInstances - before;
+        int w = 0, h = 0;
+        ASSERT_TRUE(rs->ReadFrame(frames[pass], w, h));
+    }
+    EXPECT_EQ(sampling[1], 7) << "without the reach test every receiver samples the moving map";
+    EXPECT_EQ(sampling[0], 4) << "the ground, the walker, the ball and the crate beside it";
+    EXPECT_LT(Brightness(Vec3(3.7f, 0.5f, 0.4f)), Brightness(Vec3(-0.5f, 0, -2.5f)) - 0.2f)
+        << "the ball lies in the walker's shadow";
+    size_t differing = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) differing += frames[0][i] != frames[1][i];
+    EXPECT_EQ(differing, 0u);
+}
