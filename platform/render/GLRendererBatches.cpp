@@ -19,6 +19,24 @@
 
 namespace platform {
 
+namespace {
+// Whether the camera sees a world canvas from behind, where culling hides every quad of it
+// (all wound counter-clockwise in the canvas's plane), so it need not be sent at all. For
+// points of one plane the winding on the screen has the sign of det(centre, x axis, y axis)
+// in clip x, y, w, wherever they lie; only a clear answer counts, so a canvas seen nearly
+// edge-on goes to the GPU as before and culling decides there.
+bool SeenFromBehind(const glm::mat4& viewProj, const UIWorldCanvas& c) {
+    if (c.mirrored) return false;
+    auto xyw = [](const glm::vec4& p) { return glm::vec3(p.x, p.y, p.w); };
+    glm::vec3 o = xyw(viewProj * glm::vec4(c.centre, 1));
+    glm::vec3 x = xyw(viewProj * glm::vec4(glm::vec3(c.model[0]), 0));
+    glm::vec3 y = xyw(viewProj * glm::vec4(glm::vec3(c.model[1]), 0));
+    float lo = glm::length(o), lx = glm::length(x), ly = glm::length(y);
+    if (!(lo > 0 && lx > 0 && ly > 0)) return false;
+    return glm::dot(o / lo, glm::cross(x / lx, y / ly)) < -1e-2f;
+}
+}  // namespace
+
 void GLRenderer::PrepareWorldUi() {
     if (worldVao_) return;
     glGenVertexArrays(1, &worldVao_);
@@ -76,6 +94,8 @@ void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
     worldIdx_.clear();
     for (const Entry& e : visible) {
         const UIWorldCanvas& c = *e.canvas;
+        // After the sort, so the order of the rest is the one it always was.
+        if (SeenFromBehind(v.viewProj, c)) continue;
         uint32_t lo = ~0u, hi = 0;
         const uint32_t end = std::min<uint32_t>(c.firstBatch + c.batchCount, uint32_t(list.batches.size()));
         for (uint32_t i = c.firstBatch; i < end; ++i) {

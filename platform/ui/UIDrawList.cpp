@@ -10,6 +10,7 @@ void UIDrawList::Clear() {
     batches.clear();
     items.clear();
     breakBatch_ = false;
+    mirroredQuads_ = 0;
 }
 
 void UIDrawList::AddQuad(const Texture* tex, glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1,
@@ -18,6 +19,7 @@ void UIDrawList::AddQuad(const Texture* tex, glm::vec2 p0, glm::vec2 p1, glm::ve
     if (batches.empty() || batches.back().texture != tex || breakBatch_)
         batches.push_back({tex, static_cast<uint32_t>(indices.size()), 0});
     breakBatch_ = false;
+    if ((p1.x - p0.x) * (p1.y - p0.y) < 0) ++mirroredQuads_;
     glm::u8vec4 c(glm::clamp(color, 0.0f, 1.0f) * 255.0f + 0.5f);
     glm::vec4 shape(halfSize, r, float(static_cast<int>(shade)));
     uint32_t base = static_cast<uint32_t>(vertices.size());

@@ -63,9 +63,13 @@ struct UIDrawList {
     void BeginItem(uint64_t objectId, glm::vec4 rect);
     void EndItem();
     size_t QuadCount() const { return indices.size() / 6; }
+    // Quads wound clockwise (turned over by a negative size): a world canvas that has any
+    // shows them from behind, so it cannot be skipped when seen from behind.
+    uint32_t mirroredQuads() const { return mirroredQuads_; }
 
 private:
     bool breakBatch_ = false;
+    uint32_t mirroredQuads_ = 0;
 };
 
 // One world canvas in the frame: batches [firstBatch, firstBatch + batchCount) of the
@@ -78,6 +82,7 @@ struct UIWorldCanvas {
     glm::vec3 centre{0};  // bounding sphere, for culling and back-to-front order
     float radius = 0;
     uint64_t objectId = 0;
+    bool mirrored = false;  // has quads wound the other way (UIDrawList::mirroredQuads)
 };
 
 struct UIWorldDrawList {

@@ -206,6 +206,7 @@ void UISystem::Traverse(bool draw) {
         c->scaleFactor = scale;
         Vec4 root(0, 0, size * unitsPerMetre);
         UIWorldCanvas wc;
+        const uint32_t mirrored = world_.list.mirroredQuads();
         if (draw) {
             world_.list.BreakBatch();
             wc.firstBatch = uint32_t(world_.list.batches.size());
@@ -213,6 +214,7 @@ void UISystem::Traverse(bool draw) {
         Visit(c->gameObject(), root, scale, Vec4(1), draw, &root);
         if (!draw) continue;
         wc.batchCount = uint32_t(world_.list.batches.size()) - wc.firstBatch;
+        wc.mirrored = world_.list.mirroredQuads() != mirrored;
         if (!wc.batchCount) continue;
         const Mat4& m = c->transform().localToWorldMatrix();
         // Canvas pixels from the bottom left corner to metres about the object's origin.

@@ -247,3 +247,37 @@ TEST_F(WorldCanvasRenderTest, CanvasesInViewShareDrawsAndStillBlendFarToNear) {
     EXPECT_NEAR(centre[2], 128, 20) << "the blue one is blended over it";
     EXPECT_LT(centre[1], 30);
 }
+
+// A canvas seen from behind is left out before the GPU (which would only cull it), unless
+// it holds a quad turned over by a negative scale: that one faces the other way and shows.
+TEST_F(WorldCanvasRenderTest, ACanvasSeenFromBehindCostsNoDrawUnlessAQuadIsTurnedOver) {
+    label->SetActive(false);
+    Steps(1);
+    const int bare = rs->stats().drawCalls;
+    label->SetActive(true);
+    SceneObject* turned = engine->CreateObject("Turned", &label->transform());
+    auto* rt = turned->AddComponent<RectTransform>();
+    rt->sizeDelta = Vec2(200, 100);
+    turned->transform().SetLocalScale(Vec3(-1, 1, 1));
+    auto* fill = turned->AddComponent<Image>();
+    fill->color = Vec4(1, 0, 0, 1);
+    const struct {
+        float yaw;
+        bool turnedOver;
+        bool drawn;
+        bool red;
+    } cases[] = {
+        {0, false, true, true},
+        {180, false, false, false},
+        {180, true, true, true},  // the turned-over fill reads from behind
+        {0, true, true, true},    // the text in front, the fill culled by the GPU
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << (c.turnedOver ? " turned over" : ""));
+        turned->SetActive(c.turnedOver);
+        label->transform().SetRotation(glm::angleAxis(glm::radians(c.yaw), Vec3(0, 1, 0)));
+        Steps(1);
+        EXPECT_EQ(rs->stats().drawCalls > bare, c.drawn);
+        EXPECT_EQ(RedPixels() > 200, c.red);
+    }
+}
