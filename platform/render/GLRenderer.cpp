@@ -1306,7 +1306,6 @@ void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) 
     occlusionReady_ = false;
     if (!occlusionCulling || items.size() < 2) return;
     int w = 256, h = std::max(1, 256 * v.height / std::max(v.width, 1));
-    occlusion_.Begin(v.viewProj, w, h);
     std::vector<uint8_t> occluder(items.size(), 0);
     struct Near {
         float distance;
@@ -1326,13 +1325,40 @@ void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) 
     // it hides they hide): a shelf frame three aisles back is not rasterised. Leaving one out
     // only ever hides less, so the test need not be conservative.
     std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    // The buffer is a function of the view and of the occluders in this order (mesh and
+    // placement, and the bounds the skip test uses): when all are as last drawn, it is kept.
+    // Compared as they are now, not through what moved, so nothing that changes them (a
+    // wall moved, shown, hidden, made see-through, given another mesh) can be missed.
+    occluderKeys_.clear();
     for (const Near& n : order) {
         const DrawItem& it = items[n.item];
-        if (occlusion_.Visible(it.boundsMin, it.boundsMax))
-            occlusion_.AddOccluder(*it.renderer->renderCache.mesh, it.model);
+        const MeshData* md = it.renderer->renderCache.mesh;
+        occluderKeys_.push_back({md, md->id(), it.model, it.boundsMin, it.boundsMax});
+    }
+    auto same = [](const OccluderKey& a, const OccluderKey& b) {
+        return a.mesh == b.mesh && a.meshId == b.meshId && std::memcmp(&a.model, &b.model, sizeof(a.model)) == 0 &&
+               std::memcmp(&a.boundsMin, &b.boundsMin, sizeof(a.boundsMin)) == 0 &&
+               std::memcmp(&a.boundsMax, &b.boundsMax, sizeof(a.boundsMax)) == 0;
+    };
+    OcclusionSource& src = occlusionSource_;
+    const bool kept = src.drawn && src.width == w && src.height == h &&
+                      std::memcmp(&src.viewProj, &v.viewProj, sizeof(v.viewProj)) == 0 &&
+                      std::equal(occluderKeys_.begin(), occluderKeys_.end(), src.occluders.begin(),
+                                 src.occluders.end(), same);
+    if (!kept) {
+        occlusion_.Begin(v.viewProj, w, h);
+        for (const Near& n : order) {
+            const DrawItem& it = items[n.item];
+            if (occlusion_.Visible(it.boundsMin, it.boundsMax))
+                occlusion_.AddOccluder(*it.renderer->renderCache.mesh, it.model);
+        }
+        if (occlusion_.occluders()) occlusion_.Finish();
+        src.drawn = true;
+        src.width = w, src.height = h;
+        src.viewProj = v.viewProj;
+        src.occluders.swap(occluderKeys_);
     }
     if (!occlusion_.occluders()) return;
-    occlusion_.Finish();
     occlusionReady_ = true;
     auto& stats = system_.mutableStats();
     size_t k = 0;
