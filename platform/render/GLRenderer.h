@@ -214,6 +214,7 @@ private:
         bool drawn = false;
     } occlusionSource_;
     std::vector<OccluderKey> occluderKeys_;  // this frame's, compared with occlusionSource_'s
+    uint64_t occlusionDrawing_ = 0;  // numbers occlusion_'s drawings (MeshRenderer::RenderCache)
     std::vector<Instance> instances_;
     std::vector<MeshRenderer*> stillCasters_, movingCasters_;
     std::vector<MeshRenderer*> live_;  // this frame's active renderers with a mesh (Refresh)

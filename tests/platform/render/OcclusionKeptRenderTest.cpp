@@ -41,6 +41,8 @@ public:
     RenderSystem* rs = nullptr;
     SceneObject* camera = nullptr;
     SceneObject* wall = nullptr;
+    SceneObject* edgeBall = nullptr;
+    SceneObject* sideBall = nullptr;
 
     SceneObject* Add(const char* name, const char* mesh, Vec3 at, Vec3 scale, Vec4 color) {
         SceneObject* o = engine->CreateObject(name);
@@ -76,9 +78,9 @@ public:
             Add("Ball", "Sphere", Vec3(-1.2f + 0.8f * float(i), 1.5f, 2), Vec3(0.5f), Vec4(0.9f, 0.3f, 0.2f, 1));
         // Just behind the wall's left edge: a step to the left, or the wall a hair to the right,
         // shows its side.
-        Add("Edge ball", "Sphere", Vec3(-2.3f, 1.5f, 2), Vec3(0.5f), Vec4(0.2f, 0.4f, 0.9f, 1));
+        edgeBall = Add("Edge ball", "Sphere", Vec3(-2.3f, 1.5f, 2), Vec3(0.5f), Vec4(0.2f, 0.4f, 0.9f, 1));
         // Beside the wall, in sight.
-        Add("Side ball", "Sphere", Vec3(-4, 1.5f, 2), Vec3(0.5f), Vec4(0.3f, 0.8f, 0.3f, 1));
+        sideBall = Add("Side ball", "Sphere", Vec3(-4, 1.5f, 2), Vec3(0.5f), Vec4(0.3f, 0.8f, 0.3f, 1));
     }
     void TearDown() override {
         if (rs) rs->DetachGL();
@@ -118,6 +120,11 @@ TEST_F(OcclusionKeptRenderTest, AfterAnyChangeTheKeptBufferCullsWhatAFreshOneCul
          [](OcclusionKeptRenderTest& t) { t.WallRenderer().material.color.a = 0.5f; }, 0},
         {"the wall is given a round mesh", nullptr, [](OcclusionKeptRenderTest& t) { t.WallRenderer().mesh = "Sphere"; },
          0},
+        // The wall stays put, so its buffer is kept; what moves behind it is tested again.
+        {"a ball comes out from behind the wall", nullptr,
+         [](OcclusionKeptRenderTest& t) { t.edgeBall->transform().SetPosition(Vec3(-3, 1.5f, 2)); }, 4},
+        {"a ball goes behind the wall", nullptr,
+         [](OcclusionKeptRenderTest& t) { t.sideBall->transform().SetPosition(Vec3(0.4f, 1.2f, 3)); }, 6},
         {"a wall appears", [](OcclusionKeptRenderTest& t) { t.WallRenderer().SetEnabled(false); },
          [](OcclusionKeptRenderTest& t) { t.WallRenderer().SetEnabled(true); }, 5},
         // Turning moves nothing in front of anything else; what the buffer holds must follow the
