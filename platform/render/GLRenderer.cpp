@@ -1375,6 +1375,9 @@ void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) 
     auto visible = [&](const DrawItem& it) {
         // A renderer that stands where it stood when tested against this very drawing gets the
         // same answer: only the new and the moved are tested again while the buffer is kept.
+        // A buffer drawn this frame (the camera moving) will likely be drawn again next frame:
+        // its answers are not noted, which would cost a write to every renderer for nothing.
+        if (!kept) return occlusion_.Visible(it.boundsMin, it.boundsMax);
         MeshRenderer::RenderCache& rc = it.renderer->renderCache;
         // (Bounds with a NaN never compare equal, so they are always tested again.)
         if (rc.occlusionDrawing == occlusionDrawing_ && rc.occlusionMin == it.boundsMin && rc.occlusionMax == it.boundsMax)
