@@ -1258,7 +1258,14 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     std::vector<DrawItem> items;
     items.reserve(system_.renderers.size());
     auto& stats = system_.mutableStats();
-    for (MeshRenderer* r : live_) {
+    for (size_t i = 0; i < live_.size(); ++i) {
+        // What this reads of each renderer, asked for some renderers ahead (see RenderFrame).
+        if (i + 8 < live_.size()) {
+            const char* rc = reinterpret_cast<const char*>(&live_[i + 8]->renderCache);
+            __builtin_prefetch(rc + offsetof(MeshRenderer::RenderCache, meshId));
+            __builtin_prefetch(rc + offsetof(MeshRenderer::RenderCache, boundsMax));
+        }
+        MeshRenderer* r = live_[i];
         int layer = r->renderCache.layer;
         if (layer < 0 || layer > 31 || !(uint32_t(cam.cullingMask) & (1u << layer))) continue;
         GLMesh* m = MeshOf(*r);
@@ -1331,7 +1338,6 @@ void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) 
     occlusionReady_ = false;
     if (!occlusionCulling || items.size() < 2) return;
     int w = 256, h = std::max(1, 256 * v.height / std::max(v.width, 1));
-    occlusion_.Begin(v.viewProj, w, h);
     std::vector<uint8_t> occluder(items.size(), 0);
     struct Near {
         float distance;
@@ -1351,18 +1357,63 @@ void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) 
     // it hides they hide): a shelf frame three aisles back is not rasterised. Leaving one out
     // only ever hides less, so the test need not be conservative.
     std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    // The buffer is a function of the view and of the occluders in this order (mesh and
+    // placement, and the bounds the skip test uses): when all are as last drawn, it is kept.
+    // Compared as they are now, not through what moved, so nothing that changes them (a
+    // wall moved, shown, hidden, made see-through, given another mesh) can be missed.
+    occluderKeys_.clear();
     for (const Near& n : order) {
         const DrawItem& it = items[n.item];
-        if (occlusion_.Visible(it.boundsMin, it.boundsMax))
-            occlusion_.AddOccluder(*it.renderer->renderCache.mesh, it.model);
+        const MeshData* md = it.renderer->renderCache.mesh;
+        occluderKeys_.push_back({md, md->id(), it.model, it.boundsMin, it.boundsMax});
+    }
+    auto same = [](const OccluderKey& a, const OccluderKey& b) {
+        return a.mesh == b.mesh && a.meshId == b.meshId && std::memcmp(&a.model, &b.model, sizeof(a.model)) == 0 &&
+               std::memcmp(&a.boundsMin, &b.boundsMin, sizeof(a.boundsMin)) == 0 &&
+               std::memcmp(&a.boundsMax, &b.boundsMax, sizeof(a.boundsMax)) == 0;
+    };
+    OcclusionSource& src = occlusionSource_;
+    const bool kept = src.drawn && src.width == w && src.height == h &&
+                      std::memcmp(&src.viewProj, &v.viewProj, sizeof(v.viewProj)) == 0 &&
+                      std::equal(occluderKeys_.begin(), occluderKeys_.end(), src.occluders.begin(),
+                                 src.occluders.end(), same);
+    if (!kept) {
+        occlusion_.Begin(v.viewProj, w, h);
+        for (const Near& n : order) {
+            const DrawItem& it = items[n.item];
+            if (occlusion_.Visible(it.boundsMin, it.boundsMax))
+                occlusion_.AddOccluder(*it.renderer->renderCache.mesh, it.model);
+        }
+        if (occlusion_.occluders()) occlusion_.Finish();
+        // Numbered across backends, so that a renderer's note from an earlier one never matches.
+        static uint64_t drawings = 0;
+        occlusionDrawing_ = ++drawings;
+        src.drawn = true;
+        src.width = w, src.height = h;
+        src.viewProj = v.viewProj;
+        src.occluders.swap(occluderKeys_);
     }
     if (!occlusion_.occluders()) return;
-    occlusion_.Finish();
     occlusionReady_ = true;
     auto& stats = system_.mutableStats();
     size_t k = 0;
+    auto visible = [&](const DrawItem& it) {
+        // A renderer that stands where it stood when tested against this very drawing gets the
+        // same answer: only the new and the moved are tested again while the buffer is kept.
+        // A buffer drawn this frame (the camera moving) will likely be drawn again next frame:
+        // its answers are not noted, which would cost a write to every renderer for nothing.
+        if (!kept) return occlusion_.Visible(it.boundsMin, it.boundsMax);
+        MeshRenderer::RenderCache& rc = it.renderer->renderCache;
+        // (Bounds with a NaN never compare equal, so they are always tested again.)
+        if (rc.occlusionDrawing == occlusionDrawing_ && rc.occlusionMin == it.boundsMin && rc.occlusionMax == it.boundsMax)
+            return rc.occlusionVisible;
+        rc.occlusionDrawing = occlusionDrawing_;
+        rc.occlusionMin = it.boundsMin, rc.occlusionMax = it.boundsMax;
+        rc.occlusionVisible = occlusion_.Visible(it.boundsMin, it.boundsMax);
+        return rc.occlusionVisible;
+    };
     for (size_t i = 0; i < items.size(); ++i) {
-        if (occluder[i] || occlusion_.Visible(items[i].boundsMin, items[i].boundsMax))
+        if (occluder[i] || visible(items[i]))
             items[k++] = items[i];
         else
             stats.culled++;
@@ -1388,8 +1439,27 @@ void GLRenderer::RenderFrame() {
     }
     // Each renderer is looked at once a frame, whatever the cameras.
     live_.clear();
-    for (MeshRenderer* r : system_.renderers)
+    const std::vector<MeshRenderer*>& all = system_.renderers;
+    const size_t n = all.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Bound by memory, not work: a renderer, its object and its transform lie apart on the
+        // heap. Each is asked for some renderers ahead: the object once the renderer is in, the
+        // transform once the object is.
+        if (i + 8 < n) {
+            __builtin_prefetch(all[i + 8]);
+            __builtin_prefetch(&all[i + 8]->renderCache);
+        }
+        if (i + 4 < n)
+            if (const SceneObject* o = all[i + 4]->Owner()) __builtin_prefetch(o);
+        if (i + 2 < n)
+            if (const SceneObject* o = all[i + 2]->Owner()) {
+                const char* t = reinterpret_cast<const char*>(&o->transform());
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 64);
+            }
+        MeshRenderer* r = all[i];
         if (r->isActiveAndEnabled() && Refresh(*r)) live_.push_back(r);
+    }
     std::vector<Camera*> cams;
     for (Camera* c : system_.cameras)
         if (c->isActiveAndEnabled()) cams.push_back(c);

@@ -211,6 +211,22 @@ private:
     bool softwareAniso_ = false;  // tiled textures filtered by the shader (software GL)
     OcclusionBuffer occlusion_;
     bool occlusionReady_ = false;  // occlusion_ holds this camera's occluders
+    // What occlusion_ was drawn from: the same view and the same occluders, nearest first, at
+    // the same places, draw the same buffer, so a camera standing still keeps it.
+    struct OccluderKey {
+        const MeshData* mesh;
+        uint64_t meshId;
+        glm::mat4 model;
+        glm::vec3 boundsMin, boundsMax;
+    };
+    struct OcclusionSource {
+        glm::mat4 viewProj{0};
+        int width = 0, height = 0;
+        std::vector<OccluderKey> occluders;
+        bool drawn = false;
+    } occlusionSource_;
+    std::vector<OccluderKey> occluderKeys_;  // this frame's, compared with occlusionSource_'s
+    uint64_t occlusionDrawing_ = 0;  // numbers occlusion_'s drawings (MeshRenderer::RenderCache)
     std::vector<Instance> instances_;
     std::vector<MeshRenderer*> stillCasters_, movingCasters_;
     std::vector<MeshRenderer*> live_;  // this frame's active renderers with a mesh (Refresh)

@@ -62,6 +62,12 @@ public:
         uint64_t stillDrawing = 0;
         Vec3 stillMin{0}, stillMax{0};
         bool stillOccluder = false;  // it hid other casters from the light in that drawing
+        // The camera's occlusion buffer it was last tested against (GLRenderer numbers its
+        // drawings; 0: none), at which bounds, and whether it was in sight: while both hold, the
+        // answer holds.
+        uint64_t occlusionDrawing = 0;
+        Vec3 occlusionMin{0}, occlusionMax{0};
+        bool occlusionVisible = true;
     };
     RenderCache renderCache;
 
