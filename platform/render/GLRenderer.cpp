@@ -880,10 +880,14 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
     glBindTexture(GL_TEXTURE_2D, moving_.tex);
     glActiveTexture(GL_TEXTURE0);
     // Fewest draws: one per texture and mesh, each object an instance (see-through ones keep
-    // their far-to-near order).
+    // their far-to-near order). Within a draw, by the renderer's own number: of two faces at
+    // the same depth the one drawn first shows, and which that is must not hang on what else is
+    // in view (a shelf culled behind a wall flipped a stripe on the far wall).
     if (!translucent)
         std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.texture != b.texture ? a.texture < b.texture : a.mesh->vao < b.mesh->vao;
+            if (a.texture != b.texture) return a.texture < b.texture;
+            if (a.mesh->vao != b.mesh->vao) return a.mesh->vao < b.mesh->vao;
+            return a.renderer->InstanceId() < b.renderer->InstanceId();
         });
     instances_.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) {

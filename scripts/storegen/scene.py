@@ -86,7 +86,8 @@ def building():
                     layer=BACK_WALLS, nav=False))
     ch.append(solid("Partition", ((x0 + x1) / 2, (2.15 + WALL_H) / 2, 16), (x1 - x0, WALL_H - 2.15, T),
                     WALL_COLOR, layer=BACK_WALLS))
-    ch.append(deco("StaffOnly", ((x0 + x1) / 2, 2.45, 16 - T / 2 - 0.01), (0.9, 0.22, 0.02), (0.2, 0.3, 0.6),
+    # Half a centimetre proud of the band it overlaps, so the sign is in front, not level with it.
+    ch.append(deco("StaffOnly", ((x0 + x1) / 2, 2.45, 16 - T / 2 - 0.015), (0.9, 0.22, 0.02), (0.2, 0.3, 0.6),
                    shadows=False))
     # Glass front: a low wall, mullions and a top beam; the panes themselves are
     # invisible colliders so the street shows through.
