@@ -78,13 +78,15 @@ int GLRenderer::Program::U(const char* name) {
 }
 
 namespace {
-uint64_t NextSerial() {
-    static uint64_t serial = 0;
-    return ++serial;
+// A number no earlier call gave, never 0 (which the caches keep for "none"): for the backends,
+// the still map's drawings and the occlusion buffer's, each compared only with its own kind.
+uint64_t NextNumber() {
+    static uint64_t last = 0;
+    return ++last;
 }
 }  // namespace
 
-GLRenderer::GLRenderer(RenderSystem& system) : system_(system), serial_(NextSerial()) {}
+GLRenderer::GLRenderer(RenderSystem& system) : system_(system), serial_(NextNumber()) {}
 
 GLRenderer::~GLRenderer() {
     for (auto& [_, m] : meshes_) {
@@ -629,11 +631,6 @@ void MergeRects(std::vector<glm::ivec4>& rects) {
                 }
     }
 }
-
-uint64_t NextStillDrawing() {
-    static uint64_t drawing = 0;
-    return ++drawing;
-}
 }  // namespace
 
 bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, float floorY) {
@@ -705,7 +702,7 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     if (redrawAll) {
         still_.viewProj = stillVP;
         DrawCasters(still_, stillCasters_, true);
-        still_.drawing = NextStillDrawing();
+        still_.drawing = NextNumber();
         for (MeshRenderer* r : stillCasters_) {
             MeshRenderer::RenderCache& rc = r->renderCache;
             rc.stillDrawing = still_.drawing;
@@ -720,27 +717,26 @@ bool GLRenderer::ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 
     }
     still_.casters = stillCasters_.size();
     // The moving map is drawn for this view alone: what casts no shadow into it stays out.
+    movingShadows_ = false;
+    movingReach_.clear();
     if (!movingCasters_.empty()) {
         ShadowReach reach(v.viewProj, lightDir, floorY, radius * 6.0f);
         std::erase_if(movingCasters_, [&](MeshRenderer* r) {
             return !reach.Reaches(r->renderCache.boundsMin, r->renderCache.boundsMax);
         });
-    }
-    movingShadows_ = !movingCasters_.empty();
-    movingReach_.clear();
-    if (movingShadows_) {
-        moving_.viewProj = FitLight(v.position, radius, lightDir, moving_.size);
-        DrawCasters(moving_, movingCasters_, false);
-        movingShadows_ = lastCasterCount_ > 0;
-    }
-    if (movingShadows_) {
-        // The filter reads up to 1.75 texels from the receiver's own: two and a half is ample.
-        const float margin = 2.5f * 2.0f * radius / float(moving_.size);
-        for (MeshRenderer* r : movingCasters_) {
-            Box b;
-            ShadowReach::Volume(r->renderCache.boundsMin, r->renderCache.boundsMax, lightDir, floorY, radius * 6.0f,
-                                margin, b.mn, b.mx);
-            movingReach_.push_back(b);
+        if (!movingCasters_.empty()) {
+            moving_.viewProj = FitLight(v.position, radius, lightDir, moving_.size);
+            DrawCasters(moving_, movingCasters_, false);
+            movingShadows_ = lastCasterCount_ > 0;
+        }
+        if (movingShadows_) {
+            // The filter reads up to 1.75 texels from the receiver's own: two and a half is ample.
+            const float margin = 2.5f * 2.0f * radius / float(moving_.size);
+            for (MeshRenderer* r : movingCasters_) {
+                Box b;
+                reach.Volume(r->renderCache.boundsMin, r->renderCache.boundsMax, margin, b.mn, b.mx);
+                movingReach_.push_back(b);
+            }
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, currentFbo_);
@@ -1390,8 +1386,7 @@ void GLRenderer::CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items) 
         }
         if (occlusion_.occluders()) occlusion_.Finish();
         // Numbered across backends, so that a renderer's note from an earlier one never matches.
-        static uint64_t drawings = 0;
-        occlusionDrawing_ = ++drawings;
+        occlusionDrawing_ = NextNumber();
         src.drawn = true;
         src.width = w, src.height = h;
         src.viewProj = v.viewProj;

@@ -19,13 +19,16 @@ public:
     ShadowReach(const glm::mat4& viewProj, glm::vec3 lightDir, float floorY, float maxSweep);
     bool Reaches(const glm::vec3& mn, const glm::vec3& mx) const;
 
-    // The box a caster's shadow can fall in: its bounds swept along the light down to `floorY`
-    // (no further than `maxSweep`), grown by `margin` all round. Wholly outside it, nothing of
-    // this caster darkens a receiver.
-    static void Volume(const glm::vec3& mn, const glm::vec3& mx, glm::vec3 lightDir, float floorY, float maxSweep,
-                       float margin, glm::vec3& outMin, glm::vec3& outMax);
+    // The box a caster's shadow can fall in: its bounds swept along the light down to the
+    // floor (as far as Reaches sweeps), grown by `margin` all round. Wholly outside it, nothing
+    // of this caster darkens a receiver.
+    void Volume(const glm::vec3& mn, const glm::vec3& mx, float margin, glm::vec3& outMin, glm::vec3& outMax) const;
 
 private:
+    // How far along the light a shadow cast from height `top` travels before it is below
+    // the lowest receiver.
+    float Sweep(float top) const;
+
     Frustum frustum_;
     glm::vec3 lightDir_;
     float floorY_, maxSweep_;
