@@ -57,6 +57,7 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
             return;
         }
         rs->gl()->clearOnly = clearOnly;
+        rs->SetPresenter([&w] { w.gl.Swap(); });
         if (inside)
             if (auto* body = engine->activeScene().FindComponent<FirstPersonController>())
                 body->transform().SetPosition(Vec3(3.0f, 0, 1.0f));
@@ -75,13 +76,16 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         // Per frame, averaged: a frame that draws the still shadow map again counts its share.
         double draws = 0, objects = 0, culled = 0, triangles = 0, shadowTriangles = 0;
         for (auto _ : state) {
+            // As the game's loop: the frame drawn is swapped during the next step, so the time
+            // per iteration is the rate at which frames reach the window (the GPU's, here the
+            // CPU rasteriser's, work included).
             engine->Step(1.0f / 60);
-            w.gl.Swap();
-            glFinish();  // count the GPU's (here: the CPU rasteriser's) work too
             const RenderStats& st = rs->stats();
             draws += st.drawCalls, objects += st.objects, culled += st.culled;
             triangles += double(st.triangles), shadowTriangles += double(st.shadowTriangles);
         }
+        rs->Present();
+        glFinish();  // the last frame's rasterising counts in the CPU figures too
         double n = double(state.iterations());
         state.counters["all_threads_cpu_ms"] = (benchwindow::CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / n;
         state.counters["main_thread_cpu_ms"] = (benchwindow::CpuMs(CLOCK_THREAD_CPUTIME_ID) - main0) / n;

@@ -1302,6 +1302,9 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     const EnvironmentState& env = system_.environment;
     bool sky = cam.clearFlags != "SolidColor" && env.skyboxEnabled;
     glm::vec4 bg = sky ? glm::vec4(env.skybox.horizonColor) : cam.backgroundColor;
+    // The last frame leaves the window's buffer only now: all this frame's CPU work up to
+    // here ran while the GPU was still finishing it.
+    if (fbo == 0) system_.Present();
     glClearColor(bg.r, bg.g, bg.b, cam.targetTexture ? bg.a : 1.0f);
     glDepthMask(GL_TRUE);
     glClearStencil(0);
@@ -1430,10 +1433,12 @@ void GLRenderer::RenderFrame() {
     }
     lastSize_ = size;
     if (clearOnly) {
+        if (screenFbo == 0) system_.Present();
         glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
         glViewport(0, 0, size.x, size.y);
         glClearColor(0.1f, 0.1f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        FrameDone(screenFbo);
         return;
     }
     // Each renderer is looked at once a frame, whatever the cameras.
@@ -1475,6 +1480,7 @@ void GLRenderer::RenderFrame() {
             screenDrawn = true;
         }
     }
+    if (screenFbo == 0) system_.Present();  // no camera drew to the screen
     glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     glViewport(0, 0, size.x, size.y);
     if (!screenDrawn) {
@@ -1483,6 +1489,14 @@ void GLRenderer::RenderFrame() {
     }
     if (system_.uiDrawList) DrawUI(*system_.uiDrawList, size.x, size.y);
     if (frame_ % 300 == 0) Purge();
+    FrameDone(screenFbo);
+}
+
+void GLRenderer::FrameDone(uint32_t screenFbo) {
+    if (screenFbo != 0 || !system_.HasPresenter()) return;
+    // Start the GPU on it now; it is handed over during the next frame.
+    glFlush();
+    system_.FrameDrawn();
 }
 
 void GLRenderer::Purge() {

@@ -137,6 +137,8 @@ private:
     void ReleaseTargetDepth(Target& t);
     void EnsureScreenTarget(int w, int h);
     void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
+    // A frame drawn into the window: flushed and left for the presenter (RenderSystem::SetPresenter).
+    void FrameDone(uint32_t screenFbo);
     // Fits and (when needed) redraws the shadow maps; false when no map has anything to show.
     // `floorY`: the lowest point of what this view draws (no shadow lands below it).
     bool ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, float floorY);

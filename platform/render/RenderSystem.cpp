@@ -41,6 +41,18 @@ bool RenderSystem::AttachGL() {
 
 void RenderSystem::DetachGL() {
     gl_.reset();
+    framePending_ = false;  // nothing left to hand over
+}
+
+void RenderSystem::SetPresenter(std::function<void()> present) {
+    presenter_ = std::move(present);
+    framePending_ = false;
+}
+
+void RenderSystem::Present() {
+    if (!framePending_) return;
+    framePending_ = false;
+    presenter_();
 }
 
 std::shared_ptr<Texture> RenderSystem::RenderIcon(const SceneObject& object, int size) {

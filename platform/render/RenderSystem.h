@@ -4,6 +4,7 @@
 // attaches the OpenGL backend to it. Without a backend it keeps all state and the
 // per-frame logic (particles, UI layout) but draws nothing.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,18 @@ public:
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     bool SaveScreenshot(const std::string& path);
 
+    // How a drawn frame reaches the screen (the window's buffer swap). With one set, the
+    // renderer hands a frame over late: during the next frame, once that frame's CPU work is
+    // done and right before it draws to the screen. The GPU (on a software renderer, its
+    // threads) finishes the last frame while the game updates and culls, instead of the game
+    // waiting for it first; the picture reaches the screen no later than before.
+    void SetPresenter(std::function<void()> present);
+    // Hands the drawn frame over now if one is waiting (the first frame, the last one).
+    void Present();
+    // The backend says a frame drawn into the window waits to be handed over.
+    void FrameDrawn() { framePending_ = presenter_ != nullptr; }
+    bool HasPresenter() const { return presenter_ != nullptr; }
+
     void OnRender() override;
     void OnSceneLoaded(Scene& scene) override;
     void OnObjectDestroying(SceneObject& o) override;
@@ -98,6 +111,8 @@ private:
     glm::ivec2 screen_{1920, 1080};
     std::unique_ptr<GLRenderer> gl_;
     RenderStats stats_;
+    std::function<void()> presenter_;
+    bool framePending_ = false;
 };
 
 // Screen size in pixels, as game code expects it.

@@ -161,6 +161,8 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         return 1;
     }
     LogStartupStep("scene loaded");
+    // Each frame is swapped during the next one (see RenderSystem::SetPresenter).
+    rs->SetPresenter([&gl] { gl.Swap(); });
     int frames = options.frames;
     if (capture && frames <= 0) frames = 60;
     int rc = 0;
@@ -206,15 +208,16 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         engine.Step(dt);
         ++frame;
         if (frame == 1 && options.scenario.empty()) {
-            glFinish();  // the first picture drawn, not only queued
+            rs->Present();  // the first picture on the screen at once, not a frame later
+            glFinish();
             LogStartupStep("first frame drawn");
         }
         if (frames > 0 && frame >= frames) {
             if (capture && !rs->SaveScreenshot(options.screenshot)) rc = 1;
             break;
         }
-        gl.Swap();
     }
+    rs->SetPresenter(nullptr);
     rs->DetachGL();
     g_window = nullptr;
     gl.Destroy();

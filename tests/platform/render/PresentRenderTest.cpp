@@ -1,0 +1,98 @@
+// A drawn frame is handed to the window during the next frame, so the game's update and
+// culling run while the GPU (Mesa's software renderer here) still finishes it. What the
+// window gets must be that whole frame: not yet cleared for the next one, and never twice.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "support/GLSuite.h"
+#include "support/TempDir.h"
+
+using namespace platform;
+
+// (The leak check of this program is turned off in ShowroomRenderTest.cpp, for Mesa's sake.)
+
+namespace {
+constexpr int kW = 160, kH = 120;
+}  // namespace
+
+class PresentRenderTest : public ::testing::Test {
+protected:
+    static inline testsupport::GLSuite glSuite;
+
+    static void SetUpTestSuite() { glSuite.Open("present test", kW, kH); }
+    static void TearDownTestSuite() { glSuite.Close(); }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<Engine> engine;
+    RenderSystem* rs = nullptr;
+    MeshRenderer* box = nullptr;
+
+    void SetUp() override {
+        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
+        engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir.str(), ""});
+        rs = RenderSystem::Of(*engine);
+        rs->SetScreenSize({kW, kH});
+        ASSERT_TRUE(rs->AttachGL());  // into the window itself, as the game draws
+        rs->environment.skyboxEnabled = false;
+        rs->environment.fog = false;
+        SceneObject* cam = engine->CreateObject("Camera");
+        auto* c = cam->AddComponent<Camera>();
+        c->clearFlags = "SolidColor";
+        cam->transform().SetPosition(Vec3(0, 1, -4));
+        cam->transform().LookAt(Vec3(0, 1, 0));
+        SceneObject* o = engine->CreateObject("Box");
+        o->transform().SetPosition(Vec3(0, 1, 0));
+        box = o->AddComponent<MeshRenderer>();
+        box->mesh = "Box";
+        box->material.color = Vec4(1, 0, 0, 1);
+    }
+    void TearDown() override {
+        if (rs) {
+            rs->SetPresenter(nullptr);
+            rs->DetachGL();
+        }
+        engine.reset();
+    }
+    std::vector<uint8_t> Window() {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(rs->ReadFrame(px, w, h));
+        return px;
+    }
+};
+
+TEST_F(PresentRenderTest, AFrameIsHandedOverWholeDuringTheNextOneAndOnlyOnce) {
+    // The presenter reads what the window would be shown at that moment.
+    std::vector<std::vector<uint8_t>> shown;
+    rs->SetPresenter([&] { shown.push_back(Window()); });
+    engine->Step(1.0f / 60);
+    EXPECT_TRUE(shown.empty()) << "nothing was drawn before the first frame";
+    const std::vector<uint8_t> red = Window();
+
+    box->material.color = Vec4(0, 0, 1, 1);
+    engine->Step(1.0f / 60);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0] == red) << "the window gets the last frame as drawn, before this one clears it";
+    const std::vector<uint8_t> blue = Window();
+    ASSERT_FALSE(blue == red);
+
+    rs->Present();  // the last frame at once (as the first frame of a game is)
+    rs->Present();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1] == blue);
+    engine->Step(1.0f / 60);
+    EXPECT_EQ(shown.size(), 2u) << "a frame already handed over is not handed over again";
+
+    // Without a presenter the caller swaps itself, after the frame.
+    rs->SetPresenter(nullptr);
+    engine->Step(1.0f / 60);
+    rs->Present();
+    EXPECT_EQ(shown.size(), 2u);
+}
