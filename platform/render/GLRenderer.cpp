@@ -188,6 +188,12 @@ bool GLRenderer::Init(std::string& error) {
     // the same for a fraction of it.
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
         if (rendererName.find(soft) != std::string::npos) softwareAniso_ = true;
+    // Mesa's software rasterisers bin a whole frame on this thread before their threads
+    // shade any of it; one flush early in the lit pass starts them on its first part while
+    // the rest is submitted (store benchmark, 24 units + 50 boxes: 16.1 -> 12.8 ms a frame at
+    // 15 %; at 25-40 % or with four flushes, less). A GPU gains nothing from it, and a tiling
+    // one would store and reload its tiles: there it is off.
+    litFlushShare = softwareAniso_ ? 0.15f : 0.0f;
 
     // Stream buffers: particles and lines, and the UI.
     glGenVertexArrays(1, &streamVao_);
@@ -909,6 +915,13 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
     if (movingShadows_)
         for (size_t k = 0; k < items.size(); ++k)
             movingHere_[k] = instances_[k].texShadow.z > 0 && (!movingShadowReach || MovingReach(items[k]));
+    // The one flush, once this share of the pass's triangles is submitted (litFlushShare).
+    int64_t flushAt = -1, submitted = 0;
+    if (!translucent && litFlushShare > 0) {
+        int64_t total = 0;
+        for (const DrawItem& it : items) total += it.mesh->indexCount / 3;
+        flushAt = int64_t(double(total) * double(litFlushShare));
+    }
     for (size_t i = 0; i < items.size();) {
         // One draw: consecutive instances of one mesh and texture that agree on the moving
         // map (split where they do not, so the instances keep their order).
@@ -947,7 +960,13 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
         glDrawElementsInstanced(GL_TRIANGLES, items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(j - i));
         stats.drawCalls++;
-        stats.triangles += int64_t(items[i].mesh->indexCount / 3) * int64_t(j - i);
+        const int64_t triangles = int64_t(items[i].mesh->indexCount / 3) * int64_t(j - i);
+        stats.triangles += triangles;
+        submitted += triangles;
+        if (flushAt >= 0 && submitted >= flushAt) {
+            glFlush();
+            flushAt = -1;
+        }
         i = j;
     }
     glBindVertexArray(0);

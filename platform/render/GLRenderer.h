@@ -51,6 +51,10 @@ public:
     int movingShadowMapSize = 1024;
     // Lay the depth of walls, floors and shelf frames before the lit pass (DepthPrepass).
     bool depthPrepass = true;
+    // Flush once when this share of the lit pass's triangles has been submitted, so that a
+    // software rasteriser starts shading while the rest is submitted (0: never). Set by Init:
+    // 0.15 on Mesa's software renderers, 0 on a GPU.
+    float litFlushShare = 0;
     // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
     // benchmarks. Reading the count back waits for the frame, so it is off in the game.
     bool countFragments = false;
