@@ -194,6 +194,10 @@ bool GLRenderer::Init(std::string& error) {
     // 15 %; at 25-40 % or with four flushes, less). A GPU gains nothing from it, and a tiling
     // one would store and reload its tiles: there it is off.
     litFlushShare = softwareAniso_ ? 0.15f : 0.0f;
+    // Their swap also waits for the raster threads, so the frame is handed over late (see
+    // RenderSystem::SetPresenter). A GPU driver queues frames itself; there the swap comes
+    // at once, and the next frame reads its input after the wait for the screen, not before.
+    latePresent = softwareAniso_;
 
     // Stream buffers: particles and lines, and the UI.
     glGenVertexArrays(1, &streamVao_);
@@ -1513,9 +1517,12 @@ void GLRenderer::RenderFrame() {
 
 void GLRenderer::FrameDone(uint32_t screenFbo) {
     if (screenFbo != 0 || !system_.HasPresenter()) return;
-    // Start the GPU on it now; it is handed over during the next frame.
-    glFlush();
     system_.FrameDrawn();
+    if (!latePresent) {
+        system_.Present();
+        return;
+    }
+    glFlush();  // the raster threads start on it now; it is handed over during the next frame
 }
 
 void GLRenderer::Purge() {

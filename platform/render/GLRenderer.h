@@ -55,6 +55,10 @@ public:
     // software rasteriser starts shading while the rest is submitted (0: never). Set by Init:
     // 0.15 on Mesa's software renderers, 0 on a GPU.
     float litFlushShare = 0;
+    // Hand a frame drawn into the window to the presenter during the next frame, once that
+    // frame's CPU work is done (RenderSystem::SetPresenter), rather than as soon as it is
+    // drawn. Set by Init: on for Mesa's software renderers, off on a GPU.
+    bool latePresent = false;
     // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
     // benchmarks. Reading the count back waits for the frame, so it is off in the game.
     bool countFragments = false;

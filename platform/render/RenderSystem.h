@@ -67,11 +67,11 @@ public:
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     bool SaveScreenshot(const std::string& path);
 
-    // How a drawn frame reaches the screen (the window's buffer swap). With one set, the
-    // renderer hands a frame over late: during the next frame, once that frame's CPU work is
-    // done and right before it draws to the screen. The GPU (on a software renderer, its
-    // threads) finishes the last frame while the game updates and culls, instead of the game
-    // waiting for it first; the picture reaches the screen no later than before.
+    // How a drawn frame reaches the screen (the window's buffer swap), called by the backend.
+    // On a software renderer (GLRenderer::latePresent) a frame is handed over late: during
+    // the next frame, once that frame's CPU work is done and right before it draws to the
+    // screen. The raster threads finish the last frame while the game updates and culls,
+    // instead of the game waiting for them first; the picture reaches the screen no later.
     void SetPresenter(std::function<void()> present);
     // Hands the drawn frame over now if one is waiting (the first frame, the last one).
     void Present();

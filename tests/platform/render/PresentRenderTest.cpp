@@ -72,6 +72,7 @@ TEST_F(PresentRenderTest, AFrameIsHandedOverWholeDuringTheNextOneAndOnlyOnce) {
     // The presenter reads what the window would be shown at that moment.
     std::vector<std::vector<uint8_t>> shown;
     rs->SetPresenter([&] { shown.push_back(Window()); });
+    rs->gl()->latePresent = true;  // as on Mesa's software renderers
     engine->Step(1.0f / 60);
     EXPECT_TRUE(shown.empty()) << "nothing was drawn before the first frame";
     const std::vector<uint8_t> red = Window();
@@ -93,6 +94,21 @@ TEST_F(PresentRenderTest, AFrameIsHandedOverWholeDuringTheNextOneAndOnlyOnce) {
     // Without a presenter the caller swaps itself, after the frame.
     rs->SetPresenter(nullptr);
     engine->Step(1.0f / 60);
+    rs->Present();
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(PresentRenderTest, OnAGpuAFrameIsHandedOverAsSoonAsItIsDrawn) {
+    std::vector<std::vector<uint8_t>> shown;
+    rs->SetPresenter([&] { shown.push_back(Window()); });
+    rs->gl()->latePresent = false;
+    for (int i = 0; i < 2; ++i) {
+        box->material.color = i == 0 ? Vec4(1, 0, 0, 1) : Vec4(0, 0, 1, 1);
+        engine->Step(1.0f / 60);
+        ASSERT_EQ(shown.size(), size_t(i + 1));
+        EXPECT_TRUE(shown.back() == Window());
+    }
+    EXPECT_FALSE(shown[0] == shown[1]);
     rs->Present();
     EXPECT_EQ(shown.size(), 2u);
 }
