@@ -76,9 +76,9 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         // Per frame, averaged: a frame that draws the still shadow map again counts its share.
         double draws = 0, objects = 0, culled = 0, triangles = 0, shadowTriangles = 0;
         for (auto _ : state) {
-            // As the game's loop: the frame drawn is swapped during the next step, so the time
-            // per iteration is the rate at which frames reach the window (the GPU's, here the
-            // CPU rasteriser's, work included).
+            // As the game's loop: the renderer swaps (on software GL, during the next step),
+            // so the time per iteration is the rate at which frames reach the window, the
+            // GPU's (here the CPU rasteriser's) work included.
             engine->Step(1.0f / 60);
             const RenderStats& st = rs->stats();
             draws += st.drawCalls, objects += st.objects, culled += st.culled;

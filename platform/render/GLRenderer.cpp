@@ -187,17 +187,17 @@ bool GLRenderer::Init(std::string& error) {
     // filtering (llvmpipe: about a third of a store frame); the shader's own probes look
     // the same for a fraction of it.
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
-        if (rendererName.find(soft) != std::string::npos) softwareAniso_ = true;
+        if (rendererName.find(soft) != std::string::npos) softwareGL_ = true;
     // Mesa's software rasterisers bin a whole frame on this thread before their threads
     // shade any of it; one flush early in the lit pass starts them on its first part while
     // the rest is submitted (store benchmark, 24 units + 50 boxes: 16.1 -> 12.8 ms a frame at
     // 15 %; at 25-40 % or with four flushes, less). A GPU gains nothing from it, and a tiling
     // one would store and reload its tiles: there it is off.
-    litFlushShare = softwareAniso_ ? 0.15f : 0.0f;
+    litFlushShare = softwareGL_ ? 0.15f : 0.0f;
     // Their swap also waits for the raster threads, so the frame is handed over late (see
     // RenderSystem::SetPresenter). A GPU driver queues frames itself; there the swap comes
     // at once, and the next frame reads its input after the wait for the screen, not before.
-    latePresent = softwareAniso_;
+    latePresent = softwareGL_;
 
     // Stream buffers: particles and lines, and the UI.
     glGenVertexArrays(1, &streamVao_);
@@ -355,7 +355,7 @@ uint32_t GLRenderer::TextureId(const Texture* t) {
     // Tiled surfaces (floors, walls) are seen at grazing angles: filter them anisotropically
     // so the tiles stay crisp into the distance instead of smearing.
     // (Software rasterisers filter these in the shader instead: see uTiledProbes.)
-    const float anisotropy = t->repeat && maxAnisotropy_ > 1 && !softwareAniso_
+    const float anisotropy = t->repeat && maxAnisotropy_ > 1 && !softwareGL_
                                  ? std::min(maxAnisotropy_, float(kTiledProbes))
                                  : 0.0f;
     if (!UploadTexture(g, *t, anisotropy)) return whiteTex_;
@@ -936,7 +936,7 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
         // The variant: what this draw's texture needs, and shadows only where one of its
         // instances receives them.
         int albedo = items[i].texture == whiteTex_ ? 0 : 1;
-        if (albedo == 1 && softwareAniso_) {
+        if (albedo == 1 && softwareGL_) {
             const Texture* t = items[i].renderer->texture();
             if (t && t->repeat) albedo = 2;
         }

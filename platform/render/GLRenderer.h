@@ -218,7 +218,9 @@ private:
     uint32_t fragmentQuery_ = 0;
     bool fragmentCounting_ = false;  // fragmentQuery_ is running
     float maxAnisotropy_ = 0;  // 0 where the GL has no anisotropic filtering
-    bool softwareAniso_ = false;  // tiled textures filtered by the shader (software GL)
+    // Mesa's software rasterisers (or SwiftShader): tiled textures filtered by the shader, the
+    // lit pass flushed once (litFlushShare), frames handed over late (latePresent).
+    bool softwareGL_ = false;
     OcclusionBuffer occlusion_;
     bool occlusionReady_ = false;  // occlusion_ holds this camera's occluders
     // What occlusion_ was drawn from: the same view and the same occluders, nearest first, at

@@ -71,7 +71,8 @@ public:
     // On a software renderer (GLRenderer::latePresent) a frame is handed over late: during
     // the next frame, once that frame's CPU work is done and right before it draws to the
     // screen. The raster threads finish the last frame while the game updates and culls,
-    // instead of the game waiting for them first; the picture reaches the screen no later.
+    // instead of the game waiting for them first; the frame is shown when they are done, as
+    // before, unless that CPU work takes longer.
     void SetPresenter(std::function<void()> present);
     // Hands the drawn frame over now if one is waiting (the first frame, the last one).
     void Present();

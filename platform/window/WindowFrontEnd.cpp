@@ -161,7 +161,8 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         return 1;
     }
     LogStartupStep("scene loaded");
-    // Each frame is swapped during the next one (see RenderSystem::SetPresenter).
+    // The renderer swaps: as soon as a frame is drawn, or on software GL during the next
+    // frame (see RenderSystem::SetPresenter).
     rs->SetPresenter([&gl] { gl.Swap(); });
     int frames = options.frames;
     if (capture && frames <= 0) frames = 60;
