@@ -30,8 +30,8 @@ static void BM_AudioFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioFrame)->Arg(4)->Arg(32)->Arg(128);
 
-static void BM_DecodeMusicWav(benchmark::State& state) {
-    std::string path = std::string(MINIMART_GENERATED_AUDIO_DIR) + "/music/DanceDisco.wav";
+static void BM_DecodeMusicOgg(benchmark::State& state) {
+    std::string path = std::string(MINIMART_GENERATED_AUDIO_DIR) + "/music/DanceDisco.ogg";
     for (auto _ : state) {
         std::string error;
         auto d = LoadAudioFile(path, error);
@@ -39,7 +39,7 @@ static void BM_DecodeMusicWav(benchmark::State& state) {
         benchmark::DoNotOptimize(d);
     }
 }
-BENCHMARK(BM_DecodeMusicWav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeMusicOgg)->Unit(benchmark::kMillisecond);
 
 static void BM_DecodeVoiceOgg(benchmark::State& state) {
     std::string path = std::string(MINIMART_CONTENT_DIR) + "/audio/voices/Thanks3.ogg";
