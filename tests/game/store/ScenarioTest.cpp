@@ -78,6 +78,8 @@ TEST_F(StoreFixture, FailingStepsAreNamed) {
         {R"([{"wait": 0.1}, {"approach": "Store/Nowhere"}])", 2, "no object at Store/Nowhere"},
         {R"([{"tap": "PriceButton"}])", 1, "is hidden"},
         {R"([{"expect": {"money": 12}}])", 1, "/money is"},
+        {R"([{"expect": {"money": {"atLeast": 250, "atMost": 299}}}])", 1, "/money is 300"},
+        {R"([{"expect": {"money": {"atLeast": 250}}}, {"expect": {"money": {"atMost": 299.5}}}])", 2, "/money is"},
         {R"([{"dance": 1}])", 1, "unknown step"},
         {R"([{"dump": "../escape"}])", 1, "dump name"},
         {R"([{"key": "NoSuchKey"}])", 1, "no key named"},
