@@ -157,10 +157,18 @@ public:
     void PauseVoice(uint32_t id, bool paused) override {
         auto it = voices_.find(id);
         if (it == voices_.end()) return;
-        std::unique_lock<std::mutex> hold;
         if (Stream* st = it->second.stream.get()) {
-            hold = std::unique_lock<std::mutex>(st->lock);
+            std::lock_guard<std::mutex> hold(st->lock);
             st->paused = paused;
+            ALint state = AL_STOPPED;
+            alGetSourcei(st->source, AL_SOURCE_STATE, &state);
+            if (paused)
+                alSourcePause(st->source);
+            else if (state == AL_PAUSED)
+                alSourcePlay(st->source);
+            else
+                Refill(*st);  // it had run dry: playing it as it is would repeat what it played
+            return;
         }
         if (paused)
             alSourcePause(it->second.source);
@@ -250,6 +258,7 @@ private:
     }
 
     uint32_t StartStream(const std::shared_ptr<const AudioClipData>& clip, const VoiceParams& p, float offset) {
+        if (!p.loop && offset >= clip->length()) return 0;  // nothing left to play
         std::string error;
         auto reader = AudioStreamReader::Open(*clip, error);
         if (reader && offset > 0 && !reader->Seek(size_t(double(offset) * reader->frequency())))
