@@ -70,7 +70,8 @@ static void BM_StreamMusicPieces(benchmark::State& state) {
         frames += reader->Read(piece.data(), 8192, true);
         benchmark::DoNotOptimize(piece.data());
     }
-    state.counters["realtime_x"] = benchmark::Counter(double(frames) / reader->frequency(), benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] =
+        benchmark::Counter(double(frames) / reader->frequency(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StreamMusicPieces)->Unit(benchmark::kMicrosecond);
 

@@ -232,8 +232,8 @@ void AudioSource::Report(std::vector<PlayingSound>& out) const {
     if (main_.id && system_->backend().VoiceAlive(main_.id))
         out.push_back({path, main_.clip.name(), level, time(), false, loop, streamed(main_.clip)});
     for (auto& s : shots_)
-        out.push_back({path, s.clip.name(), level * s.scale, system_->backend().VoiceOffset(s.id), true, false,
-                       streamed(s.clip)});
+        out.push_back({path, s.clip.name(), level * s.scale, system_->backend().VoiceOffset(s.id), true,
+                       false, streamed(s.clip)});
 }
 
 void AudioListener::OnEnable() {

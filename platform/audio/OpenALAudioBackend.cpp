@@ -48,7 +48,7 @@ struct Stream {
     std::vector<int16_t> scratch;
     bool loop = false;
     bool paused = false;
-    bool drained = false;  // the reader has given its last frame (a clip that does not loop)
+    bool drained = false;   // the reader has given its last frame (a clip that does not loop)
     bool reported = false;  // damage logged
     bool gone = false;      // stopped: the refill thread leaves it alone
 };
@@ -257,7 +257,8 @@ private:
         return source;
     }
 
-    uint32_t StartStream(const std::shared_ptr<const AudioClipData>& clip, const VoiceParams& p, float offset) {
+    uint32_t StartStream(const std::shared_ptr<const AudioClipData>& clip, const VoiceParams& p,
+                         float offset) {
         if (!p.loop && offset >= clip->length()) return 0;  // nothing left to play
         std::string error;
         auto reader = AudioStreamReader::Open(*clip, error);
