@@ -151,11 +151,14 @@ TEST_F(AudioStreamDevice, MusicPlaysOnFromTheRingWithoutHoldingTheTrack) {
     music->loop = true;
     music->Play();
     ASSERT_TRUE(music->isPlaying());
-    // Twice the ring's 0.74 s: it has been refilled from the file on the way.
-    PlayFor(*engine, 1.6);
+    // Twice the ring's 0.74 s without a frame, as in a scene load: the stream's own thread
+    // has refilled it from the file on the way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
     EXPECT_TRUE(music->isPlaying());
     EXPECT_GT(music->time(), 1.2f);
     EXPECT_LT(music->time(), 3.0f);
+    PlayFor(*engine, 0.5);
+    EXPECT_GT(music->time(), 1.7f);
     auto& data = music->clip.Data();
     EXPECT_TRUE(data->streamed);
     EXPECT_TRUE(data->unread && data->samples.empty());  // never decoded whole
