@@ -17,8 +17,8 @@ class FieldVisitor;
 
 // Audio: 16-bit interleaved samples. A clip looked up by name is only measured at first
 // (its file's header: channels, rate, length); its samples are read when a sound device
-// first plays it, and a device that keeps its own copy lets them go again. So a run that
-// never plays the store's tens of megabytes of music never holds them.
+// first plays it, and a device that keeps its own copy lets them go again. Music and
+// weather beds are streamed instead (`streamed`): no run holds a whole decoded track.
 struct AudioClipData {
     std::string name;
     std::string file;  // where it came from; empty for clips made in memory
