@@ -193,6 +193,14 @@ def section_object(s, path):
     ], children=[obj("Slots", children=slot_children), highlight, label])
 
 
+def floor_shade(w, d):
+    """The soft shade a unit leaves on the floor round its foot: the lamps' light that its
+    bulk keeps off. Goes with the unit (hidden while it is carried)."""
+    return obj("Shade", pos=(0, 0.004, 0), rot=(90, 0, 0), scale=(w + 0.35, d + 0.35, 1), comps=[
+        mesh("Quad", (0.06, 0.05, 0.04, 0.5), texture="SoftRect", smoothness=0, castShadows=False,
+             receiveShadows=False)])
+
+
 def unit_template(spec):
     name, rack, kind, w, d, h, frame, sections, wall_offset = spec
     secs = []
@@ -204,7 +212,7 @@ def unit_template(spec):
     model = obj("Model", comps=[
         mesh(f"Rack{name}", (1, 1, 1), receiveShadows=False),
         box_collider((w, h, d), center=(0, h / 2, 0)),
-    ], children=secs + signs.header_text(name, w, d, h))
+    ], children=secs + signs.header_text(name, w, d, h) + [floor_shade(w, d)])
     # While carried: the unit itself, see-through and tinted (green where it can stand,
     # red where not; the carrying code sets the tint), on a footprint plate.
     ghost = obj("PlaceHolder", active=False, children=[
