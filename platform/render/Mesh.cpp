@@ -346,6 +346,24 @@ glm::vec4 ReadUVRect(const nlohmann::json& a) {
     return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()};
 }
 
+// A part's "shade": eight light factors at the corners of its box (corner i at +x when i & 1,
+// +y when i & 2, +z when i & 4; the generator bakes them from what stands round each corner),
+// blended across the part into its vertex colours: soft occlusion in corners and where a part
+// meets the floor, for nothing at run time.
+void ShadeCorners(MeshData& piece, const nlohmann::json& a) {
+    if (!a.is_array() || a.size() != 8) throw std::runtime_error("\"shade\" needs 8 numbers");
+    float c[8];
+    for (int i = 0; i < 8; ++i) c[i] = std::clamp(a[size_t(i)].get<float>(), 0.0f, 1.0f);
+    glm::vec3 lo = piece.boundsMin, size = glm::max(piece.boundsMax - piece.boundsMin, glm::vec3(1e-6f));
+    for (Vertex& v : piece.vertices) {
+        glm::vec3 t = glm::clamp((v.position - lo) / size, 0.0f, 1.0f);
+        float x0 = glm::mix(c[0], c[1], t.x), x1 = glm::mix(c[2], c[3], t.x);
+        float x2 = glm::mix(c[4], c[5], t.x), x3 = glm::mix(c[6], c[7], t.x);
+        float f = glm::mix(glm::mix(x0, x1, t.y), glm::mix(x2, x3, t.y), t.z);
+        v.color = glm::vec4(glm::vec3(v.color) * f, v.color.a);
+    }
+}
+
 // A part's detail field, clamped to what the shape can be built with.
 int Detail(const nlohmann::json& part, const char* key, int def, int lo, int hi, const std::string& model,
            size_t index) {
@@ -458,6 +476,7 @@ std::shared_ptr<MeshData> MeshLibrary::BuildModel(const std::string& name, const
                 color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
                          c.size() > 3 ? c[3].get<float>() : 1.0f};
             }
+            if (part.contains("shade")) ShadeCorners(piece, part["shade"]);
             if (part.contains("uv")) {
                 glm::vec4 r = ReadUVRect(part["uv"]);
                 for (Vertex& v : piece.vertices) v.uv = glm::vec2(r.x, r.y) + v.uv * glm::vec2(r.z - r.x, r.w - r.y);

@@ -20,6 +20,8 @@
 // "uv": [u0, v0, u1, v1], the rectangle its own 0..1 coordinates map to (u1 < u0 mirrors it);
 // the model's "plainUV": [u, v] is where every other part reads, a white texel, so its vertex
 // colour shows as it is.
+// "shade": eight factors (0..1) at the corners of a part's box, corner i at +x when i & 1, +y
+// when i & 2, +z when i & 4, darken its vertex colours in between: baked soft occlusion.
 
 #include <cstdint>
 #include <memory>

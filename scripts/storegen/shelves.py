@@ -4,7 +4,7 @@ A unit's origin is on the floor at the middle of its footprint; its front (where
 customers stand) faces +z and its back goes against a wall, `wallOffset` in front
 of it. Sections lie under "Model" (the unit's real model, hidden while carried)."""
 
-from . import signs
+from . import signs, occlusion
 from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, r
 
 TARGET_LAYER = 6  # every interactable collider lives here (PlayerInteract.targetLayer)
@@ -241,7 +241,7 @@ def unit_template(spec):
         placeHolderObj="PlaceHolder", orignalObject="Model", placeholderrendrer="PlaceHolder/Ghost",
         ShelfSpawnGlowParticle="Glow", collectable="GuideTarget")],
         children=[model, ghost, glow, guide] + stand)
-    return root, {"parts": frame}
+    return root, {"parts": occlusion.bake(frame)}
 
 
 def section_capacity(spec):

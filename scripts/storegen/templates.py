@@ -4,7 +4,7 @@ the waiting item of the order queue and the shop level table."""
 from .common import obj, comp, mesh, box_collider, cube, rbox, tref, r
 from .products import PRODUCTS
 from .shelves import TARGET_LAYER
-from . import labels
+from . import labels, occlusion
 
 BOX_W, BOX_H, BOX_D = 0.56, 0.36, 0.4
 CARDBOARD = (0.78, 0.58, 0.36)
@@ -45,7 +45,7 @@ def box_models():
     ]
     lid = [cube(0, 0.006, BOX_D / 2, BOX_W, t, BOX_D, (0.74, 0.55, 0.33)),
            cube(0, 0.013, BOX_D / 2, 0.08, 0.004, BOX_D, (0.9, 0.78, 0.5))]
-    return {"parts": body}, {"parts": lid}
+    return {"parts": occlusion.bake(body)}, {"parts": lid}
 
 
 def box_template():

@@ -112,6 +112,26 @@ TEST(MeshTest, PrintedPartsPlaceTheirCoordinatesInTheirRectangleAndPlainPartsRea
     }
 }
 
+// A part's baked corner shade darkens its vertex colours by where each vertex lies in its box.
+TEST(MeshTest, ShadedPartsBlendTheirCornerFactorsIntoTheirVertexColours) {
+    std::string error;
+    auto model = MeshLibrary::BuildModel("Shaded", R"({"parts": [{"shape": "Box", "scale": [2, 1, 1],
+        "position": [5, 0, 0], "color": [1, 0.5, 1, 1], "shade": [0.5, 1, 1, 1, 1, 1, 1, 0.25]}]})",
+                                         error);
+    ASSERT_NE(model, nullptr) << error;
+    for (const Vertex& v : model->vertices) {
+        // the corners, placed and scaled: -x -y -z is corner 0, +x +y +z corner 7
+        Vec3 local = (v.position - Vec3(5, 0, 0)) / Vec3(2, 1, 1);
+        float f = local.x < 0 && local.y < 0 && local.z < 0 ? 0.5f : local.x > 0 && local.y > 0 && local.z > 0 ? 0.25f : 1;
+        EXPECT_NEAR(v.color.r, f, 1e-5f) << local.x << " " << local.y << " " << local.z;
+        EXPECT_NEAR(v.color.g, 0.5f * f, 1e-5f);
+        EXPECT_EQ(v.color.a, 1.0f) << "the shade leaves what shows through alone";
+    }
+    error.clear();
+    EXPECT_EQ(MeshLibrary::BuildModel("Bad", R"({"parts": [{"shape": "Box", "shade": [1, 1]}]})", error), nullptr);
+    EXPECT_NE(error.find("shade"), std::string::npos) << error;
+}
+
 // Models built ahead on a few threads are the ones Get would build; what cannot be
 // built is still Get's to report, once.
 TEST(MeshTest, PrefetchedModelsAreTheOnesGetBuildsAndBadOnesAreStillReported) {
