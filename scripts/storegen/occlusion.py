@@ -13,6 +13,8 @@ RAYS = 48          # directions round a corner (an even spread over the sphere)
 REACH = 0.35       # metres: what stands farther off casts no shade here
 STRENGTH = 0.55    # how dark a fully closed-in corner gets
 DARKEST = 0.5      # and never darker than this
+INSET = 0.2        # a corner's light is sampled this share of the part's size in from it: what
+                   # its vertex colour stands for is the face round the corner, not the seam itself
 FLOOR_GAP = 0.002  # a part this close to y = 0 stands on the floor
 
 
@@ -118,11 +120,12 @@ def bake(parts, floor=True, strength=STRENGTH, reach=REACH):
             # A corner buried in a neighbour (a shelf's end in a post) is sampled where the part
             # comes out of it, stepping in along its own axes: else the whole face would take
             # the darkness of a point no one sees.
-            o = list(p)
+            o = [p[j] - sum(box.axis(i)[j] * sign[i] * box.h[i] * 2 * INSET for i in range(3)) for j in range(3)]
+            p = o
             for step in range(1, 9):
                 if not any(b.inside(o) for b in near):
                     break
-                f = step / 16
+                f = step / 32
                 o = [p[j] - sum(box.axis(i)[j] * sign[i] * box.h[i] * 2 * f for i in range(3)) for j in range(3)]
             near_here = [b for b in near if not b.inside(o)]
             blocked = 0.0
