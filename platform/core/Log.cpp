@@ -114,17 +114,28 @@ LogCapture::~LogCapture() {
     std::erase(State().captures, this);
 }
 
+std::vector<LogEntry> LogCapture::entries() const {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return entries_;
+}
+void LogCapture::Clear() {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    entries_.clear();
+}
 bool LogCapture::Contains(const std::string& f) const {
+    std::lock_guard<std::mutex> lock(State().mutex);
     for (auto& e : entries_)
         if (e.message.find(f) != std::string::npos) return true;
     return false;
 }
 bool LogCapture::Contains(LogLevel level, const std::string& f) const {
+    std::lock_guard<std::mutex> lock(State().mutex);
     for (auto& e : entries_)
         if (e.level == level && e.message.find(f) != std::string::npos) return true;
     return false;
 }
 size_t LogCapture::Count(LogLevel level) const {
+    std::lock_guard<std::mutex> lock(State().mutex);
     size_t n = 0;
     for (auto& e : entries_) n += e.level == level;
     return n;

@@ -35,11 +35,12 @@ public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
-    const std::vector<LogEntry>& entries() const { return entries_; }
+    // Lines are logged from other threads too (the save writer): every read takes the log's lock.
+    std::vector<LogEntry> entries() const;
     bool Contains(const std::string& fragment) const;
     bool Contains(LogLevel level, const std::string& fragment) const;
     size_t Count(LogLevel level) const;
-    void Clear() { entries_.clear(); }
+    void Clear();
 
 private:
     friend class Log;
