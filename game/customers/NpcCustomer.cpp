@@ -36,6 +36,7 @@ void NpcCustomer::Fields(FieldVisitor& v) {
     v("happyAnimations", happyAnimations);
     v("danceMuiscAD", danceMuiscAD);
     v("standLane", standLane);
+    v("look", look);
 }
 
 namespace {

@@ -12,6 +12,7 @@ from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, P
 from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
 from . import traffic
+from . import people
 from . import tutorial
 from . import flow, weather
 from . import interior
@@ -307,9 +308,14 @@ def street():
     ch.append(obj("Curb", pos=(0, 0.0, -5.25), layer=GROUND, scale=(60, 0.12, 0.3), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+    # The road is no walking ground: people cross it only on the zebra, where the cars give way.
     ch.append(obj("Road", pos=(0, -0.08, -9.4), layer=GROUND, scale=(120, 0.1, 8.0), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.22, 0.22, 0.24, 1], texture="Noise", textureScale=[40, 4]),
-        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+        box_collider((1, 1, 1))]))
+    ch.append(obj("Crossing", pos=(traffic.CROSSING_X, -0.08, traffic.ROAD_Z), layer=GROUND,
+                  scale=(traffic.CROSSING_W, 0.1, 8.0), comps=[
+                      box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True),
+                      comp("ZebraCrossing", size=[traffic.CROSSING_W, 0, traffic.ROAD_WIDTH], player="Player")]))
     marks = [cube(i * 8.0, 0, 0, 3.0, 0.01, 0.18, (0.95, 0.95, 0.9)) for i in range(-7, 8)]
     marks += [cube(-8.0, 0, 3.1 - i * 1.0, 3.0, 0.01, 0.5, (0.95, 0.95, 0.9)) for i in range(7)]
     MODELS["RoadMarkings"] = {"parts": marks}
@@ -346,9 +352,18 @@ def street():
         ch.append(model_obj("Car", name, (x, 0, z), rot=(0, yaw, 0), layer=TRAFFIC,
                             collider=((4.0, 1.4, 1.8), (0, 0.7, 0))))
     ch += traffic.vehicles()
-    # People on the far pavement.
-    for i, (x, yaw) in enumerate(((-5.0, 160), (4.5, 200), (15.0, 180))):
-        ch.append(model_obj("Pedestrian", f"Pedestrian{i}", (x, 0, -15.0), rot=(0, yaw, 0), layer=PEDESTRIANS))
+    # People strolling up and down the far pavement, stopping now and then; untagged, so
+    # no car takes them, and never sent across.
+    strolls = [((-30.0, -15.6), (6.0, -15.6), 3), ((22.0, -14.6), (-14.0, -14.6), 7), ((2.0, -15.9), (30.0, -15.9), 10)]
+    walk_pts = []
+    for i, (a, b, variant) in enumerate(strolls):
+        pts = [f"Street/StrollPoints/Point[{2 * i}]", f"Street/StrollPoints/Point[{2 * i + 1}]"]
+        walk_pts += [obj("Point", pos=(a[0], 0, a[1])), obj("Point", pos=(b[0], 0, b[1]))]
+        ch.append(people.person("Pedestrian", variant, tag="Untagged", pos=(a[0], 0, a[1]), comps=[
+            comp("NavMeshAgent", speed=1.2 + 0.15 * i, acceleration=6, angularSpeed=240, radius=0.3, height=1.8),
+            comp("Animator", controller="Customer"),
+            comp("PatrolWalker", points=pts, waitSeconds=2.5 + i, walkSpeedParameter=3.0)]))
+    ch.append(obj("StrollPoints", children=walk_pts))
     # Where customers come from and go to.
     ch += [obj("SpawnPoint", pos=(-18.0, 0, -2.8)), obj("SpawnPoint", pos=(18.0, 0, -2.8)),
            obj("SpawnPoint", pos=(-8.0, 0, -14.8)), obj("ExitPoint", pos=(20.0, 0, -3.2))]
@@ -407,6 +422,7 @@ def game_manager(existing_fields):
         "shopLevelData": tref("ShopLevelData"),
         "getCashTrigger": "Store/BackRoom/FreeCash",
         "customersObjectPooling": customers.pool_paths(),
+        "customerTemplates": customers.template_refs(),
     })
     return f
 

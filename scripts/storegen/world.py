@@ -269,21 +269,6 @@ def models():
             cyl(0, 0.92, 0, 0.55, 0.06, (0.2, 0.2, 0.2), segments=16)]
     m["StreetBin"] = {"parts": bin_}
 
-    person_cols = [((0.2, 0.35, 0.7), (0.15, 0.15, 0.2)), ((0.8, 0.3, 0.3), (0.3, 0.25, 0.2)),
-                   ((0.3, 0.6, 0.35), (0.2, 0.2, 0.3))]
-    for i, (shirt, pants) in enumerate(person_cols):
-        # A capsule is 2 units tall at scale 1, hence the halved heights.
-        # Seen across the road: limbs and heads with a dozen sides.
-        limb = dict(rings=3, segments=12)
-        p = [part("Capsule", (-0.1, 0.45, 0), (0.16, 0.45, 0.16), pants, **limb),
-             part("Capsule", (0.1, 0.45, 0), (0.16, 0.45, 0.16), pants, **limb),
-             part("Capsule", (0, 1.2, 0), (0.42, 0.36, 0.26), shirt, rings=4, segments=14),
-             part("Capsule", (-0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, 8), **limb),
-             part("Capsule", (0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, -8), **limb),
-             sphere(0, 1.68, 0, 0.24, 0.27, 0.25, (0.93, 0.75, 0.6), rings=8, segments=14),
-             sphere(0, 1.77, -0.02, 0.25, 0.14, 0.25, (0.25, 0.16, 0.1), rings=8, segments=14)]
-        m[f"Pedestrian{i}"] = {"parts": p}
-
     # Town houses across the road: a block with window rows and a cornice.
     palette = [(0.85, 0.72, 0.55), (0.7, 0.45, 0.38), (0.75, 0.8, 0.85), (0.9, 0.85, 0.7), (0.55, 0.6, 0.5)]
     for i, col in enumerate(palette):
