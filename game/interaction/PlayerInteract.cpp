@@ -41,6 +41,8 @@ void PlayerInteract::Fields(FieldVisitor& v) {
     v("searchForCoverDist", searchForCoverDist);
     v("coverMask", coverMask);
     v("takeBackButton", takeBackButton);
+    v("tooFarCue", tooFarCue);
+    v("tooFarRange", tooFarRange);
 }
 
 void PlayerInteract::Awake() {
@@ -55,6 +57,24 @@ void PlayerInteract::Update() {
     ShootRayCast();
     if (pickedshelf) PreviewCarriedShelf();
     UpdateTakeBackButton();
+    UpdateTooFarCue();
+}
+
+void PlayerInteract::UpdateTooFarCue() {
+    if (!tooFarCue) return;
+    bool show = false;
+    RaycastHit far;
+    if (cam && tooFarRange > rayDistance &&
+        Physics::Raycast(cam->transform().position(), cam->transform().forward(), far, tooFarRange,
+                         uint32_t(targetLayer)) &&
+        far.object && far.distance > rayDistance) {
+        show = far.object->GetComponent<InteractableObjects>() != nullptr;
+        // A section seen from behind offers nothing, near or far.
+        if (auto* c = far.object->GetComponent<InteractableObjects>(); c && c->type == enums::Type::Shelf)
+            show = glm::dot(far.object->transform().position() - cam->transform().position(),
+                            far.object->transform().forward()) <= 0;
+    }
+    if (tooFarCue->activeSelf() != show) tooFarCue->SetActive(show);
 }
 
 void PlayerInteract::UpdateState() {

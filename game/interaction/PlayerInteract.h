@@ -75,6 +75,11 @@ public:
     // The HUD's take-back button: shown while a box is held and the view rests on a
     // section with products.
     platform::Ref<platform::SceneObject> takeBackButton;
+    // The small "too far" cue by the crosshair: shown while the view rests on something
+    // to interact with that is beyond `rayDistance` (looked for up to `tooFarRange`).
+    platform::Ref<platform::SceneObject> tooFarCue;
+    float tooFarRange = 8;
+    void UpdateTooFarCue();
 
     platform::Routine PickUpObjectCo();
     // Horizontal view direction; zero when looking straight up or down.

@@ -287,7 +287,9 @@ def shelf_spots():
                  requiedLevel=level, shelficonSprite=f"{rack} icon",
                  posToSpawn=f"Store/ShelfSpots/ShelfSpot[{sid}]/SpawnPos", outline=f"Store/ShelfSpots/ShelfSpot[{sid}]/Marker"),
             comp("ShelfBuyer"),
-            box_collider((w, 1.2, d), center=(0, 0.6, 0))], children=[
+            # Over the whole glowing outline (its lines lie half outside the footprint) and
+            # the plus on its post: wherever the spot shows, it answers.
+            box_collider((w + 0.1, 1.2, d + 0.1), center=(0, 0.6, 0))], children=[
             obj("SpawnPos"),
             obj("Marker", comps=[mesh(marker_model(rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
                                       castShadows=False),
@@ -384,8 +386,9 @@ def player():
         comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
         comp("AudioListener")], children=[
         # Low and to the right, turned a little inwards, as first-person hands hold a box:
-        # the crosshair and the section being stocked stay in view, the open lid too.
-        obj("BoxHoldPoint", pos=(0.44, -0.72, 0.95), rot=(0, -14, 0)),
+        # the crosshair and the section being stocked stay in view, the open lid too, and
+        # the box with its lid takes no more than a sixth of the view.
+        obj("BoxHoldPoint", pos=(0.46, -0.8, 1.1), rot=(0, -14, 0)),
         # A carried unit with no wall spot waits off to the side, out of the view's centre.
         obj("ShelfHoldPoint", pos=(1.9, -1.65, 3.2), rot=(0, -25, 0)),
     ])
@@ -399,7 +402,11 @@ def player():
              placeHolder="Player/CamHolder/MainCamera/BoxHoldPoint",
              shelfPlaceHolder="Player/CamHolder/MainCamera/ShelfHoldPoint",
              takeBackButton="HUD/TakeBackButton",
-             rayDistance=2.6, throwForce=10, searchForCoverDist=15,
+             tooFarCue="HUD/ScreenSavor/Crosshair/TooFar",
+             # One reach for everything: from eye height (1.65 m) it touches the floor 2.5 m
+             # ahead, so a floor marker answers from a step or two away, and a shelf, a door
+             # or the desk from about three strides; farther, the crosshair says "too far".
+             rayDistance=3.0, throwForce=10, searchForCoverDist=15,
              coverMask=(1 << SIDE_WALLS) | (1 << BACK_WALLS))], children=[holder])
 
 
