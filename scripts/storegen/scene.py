@@ -125,7 +125,8 @@ def building():
     # opening's right side, into the store.
     front.append(obj("MainDoor", pos=(e1, 0, 0.02), comps=[comp("Animator", controller="MainDoor")],
                      children=[obj("Door", children=[obj("Leaf", comps=[mesh("MainDoorLeaf")])])]))
-    front.append(obj("Sign", pos=(-1.0, 3.25, -0.2), comps=[mesh("StoreSign")]))
+    front.append(obj("Sign", pos=(-1.0, 3.25, -0.2), comps=[mesh("StoreSign")], children=[
+        obj("Letters", comps=[mesh("StoreSignLetters")])]))
     front.append(deco("Awning", ((e0 + e1) / 2, 2.55, -0.55), (2.4, 0.06, 1.1), (0.8, 0.12, 0.1)))
     front.append(deco("EntryMat", ((e0 + e1) / 2, 0.005, 1.0), (1.6, 0.01, 1.4), (0.25, 0.2, 0.18),
                       shadows=False))
@@ -336,9 +337,21 @@ def street():
     ch.append(obj("Sidewall", pos=(0, 1.5, 26), layer=BUILDINGS, scale=(60, 3, 0.4),
                   comps=[mesh("Box", (0.65, 0.55, 0.45))]))
     # Street furniture.
-    for x in (-10, -2, 6, 14):
-        ch.append(model_obj("StreetLamp", "StreetLamp", (x, 0, -4.7), rot=(0, 180, 0), layer=PROPS,
-                            collider=((0.2, 4.4, 0.2), (0, 2.2, 0)), nav=False))
+    for x in STREET_LAMPS_X:
+        lamp = model_obj("StreetLamp", "StreetLamp", (x, 0, -4.7), rot=(0, 180, 0), layer=PROPS,
+                         collider=((0.2, 4.4, 0.2), (0, 2.2, 0)), nav=False)
+        # Lit from dusk to dawn (NightLights): the glass of its head glows and a soft pool of
+        # light lies on the pavement under it, a see-through disc rather than a light, so
+        # four of them cost the renderer almost nothing.
+        lamp["children"] = [
+            obj("Glow", pos=(0, 4.268, 0.8), scale=(0.26, 0.02, 0.42), layer=PROPS, active=False, comps=[
+                comp("MeshRenderer", mesh="Box", color=[1, 0.95, 0.8, 1], emission=[1.0, 0.85, 0.55, 1],
+                     castShadows=False, receiveShadows=False)]),
+            obj("Pool", pos=(0, 0.012, -0.45), scale=(0.58, 1, 0.58), layer=PROPS, active=False, comps=[
+                comp("MeshRenderer", mesh="Plane", color=[1, 0.86, 0.6, 0.85], texture="SoftCircle",
+                     emission=[0.85, 0.66, 0.36, 1], castShadows=False, receiveShadows=False)])]
+        ch.append(lamp)
+    ch.append(night_lights())
     for x in (-14, 10):
         ch.append(model_obj("StreetTree", "StreetTree", (x, 0, -3.8), layer=PROPS,
                             collider=((0.4, 2.4, 0.4), (0, 1.2, 0)), nav=False))
@@ -372,12 +385,37 @@ def street():
     return obj("Street", children=ch)
 
 
+STREET_LAMPS_X = (-10, -2, 6, 14)
+
+
+def night_lights():
+    """What burns from dusk to dawn: the lamps' glow and pools, and the shine of the roof
+    sign and the board, strong on their words and faint on the boards behind them."""
+    switch = []
+    for i, _ in enumerate(STREET_LAMPS_X):
+        switch += [f"Street/StreetLamp[{i}]/Glow", f"Street/StreetLamp[{i}]/Pool"]
+    glow = [{"renderer": "Store/Front/Sign", "emission": [0.3, 0.05, 0.03, 1]},
+            {"renderer": "Store/Front/Sign/Letters", "emission": [1.0, 0.95, 0.85, 1]}]
+    for word, faint in (("Open", [0.03, 0.2, 0.07, 1]), ("Closed", [0.25, 0.03, 0.02, 1])):
+        glow += [{"renderer": f"Store/Board/Sign/{word}Faces/Panel", "emission": faint},
+                 {"renderer": f"Store/Board/Sign/{word}Faces/Words", "emission": [0.95, 0.95, 0.9, 1]}]
+    glow.append({"renderer": "Store/Board/Sign", "emission": [0.25, 0.25, 0.24, 1]})
+    return obj("NightLights", comps=[comp("NightLights", weatherSystem="Weather", sunElevationOn=3,
+                                          switchOn=switch, glow=glow)])
+
+
 def board():
-    # The OPEN/CLOSED board beside the entrance; it turns to (0, 180, 0) when open.
+    # The OPEN/CLOSED board beside the entrance; it turns to (0, 180, 0) when open, and
+    # shows the word that fits on both its faces.
+    def faces(word, active):
+        return obj(f"{word}Faces", active=active, children=[
+            obj("Panel", comps=[mesh(f"Board{word}Panel")]), obj("Words", comps=[mesh(f"Board{word}Words")])])
     return obj("Board", pos=(5.6, 0, -0.9), layer=TARGET_LAYER, comps=[
         comp("InteractableObjects", type=3, animatorDoor="Store/Front/MainDoor", outline="Store/Board/Sign"),
+        comp("BoardFaces", openFaces="Store/Board/Sign/OpenFaces", closedFaces="Store/Board/Sign/ClosedFaces"),
         box_collider((1.0, 1.7, 0.3), center=(0, 0.85, 0))], children=[
-        obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])])
+        obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)],
+            children=[faces("Open", False), faces("Closed", True)])])
 
 
 def player():

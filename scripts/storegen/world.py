@@ -73,19 +73,23 @@ def models():
     sign = [cube(0, 0, 0, 7.0, 0.9, 0.12, (0.8, 0.12, 0.1)),
             cube(0, -0.5, -0.02, 7.2, 0.1, 0.16, (0.98, 0.85, 0.2)),
             cube(0, 0.5, -0.02, 7.2, 0.1, 0.16, (0.98, 0.85, 0.2))]
-    sign += text_parts("MINIMART", (0, 0, 0), 0.09, (1, 1, 1), depth=0.04, face_z=-0.07)
     m["StoreSign"] = {"parts": sign}
+    # The letters apart, so that by night they shine brighter than the board behind them.
+    m["StoreSignLetters"] = {"parts": text_parts("MINIMART", (0, 0, 0), 0.09, (1, 1, 1), depth=0.04, face_z=-0.07)}
 
-    # The OPEN / CLOSED board on a post: red CLOSED faces the street at rotation 0,
-    # green OPEN once the board has turned half round (0, 180, 0).
+    # The OPEN / CLOSED board on a post: its white frame, and the two faces it can show,
+    # each the same on both sides so the board reads right from the street and from inside
+    # (BoardFaces shows the one that fits the way the board is turned).
     board = [cyl(0, 0.55, 0, 0.07, 1.1, (0.25, 0.25, 0.28), segments=10, caps="top"),  # stands in its foot
              cyl(0, 0.02, 0, 0.45, 0.04, (0.25, 0.25, 0.28), segments=20, caps="top"),
-             cube(0, 1.35, -0.012, 0.96, 0.56, 0.024, (0.78, 0.1, 0.08)),
-             cube(0, 1.35, 0.012, 0.96, 0.56, 0.024, (0.1, 0.62, 0.22)),
-             cube(0, 1.35, 0, 1.02, 0.62, 0.01, (0.95, 0.95, 0.93))]
-    board += text_parts("CLOSED", (0, 1.35, 0), 0.022, (1, 1, 1), depth=0.01, face_z=-0.026)
-    board += text_parts("OPEN", (0, 1.35, 0), 0.032, (1, 1, 1), depth=0.01, face_z=0.026, right=(-1, 0, 0))
+             cube(0, 1.35, 0, 1.02, 0.62, 0.04, (0.95, 0.95, 0.93))]
     m["OpenBoard"] = {"parts": board}
+    for word, col, px in (("OPEN", (0.1, 0.62, 0.22), 0.032), ("CLOSED", (0.78, 0.1, 0.08), 0.022)):
+        name = word.capitalize()
+        m[f"Board{name}Panel"] = {"parts": [cube(0, 1.35, 0, 0.96, 0.56, 0.048, col)]}
+        m[f"Board{name}Words"] = {"parts": text_parts(word, (0, 1.35, 0), px, (1, 1, 1), depth=0.01, face_z=-0.026)
+                                  + text_parts(word, (0, 1.35, 0), px, (1, 1, 1), depth=0.01, face_z=0.026,
+                                               right=(-1, 0, 0))}
 
     # The cashier desk: counter, belt, register and monitor on the cashier's side (+x).
     desk = [cube(0, 0.45, 0, 0.7, 0.9, 2.8, (0.35, 0.22, 0.14)),
