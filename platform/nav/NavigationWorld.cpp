@@ -231,6 +231,24 @@ NavigationWorld* NavigationWorld::Current() {
     return e ? Of(*e) : nullptr;
 }
 
+namespace {
+// Grows an obstacle's triangles outward from the middle of their bounds: sideways by the
+// margin, upward to the least height. Exact for boxes along the world axes, a fair cover
+// for turned ones.
+void Pad(std::vector<Vec3>& verts, const NavigationStatic& m) {
+    if (verts.empty()) return;
+    Vec3 lo = verts[0], hi = verts[0];
+    for (const Vec3& v : verts) lo = glm::min(lo, v), hi = glm::max(hi, v);
+    Vec3 mid = (lo + hi) * 0.5f;
+    float top = std::max(hi.y, lo.y + m.minHeight);
+    for (Vec3& v : verts) {
+        v.x += v.x > mid.x ? m.margin : v.x < mid.x ? -m.margin : 0.0f;
+        v.z += v.z > mid.z ? m.margin : v.z < mid.z ? -m.margin : 0.0f;
+        if (v.y > mid.y) v.y = std::max(v.y, top);
+    }
+}
+}  // namespace
+
 NavGeometry NavigationWorld::Gather(Scene& scene) {
     NavGeometry g;
     std::vector<Vec3> verts;
@@ -249,6 +267,7 @@ NavGeometry NavigationWorld::Gather(Scene& scene) {
             verts.clear();
             tris.clear();
             c->AppendTriangles(verts, tris);
+            if (!marker->walkable && (marker->margin > 0 || marker->minHeight > 0)) Pad(verts, *marker);
             g.Add(verts, tris, marker->walkable);
         }
     }

@@ -152,12 +152,15 @@ def building():
         for room, glow in (("ShopLights", [0.95, 0.88, 0.72, 1]), ("BackRoomLights", [0.8, 0.74, 0.6, 1]))]
     ch.append(obj("Lights", children=lights))
     # Decoration inside: baskets at the door, aisle signs hanging from the ceiling.
-    ch.append(obj("Baskets", pos=(1.2, 0, 1.0), children=[
-        model_obj("Basket", "Basket", (0, 0.24 * i, 0)) for i in range(4)]))
+    # The fixed furniture is cut out of the walkable floor with some room to spare, so no
+    # path, and no guide line drawn along one, runs under or over it.
+    ch.append(obj("Baskets", pos=(1.2, 0, 1.0), comps=[
+        box_collider((0.46, 0.96, 0.33), center=(0, 0.48, 0)), comp("NavigationStatic", walkable=False, margin=0.1)],
+        children=[model_obj("Basket", "Basket", (0, 0.24 * i, 0)) for i in range(4)]))
     ch.append(model_obj("PromoStand", "PromoStack", (-0.8, 0, 3.6), rot=(0, 15, 0),
-                        collider=((1.2, 1.0, 1.0), (0, 0.5, 0)), nav=False))
+                        collider=((1.2, 1.0, 1.0), (0, 0.5, 0)), nav=False, nav_margin=0.15))
     ch.append(model_obj("ChestFreezer", "ChestFreezer", (1.5, 0, 9.0), collider=((1.8, 0.85, 0.8), (0, 0.42, 0)),
-                        nav=False))
+                        nav=False, nav_margin=0.2))
     for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
         ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
     ch.append(signs.poster_words(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)),
@@ -199,11 +202,11 @@ def back_room():
         ch.append(deco("RollerRib", (-5.0, 0.2 + 0.36 * i, 21.95), (3.0, 0.04, 0.02), (0.55, 0.57, 0.6),
                        shadows=False))
     ch.append(model_obj("Pallet", "Pallet", (-1.5, 0, 20.6), collider=((1.2, 0.15, 1.0), (0, 0.075, 0)),
-                        nav=False))
+                        nav=False, nav_margin=0.15, nav_min_height=1.0))
     ch.append(model_obj("StorageRack", "StorageRack", (6.0, 0, 21.4), collider=((2.5, 2.4, 0.7), (0, 1.2, 0)),
-                        nav=False))
+                        nav=False, nav_margin=0.1))
     ch.append(model_obj("StorageRack", "StorageRack", (9.5, 0, 21.4), collider=((2.5, 2.4, 0.7), (0, 1.2, 0)),
-                        nav=False))
+                        nav=False, nav_margin=0.1))
     # Trash bin: a box that falls in is taken away (TrashBin handles the contact).
     ch.append(obj("TrashBin", pos=(-10.8, 0, 20.8), comps=[
         mesh("TrashBin"), comp("TrashBin"),

@@ -48,13 +48,21 @@ def deco(name, center, size, color, layer=None, shadows=True, emission=None, mes
                comps=[comp("MeshRenderer", mesh=mesh_name, color=list(color) + [1], **f)])
 
 
-def model_obj(name, model, pos, rot=None, layer=None, collider=None, nav=None, scale=None):
+def model_obj(name, model, pos, rot=None, layer=None, collider=None, nav=None, scale=None, nav_margin=0,
+              nav_min_height=0):
+    """nav_margin, nav_min_height: an obstacle that keeps paths (and the guide line drawn on
+    them) that much farther off, and that is not stepped over although low."""
     comps = [mesh(model, (1, 1, 1))]
     if collider is not None:
         size, center = collider
         comps.append(box_collider(size, center))
     if nav is not None:
-        comps.append(comp("NavigationStatic", walkable=nav))
+        extra = {}
+        if nav_margin:
+            extra["margin"] = nav_margin
+        if nav_min_height:
+            extra["minHeight"] = nav_min_height
+        comps.append(comp("NavigationStatic", walkable=nav, **extra))
     return obj(name, pos=pos, rot=rot, layer=layer, comps=comps, scale=scale)
 
 
