@@ -43,6 +43,7 @@ void PlayerInteract::Fields(FieldVisitor& v) {
     v("takeBackButton", takeBackButton);
     v("tooFarCue", tooFarCue);
     v("tooFarRange", tooFarRange);
+    v("bodyObstacle", bodyObstacle);
 }
 
 void PlayerInteract::Awake() {
@@ -58,6 +59,24 @@ void PlayerInteract::Update() {
     if (pickedshelf) PreviewCarriedShelf();
     UpdateTakeBackButton();
     UpdateTooFarCue();
+    UpdateBodyObstacle();
+}
+
+void PlayerInteract::UpdateBodyObstacle() {
+    NavMeshObstacle* o = bodyObstacle.Get();
+    if (!o) return;
+    // Empty hands: the body. A box: a wider round reaching to the box in front. A shelf
+    // unit: wider still, for the unit shown beside him or against the wall ahead.
+    if (pickedshelf) {
+        o->radius = 0.8f;
+        o->center = Vec3(0, 0, 0.6f);
+    } else if (pickedObject) {
+        o->radius = 0.6f;
+        o->center = Vec3(0, 0, 0.45f);
+    } else {
+        o->radius = 0.35f;
+        o->center = Vec3(0);
+    }
 }
 
 void PlayerInteract::UpdateTooFarCue() {

@@ -437,13 +437,15 @@ def player():
     return obj("Player", tag="Player", pos=(2.4, 0, -4.8), comps=[
         comp("FirstPersonController", moveSpeed=3.2, joystick="HUD/Joystick", cameraLook="Player",
              radius=0.3, height=1.8),
+        # Customers steer round him (PlayerInteract widens it while he carries something).
+        comp("NavMeshObstacle", radius=0.35, height=1.8),
         comp("CameraLook", pivot="Player/CamHolder", minPitch=-75, maxPitch=75, dragSensitivity=0.14),
         comp("PlayerInteract", targetLayer=1 << TARGET_LAYER, BlockerLayer=1 << SIDE_WALLS | 1 << BACK_WALLS,
              cam="Player/CamHolder/MainCamera", camHolder="Player/CamHolder",
              placeHolder="Player/CamHolder/MainCamera/BoxHoldPoint",
              shelfPlaceHolder="Player/CamHolder/MainCamera/ShelfHoldPoint",
              takeBackButton="HUD/TakeBackButton",
-             tooFarCue="HUD/ScreenSavor/Crosshair/TooFar",
+             tooFarCue="HUD/ScreenSavor/Crosshair/TooFar", bodyObstacle="Player",
              # One reach for everything: from eye height (1.65 m) it touches the floor 2.5 m
              # ahead, so a floor marker answers from a step or two away, and a shelf, a door
              # or the desk from about three strides; farther, the crosshair says "too far".

@@ -161,6 +161,11 @@ TEST_F(Reach, AHeldBoxTakesNoMoreThanASixthOfTheView) {
     Do({{"wait", 1.0}});  // lifted and its lid open
     ASSERT_TRUE(player->pickedObject);
     SceneObject& box = *player->pickedObject;
+    // The customers steer round the player and the box in front of him.
+    ASSERT_TRUE(player->bodyObstacle);
+    Vec3 toBox = box.transform().position() - player->bodyObstacle->worldCenter();
+    EXPECT_LT(std::sqrt(toBox.x * toBox.x + toBox.z * toBox.z), player->bodyObstacle->radius);
+    EXPECT_GT(player->bodyObstacle->radius, 0.5f);
     // The box's corners, and its open lid's.
     std::vector<Vec3> corners;
     auto* col = box.GetComponent<BoxCollider>();

@@ -13,6 +13,7 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshCache.h"
+#include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/NavigationStatic.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/physics/Collider.h"
@@ -355,4 +356,31 @@ TEST_F(NavigationTest, AnObstacleCanKeepPathsFartherOffAndALowOneNeedNotBeSteppe
         Destroy(block);
         engine.Step(0.02f);
     }
+}
+
+TEST_F(NavigationTest, AgentsSteerRoundAnObstacleThatMovesByOtherMeans) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    nav().Build(engine.activeScene());
+    // Someone standing on the agent's straight way, then stepping back into it as it passes.
+    SceneObject* person = engine.CreateObject("Person");
+    person->transform().SetPosition({0, 0, 0});
+    auto* body = person->AddComponent<NavMeshObstacle>();
+    body->radius = 0.6f;
+    NavMeshAgent* walker = Agent({0.05f, 0, -5});
+    walker->speed = 1.5f;
+    walker->SetDestination({0.05f, 0, 5});
+    float closest = 1e9f;
+    for (int i = 0; i < 1000 && !walker->arrived(); ++i) {
+        if (i == 150) person->transform().SetPosition({0.3f, 0, 1.0f});
+        engine.Step(0.02f);
+        Vec3 d = walker->transform().position() - body->worldCenter();
+        closest = std::min(closest, std::sqrt(d.x * d.x + d.z * d.z));
+    }
+    EXPECT_TRUE(walker->arrived()) << "it still gets there; stands at " << walker->transform().position().x << ", " << walker->transform().position().z;
+    EXPECT_TRUE(body->isOnNavMesh());
+    EXPECT_GT(closest, 0.6f + 0.3f - 0.15f) << "went round, not through";
+    // Put where nobody walks, it is in nobody's way.
+    person->transform().SetPosition({0, 0, 40});
+    engine.Step(0.02f);
+    EXPECT_FALSE(body->isOnNavMesh());
 }
