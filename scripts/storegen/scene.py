@@ -122,7 +122,8 @@ def building():
     front.append(deco("FreshBanner", (7.5, 2.05, -0.03), (2.4, 0.45, 0.01), (0.3, 0.7, 0.3), shadows=False))
     front += signs.window_banners()
     # Main door: the animation controller turns "Door" about its hinge at the
-    # opening's right side, into the store.
+    # opening's right side, into the store and round (165 degrees) until the open leaf
+    # lies along the inside of the front, out of the way in and of the way to the desk.
     front.append(obj("MainDoor", pos=(e1, 0, 0.02), comps=[comp("Animator", controller="MainDoor")],
                      children=[obj("Door", children=[obj("Leaf", comps=[mesh("MainDoorLeaf")])])]))
     front.append(obj("Sign", pos=(-1.0, 3.25, -0.2), comps=[mesh("StoreSign")], children=[
@@ -161,7 +162,8 @@ def building():
                         collider=((1.2, 1.0, 1.0), (0, 0.5, 0)), nav=False, nav_margin=0.15))
     ch.append(model_obj("ChestFreezer", "ChestFreezer", (1.5, 0, 9.0), collider=((1.8, 0.85, 0.8), (0, 0.42, 0)),
                         nav=False, nav_margin=0.2))
-    for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
+    # The right one stands clear of the door leaf, which opens flat along the front.
+    for (x, z) in ((0.9, 0.6), (5.8, 0.9)):
         ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
     ch.append(signs.poster_words(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)),
                                  "PosterFresh"))

@@ -192,3 +192,23 @@ TEST_F(Reach, AHeldBoxTakesNoMoreThanASixthOfTheView) {
     EXPECT_LE(share, 1.0f / 6) << "share of the view " << share;
     EXPECT_GT(share, 0.06f) << "still plainly in hand";
 }
+
+TEST_F(Reach, TheOpenGlassDoorLiesAlongTheFrontOutOfTheWayIn) {
+    // First run: the board opens the store and the door swings open within a second.
+    Do({{"wait", 1.5}});
+    Transform* door = Obj("Store/Front/MainDoor/Door")->transform().Find("Leaf");
+    ASSERT_NE(door, nullptr);
+    // Along the leaf, from its hinge to its free end (1.6 m), at hand height.
+    for (float t = 0; t <= 1.0f; t += 0.1f) {
+        Vec3 p = door->TransformPoint({-1.6f * t, 1.2f, 0});
+        bool inTheWay = p.x > 2.2f && p.x < 3.7f && p.z > 0.3f && p.z < 2.5f;
+        EXPECT_FALSE(inTheWay) << "leaf at " << p.x << ", " << p.z;
+        EXPECT_LT(p.z, 0.6f) << "lies along the front, not out into the shop: " << p.x << ", " << p.z;
+    }
+    // Closing swings it back across the doorway.
+    Obj("Store/Board")->GetComponent<InteractableObjects>()->BoardInteract();
+    Do({{"wait", 1.5}});
+    Vec3 end = door->TransformPoint({-1.6f, 1.2f, 0});
+    EXPECT_NEAR(end.x, 2.2f, 0.1f);
+    EXPECT_NEAR(end.z, 0.02f, 0.1f);
+}
