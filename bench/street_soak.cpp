@@ -41,7 +41,8 @@ static void BM_StreetSoak(benchmark::State& state) {
         // One small grocery unit, empty: every visit is a walk in and out again.
         WriteFileAtomically(dir + "/shelvesData.json",
                             R"({"shelfData":[{"position":{"x":-6,"y":0,"z":15.6},"rotation":{"x":0,"y":180,"z":0},)"
-                            R"("shelfId":0,"interactableObjects":[]}]})");
+                            R"("shelfId":0,"interactableObjects":[{"productName":"","productCount":0},)"
+                            R"({"productName":"","productCount":0},{"productName":"","productCount":0}]}]})");
         WriteFileAtomically(dir + "/gamedata.json",
                             R"({"shopLevel":1,"currentShopPoints":0,"tutorialtasknumber":99})");
         Engine engine(EngineConfig{true, 7, MINIMART_CONTENT_DIR, dir, ""});
@@ -101,5 +102,12 @@ static void BM_StreetSoak(benchmark::State& state) {
         std::filesystem::remove_all(dir);
     }
 }
-// Ten days is the soak the street is judged by; one day is there for a quick look.
-BENCHMARK(BM_StreetSoak)->Args({1, -1})->Args({10, -1})->Args({10, 0})->Iterations(1)->Unit(benchmark::kSecond);
+// Ten days is the soak the street is judged by; one day is there for a quick look, thirty
+// for a rate of incidents too rare to show in ten.
+BENCHMARK(BM_StreetSoak)
+    ->Args({1, -1})
+    ->Args({10, -1})
+    ->Args({10, 0})
+    ->Args({30, -1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
