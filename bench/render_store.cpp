@@ -21,6 +21,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/weather/WeatherClock.h"
 
 using namespace platform;
 
@@ -38,8 +39,10 @@ double PageFaults() {
 // settled: the loaded boxes are given the seconds they take to fall asleep first (frames that
 // only clear, so it is quick), so the figure is the store a player sees once it stands still
 // rather than the first seconds after loading, while the boxes still shift the still shadow map.
+// hour: the weather clock starts there (negative: the scene's own hour); street: the player
+// stands on the pavement turned to the road, the street lamps and their pools in view.
 void Frames(benchmark::State& state, const char* scene, int units, int boxes, bool clearOnly, bool inside = false,
-            bool settled = false) {
+            bool settled = false, float hour = -1, bool street = false) {
     benchwindow::Window& w = benchwindow::The();
     if (!w.ok) {
         state.SkipWithError("no OpenGL context");
@@ -52,7 +55,10 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         auto engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir, ""});
         RenderSystem* rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({w.width, w.height});
-        if (!rs->AttachGL() || !engine->LoadScene(scene)) {
+        WeatherClock::forcedStartHour = hour;
+        bool loaded = rs->AttachGL() && engine->LoadScene(scene);
+        WeatherClock::forcedStartHour = -1;
+        if (!loaded) {
             state.SkipWithError("the scene did not load");
             return;
         }
@@ -61,6 +67,13 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         if (inside)
             if (auto* body = engine->activeScene().FindComponent<FirstPersonController>())
                 body->transform().SetPosition(Vec3(3.0f, 0, 1.0f));
+        if (street) {
+            if (auto* body = engine->activeScene().FindComponent<FirstPersonController>())
+                body->transform().SetPosition(Vec3(2.0f, 0, -2.0f));
+            // Half round, as a drag would turn it (drags count in pixels of a 1080-line screen).
+            if (auto* look = engine->activeScene().FindComponent<CameraLook>(true))
+                look->Look(Vec2(150.0f / look->dragSensitivity * (float(w.height) / 1080.0f), 0));
+        }
         if (settled) {
             rs->gl()->clearOnly = true;
             for (int i = 0; i < 8 * 60; ++i) engine->Step(1.0f / 60);
@@ -131,6 +144,10 @@ static void BM_StoreFrameSettled(benchmark::State& state) {
     const auto& s = benchfixtures::kStores[state.range(0)];
     Frames(state, "NewGamePlay", s.units, s.boxes, false, false, true);
 }
+// The new store at 23:00: the street lamps lit with their pools, the signs shining.
+static void BM_StoreFrameNight(benchmark::State& state) {
+    Frames(state, "NewGamePlay", 0, 0, false, false, false, 23.0f, state.range(0) == 1);
+}
 static void BM_YardFrame(benchmark::State& state) {
     Frames(state, "Yard", 0, 0, false);
 }
@@ -147,3 +164,5 @@ BENCHMARK(BM_YardFrame)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime(
 BENCHMARK(BM_StoreFrame)->Apply(StoreArgs)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_StoreFrameSettled)->Apply(StoreArgs)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 BENCHMARK(BM_StoreFrameInside)->Apply(StoreArgs)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+// 0: the player where the game starts him, facing the door; 1: on the pavement facing the road.
+BENCHMARK(BM_StoreFrameNight)->Arg(0)->Arg(1)->ArgName("street")->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();

@@ -10,6 +10,8 @@ void CollectableSpawner::Fields(FieldVisitor& v) {
     v("player", player);
     v("Path", Path);
     v("pathHeightOffset", pathHeightOffset);
+    v("endMarker", endMarker);
+    v("endMarkerHeight", endMarkerHeight);
     v("activeInstance", activeInstance);
 }
 
@@ -51,11 +53,17 @@ bool CollectableSpawner::UpdatePath(NavMeshPath& path) {
     line->SetPositionCount(int(path.corners.size()));
     for (size_t i = 0; i < path.corners.size(); ++i)
         line->SetPosition(int(i), path.corners[i] + Vec3(0, pathHeightOffset, 0));
+    if (Transform* beacon = endMarker.Get(); beacon && !path.corners.empty()) {
+        beacon->SetPosition(path.corners.back() + Vec3(0, endMarkerHeight, 0));
+        if (!beacon->gameObject().activeSelf()) beacon->gameObject().SetActive(true);
+    }
     return true;
 }
 
 Routine CollectableSpawner::DrawToCollectable() {
     NavMeshPath path;
     while (UpdatePath(path)) co_await NextFrame();
+    // No target: nothing to stand over.
+    if (endMarker) endMarker->gameObject().SetActive(false);
     DrawPathCoroutine = RoutineHandle();
 }

@@ -20,6 +20,11 @@ public:
     platform::Ref<platform::LineRenderer> Path;
     // Height of the line above the path's corners.
     float pathHeightOffset = 1.25f;
+    // A beacon standing over the line's end, `endMarkerHeight` above the floor: a line on
+    // the floor ends out of sight under the view once the player is within a few steps of
+    // it, the beacon stays at eye level. Shown while there is a line to a target.
+    platform::Ref<platform::Transform> endMarker;
+    float endMarkerHeight = 1.2f;
     platform::Ref<Collectable> activeInstance;
     platform::RoutineHandle DrawPathCoroutine;
 

@@ -34,6 +34,7 @@ void GameManager::Fields(FieldVisitor& v) {
     v("generateProcutPose", generateProcutPose);
     v("boxPrefab", boxPrefab);
     v("customersObjectPooling", customersObjectPooling);
+    v("customerTemplates", customerTemplates);
     v("weatherSystem", weatherSystem);
     v("startingTime", startingTime);
     v("timeOfDay", timeOfDay);
@@ -70,11 +71,14 @@ void GameManager::Start() {
     LoadGameData();
     LoadBoxesData();
     Log::Debug(savePath);
+    for (auto* list : {&customersObjectPooling, &customers})
+        authoredCustomers_ += int(std::count_if(list->begin(), list->end(), [](const Ref<SceneObject>& r) { return bool(r); }));
 }
 
 void GameManager::Update() {
     // Night gates customers; the weather clock is the one source of the hour.
     if (weatherSystem) DayNightCycle();
+    if (timeOfDay == enums::TimeOfDayGame::night && !lostLooks_.empty()) ReplaceLostCustomers();
     ReportSaveProblems();
     TimerDelay([this] { CustomersPull(); });
 }
@@ -130,6 +134,42 @@ void GameManager::OnStoreClosed() {
         auto* npc = c->GetComponent<NpcCustomer>();
         if (npc && npc->boughtProducts.empty()) npc->Leave();
     }
+}
+
+void GameManager::CustomerLost(const std::string& look) {
+    lostLooks_.push_back(look);
+}
+
+int GameManager::ReplaceLostCustomers() {
+    std::erase_if(customerTemplates, [](const Ref<SceneObject>& r) { return !r; });
+    if (customerTemplates.empty()) {
+        Log::Warning("GameManager: no customer templates (customerTemplates); " + std::to_string(lostLooks_.size()) +
+                     " customer(s) lost on the street are not replaced");
+        lostLooks_.clear();
+        return 0;
+    }
+    // Beside the pooled ones (the scene's customer group), where the authored ones wait.
+    Transform* home = nullptr;
+    for (auto& r : customersObjectPooling)
+        if (r && r->transform().parent()) home = r->transform().parent();
+    for (auto& r : customers)
+        if (!home && r && r->transform().parent()) home = r->transform().parent();
+    int made = 0;
+    for (const std::string& look : lostLooks_) {
+        SceneObject* tmpl = customerTemplates[size_t(replacedCustomers_) % customerTemplates.size()].Get();
+        for (auto& t : customerTemplates)
+            if (t->name == look) tmpl = t.Get();
+        SceneObject* fresh = Instantiate(*tmpl, home);
+        fresh->SetActive(false);
+        fresh->name = "Customer";
+        if (auto* npc = fresh->GetComponent<NpcCustomer>()) npc->ShelfIndex = Random::Range(0, int(shelfes.size()));
+        customersObjectPooling.push_back(fresh);
+        ++made;
+        ++replacedCustomers_;
+        Log::Debug("GameManager: a new customer (" + tmpl->name + ") takes the place of one lost on the street");
+    }
+    lostLooks_.clear();
+    return made;
 }
 
 Vec3 GameManager::KillNPC() const {

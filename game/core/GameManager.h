@@ -55,6 +55,9 @@ public:
     platform::Ref<platform::Transform> generateProcutPose;
     platform::Ref<platform::SceneObject> boxPrefab;
     std::vector<platform::Ref<platform::SceneObject>> customersObjectPooling;
+    // The customer templates (one per look): a customer lost on the street is made
+    // again from its look's template, so the pool keeps its authored size.
+    std::vector<platform::Ref<platform::SceneObject>> customerTemplates;
     float _recieved = 0, _total = 0, _change = 0, _give = 0;
     platform::Ref<platform::WeatherClock> weatherSystem;
     float startingTime = 0;
@@ -185,11 +188,23 @@ public:
     void ResetSale();
     // A destroyed customer leaves the controller's lists.
     void ForgetCustomer(platform::SceneObject* obj);
+    // A customer taken out of play for good (`look`: the template it was made from).
+    void CustomerLost(const std::string& look);
+    // By night, out of sight, every lost customer is made again from the templates and
+    // waits in the pool for the morning. Returns how many were made.
+    int ReplaceLostCustomers();
+    // Customers the store was authored with (pooled and in play at start-up).
+    int authoredCustomerCount() const { return authoredCustomers_; }
+    int lostCustomerCount() const { return int(lostLooks_.size()); }
+    int replacedCustomerCount() const { return replacedCustomers_; }
     // Sale amounts are compared in whole cents, halves to even.
     static long long Cents(float value);
     static float Round2(float value);
 
 private:
+    std::vector<std::string> lostLooks_;
+    int authoredCustomers_ = 0;
+    int replacedCustomers_ = 0;
     // The task number read from the progress file, for a scene without a tutorial.
     int storedTutorialTask_ = 0;
     // Starts the loaded task of the tutorial, or hides the guide line once it is done.

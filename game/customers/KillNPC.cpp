@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/GameManager.h"
+#include "game/customers/NpcCustomer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -19,13 +20,17 @@ bool KillNPC::Takes(const SceneObject* obj) {
 }
 
 void KillNPC::OnCollisionEnter(const Collision& other) {
+    // Switched off (a car standing or rolling at walking pace), it takes no one.
+    if (!enabled()) return;
     SceneObject* obj = other.gameObject;
     // An idle pooled customer or any other character tagged "NPC" is left alone.
     if (!Takes(obj)) return;
     auto& list = GameManager::instance->customers;
     list.erase(std::remove_if(list.begin(), list.end(), [obj](const Ref<SceneObject>& c) { return c.Get() == obj; }),
                list.end());
-    // Not back into the pool: the set of customers is one smaller until the store reloads.
+    // Not back into the pool: the controller makes a new one alike by night.
     Log::Debug("customer " + obj->name + " taken by " + gameObject().name);
+    auto* npc = obj->GetComponent<NpcCustomer>();
+    GameManager::instance->CustomerLost(npc ? npc->look : std::string());
     Destroy(obj);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Carried by whatever takes a customer out of play on contact (the street's
-// vehicles): a customer in the store that it touches is gone for good.
+// vehicles): a customer in the store that it touches is taken out of play (the
+// controller makes a new one alike by night). Switched off, it takes no one.
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"

@@ -36,6 +36,7 @@ void NpcCustomer::Fields(FieldVisitor& v) {
     v("happyAnimations", happyAnimations);
     v("danceMuiscAD", danceMuiscAD);
     v("standLane", standLane);
+    v("look", look);
 }
 
 namespace {
@@ -111,7 +112,9 @@ void NpcCustomer::Update() {
         }
     }
     if (isMoving) {
-        animState = enums::AnimState::Walk;
+        // Held at the kerb for a car, it stands and looks rather than walking on the spot.
+        bool held = navMeshAgent && navMeshAgent->isStopped;
+        animState = held ? enums::AnimState::Look : enums::AnimState::Walk;
     } else {
         animState = enums::AnimState::Look;
         if (customerState == enums::CustomerState::Shoping) TimerDelay(&NpcCustomer::GetProduct);

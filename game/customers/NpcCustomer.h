@@ -68,6 +68,8 @@ public:
     // Metres along a unit's standing point's right axis where this customer stands, so
     // that two customers at one unit stand side by side instead of inside each other.
     float standLane = 0;
+    // The template this customer was made from, so one lost on the street is made again alike.
+    std::string look;
 
     void Fields(platform::FieldVisitor& v) override;
     void Start() override;

@@ -1,10 +1,13 @@
 #include "game/customers/TrafficVehicle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "game/customers/HumanRagdollSwitch.h"
 #include "game/customers/KillNPC.h"
+#include "game/customers/ZebraCrossing.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -69,6 +72,14 @@ Vec3 TrafficVehicle::PointAt(float s) const {
     return seg > 0 ? a + (b - a) * ((s - cumulative_[i]) / seg) : a;
 }
 
+void TrafficVehicle::OnEnable() {
+    ZebraCrossing::AddCar(this);
+}
+
+void TrafficVehicle::OnDisable() {
+    ZebraCrossing::RemoveCar(this);
+}
+
 void TrafficVehicle::Start() {
     Measure();
     if (route.size() < 2 || length_ <= 0) {
@@ -82,8 +93,70 @@ void TrafficVehicle::Start() {
 void TrafficVehicle::Update() {
     if (cumulative_.size() != route.size()) Measure();
     if (route.size() < 2 || length_ <= 0) return;
-    distance_ = std::fmod(distance_ + speed * Time::deltaTime(), length_);
+    float dt = Time::deltaTime();
+    if (current_ < 0) current_ = speed;
+    // Where the nose must stand still: the crossing while people use it, the car ahead.
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    float stopAt = kNone;
+    float gap = GapToCrossing();
+    bool occupied = gap >= 0 && crossing->Occupied();
+    seenFor_ = occupied ? seenFor_ + dt : 0;
+    givingWay_ = occupied && seenFor_ >= reactionTime;
+    if (givingWay_) stopAt = gap - stopBefore;
+    for (TrafficVehicle* other : ZebraCrossing::cars()) {
+        if (other == this || other->route.size() < 2 || std::abs(other->length_ - length_) > 0.01f) continue;
+        float ahead = std::fmod(other->distance_ - distance_ + length_, length_);
+        stopAt = std::min(stopAt, ahead - frontLength - other->frontLength - followGap);
+    }
+    // Never faster than it can stop from at an ordinary rate; a stop too close for that
+    // takes the hardest braking, and one closer than even that is not made in time.
+    float allowed = stopAt == kNone ? speed : std::sqrt(2 * comfortBrake * std::max(stopAt, 0.0f));
+    if (current_ > allowed) {
+        float need = stopAt > 0.01f ? current_ * current_ / (2 * stopAt) : maxBrake;
+        current_ = std::max(0.0f, current_ - std::min(need, maxBrake) * dt);
+    } else {
+        current_ = std::min({speed, allowed, current_ + accelerationRate * dt});
+    }
+    // Rolling at walking pace or standing, it bumps no one out of play.
+    if (auto* kill = gameObject().GetComponent<KillNPC>()) kill->SetEnabled(current_ > 1.5f);
+    distance_ = std::fmod(distance_ + current_ * dt, length_);
     Place();
+}
+
+float TrafficVehicle::GapToCrossing() const {
+    if (!crossing) return -1;
+    Vec3 p = transform().position();
+    Vec3 crossingCenter = crossing->transform().position(), crossingSize = crossing->size;
+    Vec2 nose(p.x + heading_.x * frontLength, p.z + heading_.z * frontLength);
+    Vec2 dir(heading_.x, heading_.z);
+    Vec2 lo(crossingCenter.x - crossingSize.x / 2, crossingCenter.z - crossingSize.z / 2);
+    Vec2 hi(crossingCenter.x + crossingSize.x / 2, crossingCenter.z + crossingSize.z / 2);
+    float tmin = -std::numeric_limits<float>::infinity(), tmax = std::numeric_limits<float>::infinity();
+    for (int a = 0; a < 2; ++a) {
+        if (std::abs(dir[a]) < 1e-6f) {
+            if (nose[a] < lo[a] || nose[a] > hi[a]) return -1;
+            continue;
+        }
+        float t1 = (lo[a] - nose[a]) / dir[a], t2 = (hi[a] - nose[a]) / dir[a];
+        tmin = std::max(tmin, std::min(t1, t2));
+        tmax = std::min(tmax, std::max(t1, t2));
+    }
+    // Looking only as far as a driver would, so a car on the turn far away ignores it.
+    constexpr float kLookAhead = 40.0f;
+    if (tmax < 0 || tmin > tmax || tmin > kLookAhead) return -1;
+    return std::max(tmin, 0.0f);
+}
+
+bool TrafficVehicle::CannotStopBefore() const {
+    if (!crossing) return false;
+    float v = currentSpeed();
+    if (v <= 1.5f) return false;
+    // Any part of it on the crossing, or about to be.
+    Vec3 p = transform().position();
+    for (float along : {frontLength, 0.0f, -frontLength})
+        if (crossing->Inside(p + heading_ * along)) return true;
+    float gap = GapToCrossing();
+    return gap >= 0 && gap < stopBefore + v * reactionTime + v * v / (2 * comfortBrake);
 }
 
 void TrafficVehicle::Place() {
@@ -98,7 +171,9 @@ void TrafficVehicle::Place() {
 
 void TrafficVehicle::OnCollisionEnter(const Collision& other) {
     // Only what KillNPC on this object is about to take; it runs after us.
-    if (other.gameObject && KillNPC::Takes(other.gameObject)) LeaveRagdoll(*other.gameObject);
+    auto* kill = gameObject().GetComponent<KillNPC>();
+    if (other.gameObject && kill && kill->enabled() && KillNPC::Takes(other.gameObject))
+        LeaveRagdoll(*other.gameObject);
 }
 
 SceneObject* TrafficVehicle::LeaveRagdoll(SceneObject& victim) {

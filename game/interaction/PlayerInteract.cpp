@@ -41,6 +41,9 @@ void PlayerInteract::Fields(FieldVisitor& v) {
     v("searchForCoverDist", searchForCoverDist);
     v("coverMask", coverMask);
     v("takeBackButton", takeBackButton);
+    v("tooFarCue", tooFarCue);
+    v("tooFarRange", tooFarRange);
+    v("bodyObstacle", bodyObstacle);
 }
 
 void PlayerInteract::Awake() {
@@ -55,6 +58,42 @@ void PlayerInteract::Update() {
     ShootRayCast();
     if (pickedshelf) PreviewCarriedShelf();
     UpdateTakeBackButton();
+    UpdateTooFarCue();
+    UpdateBodyObstacle();
+}
+
+void PlayerInteract::UpdateBodyObstacle() {
+    NavMeshObstacle* o = bodyObstacle.Get();
+    if (!o) return;
+    // Empty hands: the body. A box: a wider round reaching to the box in front. A shelf
+    // unit: wider still, for the unit shown beside him or against the wall ahead.
+    if (pickedshelf) {
+        o->radius = 0.8f;
+        o->center = Vec3(0, 0, 0.6f);
+    } else if (pickedObject) {
+        o->radius = 0.6f;
+        o->center = Vec3(0, 0, 0.45f);
+    } else {
+        o->radius = 0.35f;
+        o->center = Vec3(0);
+    }
+}
+
+void PlayerInteract::UpdateTooFarCue() {
+    if (!tooFarCue) return;
+    bool show = false;
+    RaycastHit far;
+    if (cam && tooFarRange > rayDistance &&
+        Physics::Raycast(cam->transform().position(), cam->transform().forward(), far, tooFarRange,
+                         uint32_t(targetLayer)) &&
+        far.object && far.distance > rayDistance) {
+        show = far.object->GetComponent<InteractableObjects>() != nullptr;
+        // A section seen from behind offers nothing, near or far.
+        if (auto* c = far.object->GetComponent<InteractableObjects>(); c && c->type == enums::Type::Shelf)
+            show = glm::dot(far.object->transform().position() - cam->transform().position(),
+                            far.object->transform().forward()) <= 0;
+    }
+    if (tooFarCue->activeSelf() != show) tooFarCue->SetActive(show);
 }
 
 void PlayerInteract::UpdateState() {

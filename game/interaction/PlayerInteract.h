@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/nav/NavMeshObstacle.h"
 // The player's interaction controller: the view ray and its target, the target's
 // highlight, which interaction controls the HUD shows, the interact button's tap,
 // press and release, and the camera focus on the cashier desk.
@@ -75,6 +76,14 @@ public:
     // The HUD's take-back button: shown while a box is held and the view rests on a
     // section with products.
     platform::Ref<platform::SceneObject> takeBackButton;
+    // The small "too far" cue by the crosshair: shown while the view rests on something
+    // to interact with that is beyond `rayDistance` (looked for up to `tooFarRange`).
+    platform::Ref<platform::SceneObject> tooFarCue;
+    float tooFarRange = 8;
+    void UpdateTooFarCue();
+    // What the customers steer round: the player, and what he carries in front of him.
+    platform::Ref<platform::NavMeshObstacle> bodyObstacle;
+    void UpdateBodyObstacle();
 
     platform::Routine PickUpObjectCo();
     // Horizontal view direction; zero when looking straight up or down.

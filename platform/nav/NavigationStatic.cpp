@@ -9,6 +9,8 @@ namespace platform {
 void NavigationStatic::Fields(FieldVisitor& v) {
     v("walkable", walkable);
     v("includeChildren", includeChildren);
+    v("margin", margin);
+    v("minHeight", minHeight);
 }
 
 }  // namespace platform

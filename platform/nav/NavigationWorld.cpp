@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/NavigationStatic.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -231,6 +232,24 @@ NavigationWorld* NavigationWorld::Current() {
     return e ? Of(*e) : nullptr;
 }
 
+namespace {
+// Grows an obstacle's triangles outward from the middle of their bounds: sideways by the
+// margin, upward to the least height. Exact for boxes along the world axes, a fair cover
+// for turned ones.
+void Pad(std::vector<Vec3>& verts, const NavigationStatic& m) {
+    if (verts.empty()) return;
+    Vec3 lo = verts[0], hi = verts[0];
+    for (const Vec3& v : verts) lo = glm::min(lo, v), hi = glm::max(hi, v);
+    Vec3 mid = (lo + hi) * 0.5f;
+    float top = std::max(hi.y, lo.y + m.minHeight);
+    for (Vec3& v : verts) {
+        v.x += v.x > mid.x ? m.margin : v.x < mid.x ? -m.margin : 0.0f;
+        v.z += v.z > mid.z ? m.margin : v.z < mid.z ? -m.margin : 0.0f;
+        if (v.y > mid.y) v.y = std::max(v.y, top);
+    }
+}
+}  // namespace
+
 NavGeometry NavigationWorld::Gather(Scene& scene) {
     NavGeometry g;
     std::vector<Vec3> verts;
@@ -249,6 +268,7 @@ NavGeometry NavigationWorld::Gather(Scene& scene) {
             verts.clear();
             tris.clear();
             c->AppendTriangles(verts, tris);
+            if (!marker->walkable && (marker->margin > 0 || marker->minHeight > 0)) Pad(verts, *marker);
             g.Add(verts, tris, marker->walkable);
         }
     }
@@ -295,6 +315,7 @@ bool NavigationWorld::HasMesh() {
 
 void NavigationWorld::Install(std::unique_ptr<NavMeshBuild> build) {
     for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;
+    for (NavMeshObstacle* o : obstacles_) o->crowdIndex_ = -1, o->appliedRadius_ = -1;
     if (crowd_) {
         dtFreeCrowd(crowd_);
         crowd_ = nullptr;
@@ -629,8 +650,67 @@ void NavigationWorld::SyncOut(NavMeshAgent& a, float dt) {
     }
 }
 
+void NavigationWorld::AddObstacle(NavMeshObstacle* o) {
+    if (o->world_ == this) return;
+    o->world_ = this;
+    o->crowdIndex_ = -1;
+    o->appliedRadius_ = -1;
+    obstacles_.push_back(o);
+}
+
+void NavigationWorld::RemoveObstacle(NavMeshObstacle* o) {
+    if (o->world_ != this) return;
+    if (crowd_ && o->crowdIndex_ >= 0) crowd_->removeAgent(o->crowdIndex_);
+    o->crowdIndex_ = -1;
+    obstacles_.erase(std::remove(obstacles_.begin(), obstacles_.end(), o), obstacles_.end());
+    o->world_ = nullptr;
+}
+
+void NavigationWorld::PlaceObstacles() {
+    for (NavMeshObstacle* o : obstacles_) {
+        Vec3 at = o->worldCenter();
+        float r = std::max(o->radius, 0.05f);
+        float ext[3] = {std::max(r * 2, 1.0f), std::max(o->height, 0.1f), std::max(r * 2, 1.0f)};
+        unsigned int ref = 0;
+        Vec3 onMesh;
+        // Off the walkable floor (on the road, in mid-air) it is in nobody's way.
+        if (!NearestPoly(at, ext, ref, onMesh) || glm::length(Vec3(onMesh.x - at.x, 0, onMesh.z - at.z)) > r) {
+            if (o->crowdIndex_ >= 0) crowd_->removeAgent(o->crowdIndex_);
+            o->crowdIndex_ = -1;
+            continue;
+        }
+        float p[3] = {onMesh.x, onMesh.y, onMesh.z};
+        if (o->crowdIndex_ < 0 || o->appliedRadius_ != r) {
+            // Still, heedless of the others, on no path: the others do all the going round.
+            dtCrowdAgentParams params{};
+            params.radius = r;
+            params.height = std::max(o->height, 0.1f);
+            params.maxAcceleration = 0.01f;
+            params.maxSpeed = 0;
+            params.collisionQueryRange = 0;
+            params.pathOptimizationRange = 0;
+            params.updateFlags = 0;
+            params.separationWeight = 0;
+            params.userData = nullptr;
+            if (o->crowdIndex_ >= 0)
+                crowd_->updateAgentParameters(o->crowdIndex_, &params);
+            else
+                o->crowdIndex_ = crowd_->addAgent(p, &params);
+            o->appliedRadius_ = r;
+            if (o->crowdIndex_ < 0) continue;
+        }
+        dtCrowdAgent* ag = crowd_->getEditableAgent(o->crowdIndex_);
+        ag->corridor.reset(ref, p);
+        dtVcopy(ag->npos, p);
+        dtVset(ag->vel, 0, 0, 0);
+        dtVset(ag->dvel, 0, 0, 0);
+        dtVset(ag->nvel, 0, 0, 0);
+    }
+}
+
 void NavigationWorld::UpdateAgents(float dt) {
     if (agents_.empty() || !Ready() || !crowd_) return;
+    PlaceObstacles();
     for (size_t i = 0; i < agents_.size(); ++i) SyncIn(*agents_[i]);
     if (dt > 0) crowd_->update(dt, nullptr);
     for (size_t i = 0; i < agents_.size(); ++i) SyncOut(*agents_[i], dt);

@@ -18,6 +18,7 @@ struct dtCrowdAgent;
 namespace platform {
 
 class NavMeshAgent;
+class NavMeshObstacle;
 
 struct NavBuildSettings {
     float cellSize = 0.1f;     // metres per voxel across
@@ -79,6 +80,8 @@ public:
     void AddAgent(NavMeshAgent* a);
     void RemoveAgent(NavMeshAgent* a);
     size_t AgentCount() const { return agents_.size(); }
+    void AddObstacle(NavMeshObstacle* o);
+    void RemoveObstacle(NavMeshObstacle* o);
 
 private:
     bool Ready();
@@ -93,12 +96,15 @@ private:
     void SyncOut(NavMeshAgent& a, float dt);
     bool OpenFloor(const ::dtCrowdAgent& ag, const Vec3& to) const;
     bool NearestPoly(const Vec3& p, const float* halfExtents, unsigned int& ref, Vec3& onMesh) const;
+    // Puts each obstacle where its object is now, as a crowd member that never moves itself.
+    void PlaceObstacles();
 
     Engine& engine_;
     std::unique_ptr<NavMeshBuild> build_;
     std::future<std::unique_ptr<NavMeshBuild>> pending_;
     dtCrowd* crowd_ = nullptr;
     std::vector<NavMeshAgent*> agents_;
+    std::vector<NavMeshObstacle*> obstacles_;
     struct PathAnswer {
         bool valid = false;
         Vec3 source{0}, target{0};

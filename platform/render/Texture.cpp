@@ -132,6 +132,12 @@ std::vector<IconShape> WeatherShapes(const std::string& name) {
                                },
                                glm::vec4(0.85f, 0.95f, 1, 1), glm::vec4(0.65f, 0.85f, 1, 1)});
         }
+    } else if (name == "CloudyNight") {
+        out.push_back({[](V p) {
+                           return std::max(SdCircle(p, {0.38f, 0.64f}, 0.17f), -SdCircle(p, {0.47f, 0.71f}, 0.15f));
+                       },
+                       glm::vec4(1.0f, 0.96f, 0.75f, 1), glm::vec4(0.95f, 0.85f, 0.5f, 1)});
+        cloud({0.55f, 0.42f}, 1.25f, cloudTop, cloudBottom);
     } else if (name == "Night") {
         out.push_back(
             {[](V p) {

@@ -9,7 +9,8 @@
 //   content/textures/NAME.png when there is one; else built in: "White", "Circle",
 //             "SoftCircle", "SoftRect", "Coin", "Star", "Sparkle", "Checker", "Tiles", "Noise", "Wood",
 //             "GuideArrows" (a soft band with a chevron, for lines),
-//             and the weather icons "Sunny", "Cloudy", "Rain", "Storm", "Snow", "Night", "Fog";
+//             and the weather icons "Sunny", "Cloudy", "Rain", "Storm", "Snow", "Night",
+//             "CloudyNight", "Fog";
 //   or anything registered at run time (product icons).
 
 #include <cstdint>

@@ -95,6 +95,8 @@ public:
     void SetWeather(const std::string& name, float seconds = -1);
     // The sun's height above the horizon in degrees at an hour (negative below it).
     static float SunElevation(float hours);
+    // The icon of a weather at an hour: by night the moon stands in for the sun.
+    static std::string IconFor(const std::string& weather, float hours);
     // How far the weather has come from the last one to the current, 0..1.
     float weatherBlend() const { return blend_; }
     // Rain now, 0..1 (as the look is blended).

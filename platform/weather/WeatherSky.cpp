@@ -222,7 +222,15 @@ void WeatherClock::ApplyEnvironment() {
     if (AudioSource* s = stormSound.Get()) s->volume = storm;
     if (AudioSource* s = ambienceSound.Get()) s->volume = 0.6f * day * (1 - rainA);
     if (AudioSource* s = nightSound.Get()) s->volume = 0.6f * (1 - day) * (1 - rainA);
-    weatherIcon = weather == "Sunny" && el < -2 ? "Night" : weather;
+    weatherIcon = IconFor(weather, h);
+}
+
+std::string WeatherClock::IconFor(const std::string& weather, float hours) {
+    // From sunset to sunrise a clear or cloudy sky shows the moon, not the sun.
+    if (SunElevation(hours) >= 0) return weather;
+    if (weather == "Sunny") return "Night";
+    if (weather == "Cloudy") return "CloudyNight";
+    return weather;
 }
 
 }  // namespace platform

@@ -169,6 +169,7 @@ def customer_template(look, skin, lane):
         "happysounds": [{"name": f"Happy{i}"} for i in (1, 2, 3)],
         "happyAnimations": [{"animationName": n, "a_length": l, "dancemusic": {"name": m}} for n, l, m in HAPPY],
         "standLane": lane,
+        "look": name,
     }
     return r({
         "name": name, "tag": "NPC", "layer": LAYER,
@@ -205,6 +206,10 @@ def customers_group():
     """The pooled customers of the store scene, waiting out of sight on the street."""
     kids = [{"name": "Customer", "template": look[0], "active": False, "position": [0, 0, -8]} for look in LOOKS]
     return obj("Customers", children=kids)
+
+
+def template_refs():
+    return [{"template": look[0]} for look in LOOKS]
 
 
 def pool_paths():

@@ -121,6 +121,10 @@ def screen_savor():
                   children=[image("CartIcon", at((0, 0.5), (40, 0), (44, 44), (0.5, 0.5)), "Star",
                                   [1, 1, 1, 0.9])])
     crosshair = image("Crosshair", at((0.5, 0.5), (0, 0), (14, 14)), "Circle", [1, 1, 1, 0.9])
+    # Shown by the player's targeting while the crosshair rests on something beyond reach.
+    crosshair["children"] = [panel("TooFar", at((0.5, 0.5), (0, -34), (118, 34)), [0.08, 0.1, 0.14, 0.72],
+                                   radius=16, active=False,
+                                   children=[text("Label", FILL, "too far", 22, [1, 0.9, 0.6, 1], bold=True)])]
     return group("ScreenSavor", FILL, children=[level, queue, pause, shop, crosshair])
 
 

@@ -75,7 +75,8 @@ def fridges():
             # no shadow of its own: it stands against a wall the sun never reaches
             mesh("WallFridge", castShadows=False),
             box_collider((FRIDGE_W, FRIDGE_H + 0.32, FRIDGE_D), center=(0, (FRIDGE_H + 0.32) / 2, 0)),
-            comp("NavigationStatic", walkable=False)], children=[
+            # some room to spare, so no path or guide line runs under its doors
+            comp("NavigationStatic", walkable=False, margin=0.15)], children=[
             obj("Glow", comps=[mesh("WallFridgeGlow", emission=[0.62, 0.7, 0.78, 1], castShadows=False)]),
             obj("Glass", comps=[mesh("WallFridgeGlass", (0.8, 0.9, 1.0, 0.16), smoothness=0.9,
                                      castShadows=False)]),

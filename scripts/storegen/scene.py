@@ -12,6 +12,7 @@ from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, P
 from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
 from . import traffic
+from . import people
 from . import tutorial
 from . import flow, weather
 from . import interior
@@ -121,10 +122,12 @@ def building():
     front.append(deco("FreshBanner", (7.5, 2.05, -0.03), (2.4, 0.45, 0.01), (0.3, 0.7, 0.3), shadows=False))
     front += signs.window_banners()
     # Main door: the animation controller turns "Door" about its hinge at the
-    # opening's right side, into the store.
+    # opening's right side, into the store and round (165 degrees) until the open leaf
+    # lies along the inside of the front, out of the way in and of the way to the desk.
     front.append(obj("MainDoor", pos=(e1, 0, 0.02), comps=[comp("Animator", controller="MainDoor")],
                      children=[obj("Door", children=[obj("Leaf", comps=[mesh("MainDoorLeaf")])])]))
-    front.append(obj("Sign", pos=(-1.0, 3.25, -0.2), comps=[mesh("StoreSign")]))
+    front.append(obj("Sign", pos=(-1.0, 3.25, -0.2), comps=[mesh("StoreSign")], children=[
+        obj("Letters", comps=[mesh("StoreSignLetters")])]))
     front.append(deco("Awning", ((e0 + e1) / 2, 2.55, -0.55), (2.4, 0.06, 1.1), (0.8, 0.12, 0.1)))
     front.append(deco("EntryMat", ((e0 + e1) / 2, 0.005, 1.0), (1.6, 0.01, 1.4), (0.25, 0.2, 0.18),
                       shadows=False))
@@ -150,13 +153,17 @@ def building():
         for room, glow in (("ShopLights", [0.95, 0.88, 0.72, 1]), ("BackRoomLights", [0.8, 0.74, 0.6, 1]))]
     ch.append(obj("Lights", children=lights))
     # Decoration inside: baskets at the door, aisle signs hanging from the ceiling.
-    ch.append(obj("Baskets", pos=(1.2, 0, 1.0), children=[
-        model_obj("Basket", "Basket", (0, 0.24 * i, 0)) for i in range(4)]))
+    # The fixed furniture is cut out of the walkable floor with some room to spare, so no
+    # path, and no guide line drawn along one, runs under or over it.
+    ch.append(obj("Baskets", pos=(1.2, 0, 1.0), comps=[
+        box_collider((0.46, 0.96, 0.33), center=(0, 0.48, 0)), comp("NavigationStatic", walkable=False, margin=0.1)],
+        children=[model_obj("Basket", "Basket", (0, 0.24 * i, 0)) for i in range(4)]))
     ch.append(model_obj("PromoStand", "PromoStack", (-0.8, 0, 3.6), rot=(0, 15, 0),
-                        collider=((1.2, 1.0, 1.0), (0, 0.5, 0)), nav=False))
+                        collider=((1.2, 1.0, 1.0), (0, 0.5, 0)), nav=False, nav_margin=0.15))
     ch.append(model_obj("ChestFreezer", "ChestFreezer", (1.5, 0, 9.0), collider=((1.8, 0.85, 0.8), (0, 0.42, 0)),
-                        nav=False))
-    for (x, z) in ((0.9, 0.6), (4.9, 0.6)):
+                        nav=False, nav_margin=0.2))
+    # The right one stands clear of the door leaf, which opens flat along the front.
+    for (x, z) in ((0.9, 0.6), (5.8, 0.9)):
         ch.append(model_obj("PottedPlant", "PottedPlant", (x, 0, z)))
     ch.append(signs.poster_words(model_obj("Poster", "PosterFresh", (-W + 0.03, 2.0, 12.8), rot=(0, 90, 0)),
                                  "PosterFresh"))
@@ -197,11 +204,11 @@ def back_room():
         ch.append(deco("RollerRib", (-5.0, 0.2 + 0.36 * i, 21.95), (3.0, 0.04, 0.02), (0.55, 0.57, 0.6),
                        shadows=False))
     ch.append(model_obj("Pallet", "Pallet", (-1.5, 0, 20.6), collider=((1.2, 0.15, 1.0), (0, 0.075, 0)),
-                        nav=False))
+                        nav=False, nav_margin=0.15, nav_min_height=1.0))
     ch.append(model_obj("StorageRack", "StorageRack", (6.0, 0, 21.4), collider=((2.5, 2.4, 0.7), (0, 1.2, 0)),
-                        nav=False))
+                        nav=False, nav_margin=0.1))
     ch.append(model_obj("StorageRack", "StorageRack", (9.5, 0, 21.4), collider=((2.5, 2.4, 0.7), (0, 1.2, 0)),
-                        nav=False))
+                        nav=False, nav_margin=0.1))
     # Trash bin: a box that falls in is taken away (TrashBin handles the contact).
     ch.append(obj("TrashBin", pos=(-10.8, 0, 20.8), comps=[
         mesh("TrashBin"), comp("TrashBin"),
@@ -286,7 +293,9 @@ def shelf_spots():
                  requiedLevel=level, shelficonSprite=f"{rack} icon",
                  posToSpawn=f"Store/ShelfSpots/ShelfSpot[{sid}]/SpawnPos", outline=f"Store/ShelfSpots/ShelfSpot[{sid}]/Marker"),
             comp("ShelfBuyer"),
-            box_collider((w, 1.2, d), center=(0, 0.6, 0))], children=[
+            # Over the whole glowing outline (its lines lie half outside the footprint) and
+            # the plus on its post: wherever the spot shows, it answers.
+            box_collider((w + 0.1, 1.2, d + 0.1), center=(0, 0.6, 0))], children=[
             obj("SpawnPos"),
             obj("Marker", comps=[mesh(marker_model(rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
                                       castShadows=False),
@@ -307,9 +316,14 @@ def street():
     ch.append(obj("Curb", pos=(0, 0.0, -5.25), layer=GROUND, scale=(60, 0.12, 0.3), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.6, 0.6, 0.6, 1]),
         box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+    # The road is no walking ground: people cross it only on the zebra, where the cars give way.
     ch.append(obj("Road", pos=(0, -0.08, -9.4), layer=GROUND, scale=(120, 0.1, 8.0), comps=[
         comp("MeshRenderer", mesh="Box", color=[0.22, 0.22, 0.24, 1], texture="Noise", textureScale=[40, 4]),
-        box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True)]))
+        box_collider((1, 1, 1))]))
+    ch.append(obj("Crossing", pos=(traffic.CROSSING_X, -0.08, traffic.ROAD_Z), layer=GROUND,
+                  scale=(traffic.CROSSING_W, 0.1, 8.0), comps=[
+                      box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True),
+                      comp("ZebraCrossing", size=[traffic.CROSSING_W, 0, traffic.ROAD_WIDTH], player="Player")]))
     marks = [cube(i * 8.0, 0, 0, 3.0, 0.01, 0.18, (0.95, 0.95, 0.9)) for i in range(-7, 8)]
     marks += [cube(-8.0, 0, 3.1 - i * 1.0, 3.0, 0.01, 0.5, (0.95, 0.95, 0.9)) for i in range(7)]
     MODELS["RoadMarkings"] = {"parts": marks}
@@ -328,9 +342,21 @@ def street():
     ch.append(obj("Sidewall", pos=(0, 1.5, 26), layer=BUILDINGS, scale=(60, 3, 0.4),
                   comps=[mesh("Box", (0.65, 0.55, 0.45))]))
     # Street furniture.
-    for x in (-10, -2, 6, 14):
-        ch.append(model_obj("StreetLamp", "StreetLamp", (x, 0, -4.7), rot=(0, 180, 0), layer=PROPS,
-                            collider=((0.2, 4.4, 0.2), (0, 2.2, 0)), nav=False))
+    for x in STREET_LAMPS_X:
+        lamp = model_obj("StreetLamp", "StreetLamp", (x, 0, -4.7), rot=(0, 180, 0), layer=PROPS,
+                         collider=((0.2, 4.4, 0.2), (0, 2.2, 0)), nav=False)
+        # Lit from dusk to dawn (NightLights): the glass of its head glows and a soft pool of
+        # light lies on the pavement under it, a see-through disc rather than a light, so
+        # four of them cost the renderer almost nothing.
+        lamp["children"] = [
+            obj("Glow", pos=(0, 4.268, 0.8), scale=(0.26, 0.02, 0.42), layer=PROPS, active=False, comps=[
+                comp("MeshRenderer", mesh="Box", color=[1, 0.95, 0.8, 1], emission=[1.0, 0.85, 0.55, 1],
+                     castShadows=False, receiveShadows=False)]),
+            obj("Pool", pos=(0, 0.012, -0.45), scale=(0.58, 1, 0.58), layer=PROPS, active=False, comps=[
+                comp("MeshRenderer", mesh="Plane", color=[1, 0.86, 0.6, 0.85], texture="SoftCircle",
+                     emission=[0.85, 0.66, 0.36, 1], castShadows=False, receiveShadows=False)])]
+        ch.append(lamp)
+    ch.append(night_lights())
     for x in (-14, 10):
         ch.append(model_obj("StreetTree", "StreetTree", (x, 0, -3.8), layer=PROPS,
                             collider=((0.4, 2.4, 0.4), (0, 1.2, 0)), nav=False))
@@ -346,21 +372,55 @@ def street():
         ch.append(model_obj("Car", name, (x, 0, z), rot=(0, yaw, 0), layer=TRAFFIC,
                             collider=((4.0, 1.4, 1.8), (0, 0.7, 0))))
     ch += traffic.vehicles()
-    # People on the far pavement.
-    for i, (x, yaw) in enumerate(((-5.0, 160), (4.5, 200), (15.0, 180))):
-        ch.append(model_obj("Pedestrian", f"Pedestrian{i}", (x, 0, -15.0), rot=(0, yaw, 0), layer=PEDESTRIANS))
+    # People strolling up and down the far pavement, stopping now and then; untagged, so
+    # no car takes them, and never sent across.
+    strolls = [((-30.0, -15.6), (6.0, -15.6), 3), ((22.0, -14.6), (-14.0, -14.6), 7), ((2.0, -15.9), (30.0, -15.9), 10)]
+    walk_pts = []
+    for i, (a, b, variant) in enumerate(strolls):
+        pts = [f"Street/StrollPoints/Point[{2 * i}]", f"Street/StrollPoints/Point[{2 * i + 1}]"]
+        walk_pts += [obj("Point", pos=(a[0], 0, a[1])), obj("Point", pos=(b[0], 0, b[1]))]
+        ch.append(people.person("Pedestrian", variant, tag="Untagged", pos=(a[0], 0, a[1]), comps=[
+            comp("NavMeshAgent", speed=1.2 + 0.15 * i, acceleration=6, angularSpeed=240, radius=0.3, height=1.8),
+            comp("Animator", controller="Customer"),
+            comp("PatrolWalker", points=pts, waitSeconds=2.5 + i, walkSpeedParameter=3.0)]))
+    ch.append(obj("StrollPoints", children=walk_pts))
     # Where customers come from and go to.
     ch += [obj("SpawnPoint", pos=(-18.0, 0, -2.8)), obj("SpawnPoint", pos=(18.0, 0, -2.8)),
            obj("SpawnPoint", pos=(-8.0, 0, -14.8)), obj("ExitPoint", pos=(20.0, 0, -3.2))]
     return obj("Street", children=ch)
 
 
+STREET_LAMPS_X = (-10, -2, 6, 14)
+
+
+def night_lights():
+    """What burns from dusk to dawn: the lamps' glow and pools, and the shine of the roof
+    sign and the board, strong on their words and faint on the boards behind them."""
+    switch = []
+    for i, _ in enumerate(STREET_LAMPS_X):
+        switch += [f"Street/StreetLamp[{i}]/Glow", f"Street/StreetLamp[{i}]/Pool"]
+    glow = [{"renderer": "Store/Front/Sign", "emission": [0.3, 0.05, 0.03, 1]},
+            {"renderer": "Store/Front/Sign/Letters", "emission": [1.0, 0.95, 0.85, 1]}]
+    for word, faint in (("Open", [0.03, 0.2, 0.07, 1]), ("Closed", [0.25, 0.03, 0.02, 1])):
+        glow += [{"renderer": f"Store/Board/Sign/{word}Faces/Panel", "emission": faint},
+                 {"renderer": f"Store/Board/Sign/{word}Faces/Words", "emission": [0.95, 0.95, 0.9, 1]}]
+    glow.append({"renderer": "Store/Board/Sign", "emission": [0.25, 0.25, 0.24, 1]})
+    return obj("NightLights", comps=[comp("NightLights", weatherSystem="Weather", sunElevationOn=3,
+                                          switchOn=switch, glow=glow)])
+
+
 def board():
-    # The OPEN/CLOSED board beside the entrance; it turns to (0, 180, 0) when open.
+    # The OPEN/CLOSED board beside the entrance; it turns to (0, 180, 0) when open, and
+    # shows the word that fits on both its faces.
+    def faces(word, active):
+        return obj(f"{word}Faces", active=active, children=[
+            obj("Panel", comps=[mesh(f"Board{word}Panel")]), obj("Words", comps=[mesh(f"Board{word}Words")])])
     return obj("Board", pos=(5.6, 0, -0.9), layer=TARGET_LAYER, comps=[
         comp("InteractableObjects", type=3, animatorDoor="Store/Front/MainDoor", outline="Store/Board/Sign"),
+        comp("BoardFaces", openFaces="Store/Board/Sign/OpenFaces", closedFaces="Store/Board/Sign/ClosedFaces"),
         box_collider((1.0, 1.7, 0.3), center=(0, 0.85, 0))], children=[
-        obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])])
+        obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)],
+            children=[faces("Open", False), faces("Closed", True)])])
 
 
 def player():
@@ -369,8 +429,9 @@ def player():
         comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
         comp("AudioListener")], children=[
         # Low and to the right, turned a little inwards, as first-person hands hold a box:
-        # the crosshair and the section being stocked stay in view, the open lid too.
-        obj("BoxHoldPoint", pos=(0.44, -0.72, 0.95), rot=(0, -14, 0)),
+        # the crosshair and the section being stocked stay in view, the open lid too, and
+        # the box with its lid takes no more than a sixth of the view.
+        obj("BoxHoldPoint", pos=(0.46, -0.8, 1.1), rot=(0, -14, 0)),
         # A carried unit with no wall spot waits off to the side, out of the view's centre.
         obj("ShelfHoldPoint", pos=(1.9, -1.65, 3.2), rot=(0, -25, 0)),
     ])
@@ -378,13 +439,19 @@ def player():
     return obj("Player", tag="Player", pos=(2.4, 0, -4.8), comps=[
         comp("FirstPersonController", moveSpeed=3.2, joystick="HUD/Joystick", cameraLook="Player",
              radius=0.3, height=1.8),
+        # Customers steer round him (PlayerInteract widens it while he carries something).
+        comp("NavMeshObstacle", radius=0.35, height=1.8),
         comp("CameraLook", pivot="Player/CamHolder", minPitch=-75, maxPitch=75, dragSensitivity=0.14),
         comp("PlayerInteract", targetLayer=1 << TARGET_LAYER, BlockerLayer=1 << SIDE_WALLS | 1 << BACK_WALLS,
              cam="Player/CamHolder/MainCamera", camHolder="Player/CamHolder",
              placeHolder="Player/CamHolder/MainCamera/BoxHoldPoint",
              shelfPlaceHolder="Player/CamHolder/MainCamera/ShelfHoldPoint",
              takeBackButton="HUD/TakeBackButton",
-             rayDistance=2.6, throwForce=10, searchForCoverDist=15,
+             tooFarCue="HUD/ScreenSavor/Crosshair/TooFar", bodyObstacle="Player",
+             # One reach for everything: from eye height (1.65 m) it touches the floor 2.5 m
+             # ahead, so a floor marker answers from a step or two away, and a shelf, a door
+             # or the desk from about three strides; farther, the crosshair says "too far".
+             rayDistance=3.0, throwForce=10, searchForCoverDist=15,
              coverMask=(1 << SIDE_WALLS) | (1 << BACK_WALLS))], children=[holder])
 
 
@@ -407,6 +474,7 @@ def game_manager(existing_fields):
         "shopLevelData": tref("ShopLevelData"),
         "getCashTrigger": "Store/BackRoom/FreeCash",
         "customersObjectPooling": customers.pool_paths(),
+        "customerTemplates": customers.template_refs(),
     })
     return f
 

@@ -4,8 +4,8 @@ the body a car leaves when it takes a customer who steps in front of it.
 The road runs along x at z -13.4..-5.4. Cars keep to the right: the lane on the
 store's side (NEAR_LANE) goes +x, the far one -x. The loop turns round far out of
 sight at both ends (the road is lengthened to reach there). Customers coming
-from the far pavement cross the road on their way in, which is where they may
-meet a car.
+from the far pavement cross the road on the zebra on their way in; the cars give
+way there, and only someone stepping out closer than a car can stop may meet one.
 
     vehicles() -> [scene object]   under Street/Traffic (hooked into scene.street())
     templates() -> {name: template} the ragdoll body ("CustomerRagdoll")
@@ -18,6 +18,8 @@ from . import people
 
 TRAFFIC, GROUND = 12, 13
 ROAD_Z = -9.4
+ROAD_WIDTH = 8.0
+CROSSING_X, CROSSING_W = -8.0, 3.0  # the zebra painted across the road (scene.street)
 NEAR_LANE, FAR_LANE = -8.25, -10.55
 END_X = 135.0  # where the loop turns, beyond the traffic layer's view distance from the store
 SPEED = 8.5  # m/s, about 30 km/h
@@ -54,7 +56,7 @@ def vehicle(index, model, start):
         comp("Rigidbody", isKinematic=True, useGravity=False),
         box_collider((4.3, 1.5, 1.95), center=(0, 0.85, 0), isTrigger=True),
         comp("TrafficVehicle", route=route(), speed=SPEED, startDistance=start, ragdollPrefab=tref(RAGDOLL),
-             locator=f"{path}/Locator"),
+             locator=f"{path}/Locator", crossing="Street/Crossing"),
         comp("KillNPC"),
     ], children=[
         obj("Body", layer=TRAFFIC, comps=[

@@ -25,6 +25,7 @@ TASKS = [
 LEVEL_REWARDS = [500, 750, 1000, "licence", 1500, 2000, 2500, 3000, "licence"]
 
 MARKER = (1.0, 0.78, 0.15)
+LINE_BLUE = (0.1, 0.6, 1.0)
 
 
 def marker(name, pos):
@@ -56,9 +57,19 @@ def guide_line():
     line = obj("Line", comps=[comp(
         "LineRenderer", positions=[], width=0.42, color=[0.05, 0.6, 1.0, 0.95], useWorldSpace=True,
         alignment="Floor", texture="GuideArrows", textureLength=0.8, scrollSpeed=0.9, fadeIn=1.0)])
+    # The beacon over the line's end: a blue arrow at eye level pointing down at the spot,
+    # seen when the line itself has run out of sight under the view.
+    beacon = obj("EndMarker", active=False, comps=[
+        comp("Animation", clips=[{"name": "Bob", "clip": "GuideMarkerBob"}], playOnStart="Bob")], children=[
+        obj("Arrow", children=[
+            obj("Head", rot=(180, 0, 0), scale=(0.32, 0.36, 0.32), comps=[
+                mesh("Cone", LINE_BLUE, emission=[0.05, 0.45, 0.85, 1], castShadows=False)]),
+            obj("Shaft", pos=(0, 0.3, 0), scale=(0.11, 0.3, 0.11), comps=[
+                mesh("Cylinder", LINE_BLUE, emission=[0.05, 0.45, 0.85, 1], castShadows=False)])])])
     return obj("GuidePath", comps=[comp(
-        "CollectableSpawner", player="Player", Path="Tutorial/GuidePath/Line", pathHeightOffset=0.03)],
-        children=[line])
+        "CollectableSpawner", player="Player", Path="Tutorial/GuidePath/Line", pathHeightOffset=0.03,
+        endMarker="Tutorial/GuidePath/EndMarker", endMarkerHeight=1.2)],
+        children=[line, beacon])
 
 
 def tutorial():

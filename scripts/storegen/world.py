@@ -48,13 +48,21 @@ def deco(name, center, size, color, layer=None, shadows=True, emission=None, mes
                comps=[comp("MeshRenderer", mesh=mesh_name, color=list(color) + [1], **f)])
 
 
-def model_obj(name, model, pos, rot=None, layer=None, collider=None, nav=None, scale=None):
+def model_obj(name, model, pos, rot=None, layer=None, collider=None, nav=None, scale=None, nav_margin=0,
+              nav_min_height=0):
+    """nav_margin, nav_min_height: an obstacle that keeps paths (and the guide line drawn on
+    them) that much farther off, and that is not stepped over although low."""
     comps = [mesh(model, (1, 1, 1))]
     if collider is not None:
         size, center = collider
         comps.append(box_collider(size, center))
     if nav is not None:
-        comps.append(comp("NavigationStatic", walkable=nav))
+        extra = {}
+        if nav_margin:
+            extra["margin"] = nav_margin
+        if nav_min_height:
+            extra["minHeight"] = nav_min_height
+        comps.append(comp("NavigationStatic", walkable=nav, **extra))
     return obj(name, pos=pos, rot=rot, layer=layer, comps=comps, scale=scale)
 
 
@@ -73,19 +81,23 @@ def models():
     sign = [cube(0, 0, 0, 7.0, 0.9, 0.12, (0.8, 0.12, 0.1)),
             cube(0, -0.5, -0.02, 7.2, 0.1, 0.16, (0.98, 0.85, 0.2)),
             cube(0, 0.5, -0.02, 7.2, 0.1, 0.16, (0.98, 0.85, 0.2))]
-    sign += text_parts("MINIMART", (0, 0, 0), 0.09, (1, 1, 1), depth=0.04, face_z=-0.07)
     m["StoreSign"] = {"parts": sign}
+    # The letters apart, so that by night they shine brighter than the board behind them.
+    m["StoreSignLetters"] = {"parts": text_parts("MINIMART", (0, 0, 0), 0.09, (1, 1, 1), depth=0.04, face_z=-0.07)}
 
-    # The OPEN / CLOSED board on a post: red CLOSED faces the street at rotation 0,
-    # green OPEN once the board has turned half round (0, 180, 0).
+    # The OPEN / CLOSED board on a post: its white frame, and the two faces it can show,
+    # each the same on both sides so the board reads right from the street and from inside
+    # (BoardFaces shows the one that fits the way the board is turned).
     board = [cyl(0, 0.55, 0, 0.07, 1.1, (0.25, 0.25, 0.28), segments=10, caps="top"),  # stands in its foot
              cyl(0, 0.02, 0, 0.45, 0.04, (0.25, 0.25, 0.28), segments=20, caps="top"),
-             cube(0, 1.35, -0.012, 0.96, 0.56, 0.024, (0.78, 0.1, 0.08)),
-             cube(0, 1.35, 0.012, 0.96, 0.56, 0.024, (0.1, 0.62, 0.22)),
-             cube(0, 1.35, 0, 1.02, 0.62, 0.01, (0.95, 0.95, 0.93))]
-    board += text_parts("CLOSED", (0, 1.35, 0), 0.022, (1, 1, 1), depth=0.01, face_z=-0.026)
-    board += text_parts("OPEN", (0, 1.35, 0), 0.032, (1, 1, 1), depth=0.01, face_z=0.026, right=(-1, 0, 0))
+             cube(0, 1.35, 0, 1.02, 0.62, 0.04, (0.95, 0.95, 0.93))]
     m["OpenBoard"] = {"parts": board}
+    for word, col, px in (("OPEN", (0.1, 0.62, 0.22), 0.032), ("CLOSED", (0.78, 0.1, 0.08), 0.022)):
+        name = word.capitalize()
+        m[f"Board{name}Panel"] = {"parts": [cube(0, 1.35, 0, 0.96, 0.56, 0.048, col)]}
+        m[f"Board{name}Words"] = {"parts": text_parts(word, (0, 1.35, 0), px, (1, 1, 1), depth=0.01, face_z=-0.026)
+                                  + text_parts(word, (0, 1.35, 0), px, (1, 1, 1), depth=0.01, face_z=0.026,
+                                               right=(-1, 0, 0))}
 
     # The cashier desk: counter, belt, register and monitor on the cashier's side (+x).
     desk = [cube(0, 0.45, 0, 0.7, 0.9, 2.8, (0.35, 0.22, 0.14)),
@@ -268,21 +280,6 @@ def models():
     bin_ = [cyl(0, 0.45, 0, 0.5, 0.9, (0.25, 0.3, 0.28), segments=16, caps="none"),
             cyl(0, 0.92, 0, 0.55, 0.06, (0.2, 0.2, 0.2), segments=16)]
     m["StreetBin"] = {"parts": bin_}
-
-    person_cols = [((0.2, 0.35, 0.7), (0.15, 0.15, 0.2)), ((0.8, 0.3, 0.3), (0.3, 0.25, 0.2)),
-                   ((0.3, 0.6, 0.35), (0.2, 0.2, 0.3))]
-    for i, (shirt, pants) in enumerate(person_cols):
-        # A capsule is 2 units tall at scale 1, hence the halved heights.
-        # Seen across the road: limbs and heads with a dozen sides.
-        limb = dict(rings=3, segments=12)
-        p = [part("Capsule", (-0.1, 0.45, 0), (0.16, 0.45, 0.16), pants, **limb),
-             part("Capsule", (0.1, 0.45, 0), (0.16, 0.45, 0.16), pants, **limb),
-             part("Capsule", (0, 1.2, 0), (0.42, 0.36, 0.26), shirt, rings=4, segments=14),
-             part("Capsule", (-0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, 8), **limb),
-             part("Capsule", (0.26, 1.15, 0), (0.1, 0.3, 0.1), shirt, rot=(0, 0, -8), **limb),
-             sphere(0, 1.68, 0, 0.24, 0.27, 0.25, (0.93, 0.75, 0.6), rings=8, segments=14),
-             sphere(0, 1.77, -0.02, 0.25, 0.14, 0.25, (0.25, 0.16, 0.1), rings=8, segments=14)]
-        m[f"Pedestrian{i}"] = {"parts": p}
 
     # Town houses across the road: a block with window rows and a cornice.
     palette = [(0.85, 0.72, 0.55), (0.7, 0.45, 0.38), (0.75, 0.8, 0.85), (0.9, 0.85, 0.7), (0.55, 0.6, 0.5)]

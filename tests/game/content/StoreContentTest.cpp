@@ -347,7 +347,8 @@ TEST(StoreContent, StreetObjectsAreOnTheLayersTheCameraViewDistancesName) {
     ASSERT_NE(street, nullptr);
     std::set<std::string> seen;
     for (const json& o : (*street)["children"]) {
-        if (!FindComponent(o, "MeshRenderer")) continue;
+        // The people walking the far pavement are drawn by their limbs, under a root that walks.
+        if (!FindComponent(o, "MeshRenderer") && !FindComponent(o, "NavMeshAgent")) continue;
         std::string n = o["name"];
         ASSERT_TRUE(layerOf.count(n)) << "street object without a layer rule: " << n;
         EXPECT_EQ(o.value("layer", 0), layerOf.at(n)) << n;

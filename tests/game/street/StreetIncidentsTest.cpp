@@ -14,14 +14,19 @@
 #include "game/customers/NpcCustomer.h"
 #include "game/customers/RagdollDeath.h"
 #include "game/customers/TrafficVehicle.h"
+#include "game/customers/ZebraCrossing.h"
 #include "game/interaction/ShelfManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneFile.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/CharacterJoint.h"
+#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavigationStatic.h"
+#include "platform/nav/NavigationWorld.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/weather/WeatherClock.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -90,6 +95,14 @@ protected:
         loc->transform().SetLocalPosition({1.6f, 0.6f, 0});
         drive->locator = &loc->transform();
         return car;
+    }
+    // A zebra 3 m wide across a road along x, centred at x = 0.
+    ZebraCrossing* Zebra(Transform* player = nullptr) {
+        SceneObject* z = engine.CreateObject("Crossing");
+        auto* zebra = z->AddComponent<ZebraCrossing>();
+        zebra->size = {3, 0, 8};
+        zebra->player = player;
+        return zebra;
     }
     void Run(float seconds) {
         int frames = int(std::lround(seconds / 0.02f));
@@ -343,4 +356,168 @@ TEST_F(StreetTest, TheImpulseThrowsEveryBodyAwayFromTheLocatorAndUp) {
     }
     sw->OnHit({0, 0, 0}, Quat(1, 0, 0, 0), &loc->transform());  // does nothing
     sw->CopyVelocitiesToRagdoll(nullptr, &loc->transform());
+}
+
+TEST_F(StreetTest, ACarStopsBeforeTheCrossingWhileSomeoneIsOnItOrAboutToStepOnAndDrivesOnOnceClear) {
+    Controller();
+    gm->storeState = enums::StoreState::closed;
+    SceneObject* walker = engine.CreateObject("Walker");
+    ZebraCrossing* zebra = Zebra(&walker->transform());
+    struct Case {
+        const char* what;
+        Vec3 from, step;  // where the walker stands and how far it walks each frame
+    } cases[] = {{"standing on it", {0, 0, 1}, {0, 0, 0}},
+                 {"walking up to it from the pavement", {0, 0, 5.0f}, {0, 0, -0.02f}},
+                 {"walking past it along the pavement", {-4, 0, 4.6f}, {0.02f, 0, 0}}};
+    for (const Case& c : cases) {
+        walker->transform().SetPosition(c.from);
+        SceneObject* car = Car({{-60, 0, 0}, {60, 0, 0}}, 8.5f);
+        auto* drive = car->GetComponent<TrafficVehicle>();
+        drive->crossing = zebra;
+        drive->startDistance = 30;  // 30 m before the crossing's edge, nose included
+        bool stopped = false;
+        float closest = 1e9f;
+        for (int i = 0; i < 300; ++i) {  // 6 s
+            walker->transform().SetPosition(walker->transform().position() + c.step);
+            engine.Step(0.02f);
+            float gap = drive->GapToCrossing();
+            if (gap >= 0) closest = std::min(closest, gap);
+            stopped |= drive->currentSpeed() == 0;
+        }
+        bool yields = std::string(c.what) != "walking past it along the pavement";
+        EXPECT_EQ(stopped, yields) << c.what;
+        if (yields) {
+            // Stood before the crossing, not on it, and not far from it.
+            EXPECT_GT(closest, 0.5f) << c.what;
+            EXPECT_LT(closest, 3.0f) << c.what;
+            // Clear again (the walker gone): it moves off and over it.
+            walker->transform().SetPosition({0, 0, 40});
+            Run(8);
+            EXPECT_GT(car->transform().position().x, 5.0f) << c.what;
+            EXPECT_NEAR(drive->currentSpeed(), 8.5f, 0.01f) << c.what;
+        } else {
+            EXPECT_LT(closest, 0.5f) << c.what;
+        }
+        Destroy(car);
+        engine.Step(0.02f);
+    }
+}
+
+TEST_F(StreetTest, OneWhoStepsOutCloserThanTheCarCanStopIsHitAndOneWhoLooksWaitsAtTheKerb) {
+    Controller();
+    gm->storeState = enums::StoreState::closed;
+    SceneObject* floor = engine.CreateObject("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->size = {40, 1, 40};
+    floor->AddComponent<NavigationStatic>();
+    NavigationWorld::Current()->Build(engine.activeScene());
+    ZebraCrossing* zebra = Zebra();
+    for (float look : {1.0f, 0.0f}) {
+        zebra->lookChance = look;
+        // Stepping off the kerb (the road is z -4..4) as a car comes on in the near lane.
+        SceneObject* shopper = Person("Shopper", {0, 0, 4.3f});
+        shopper->GetComponent<NpcCustomer>()->SetEnabled(false);  // it only walks across here
+        auto* agent = shopper->AddComponent<NavMeshAgent>();
+        agent->speed = 1.8f;
+        agent->radius = 0.3f;
+        agent->SetDestination({0, 0, -12});
+        gm->customers = {shopper};
+        Ref<SceneObject> alive = shopper;
+        // Its nose 6 m from the crossing at 10 m/s: some 13 m short of what it needs to stop.
+        SceneObject* car = Car({{-60, 0, 2}, {60, 0, 2}}, 10);
+        auto* drive = car->GetComponent<TrafficVehicle>();
+        drive->crossing = zebra;
+        drive->startDistance = 60 - 1.5f - 2.15f - 6.0f;
+        float nearestKerb = 1e9f;
+        bool waited = false;
+        for (int i = 0; i < 600 && alive && shopper->transform().position().z > -4.5f; ++i) {
+            engine.Step(0.02f);
+            if (!alive) break;
+            waited |= agent->isStopped;
+            if (drive->CannotStopBefore()) nearestKerb = std::min(nearestKerb, shopper->transform().position().z);
+        }
+        if (look > 0) {
+            EXPECT_TRUE(waited);
+            EXPECT_GT(nearestKerb, 4.0f) << "kept off the road while the car came on";
+            ASSERT_TRUE(alive);
+            EXPECT_LT(shopper->transform().position().z, -4.0f) << "then crossed";
+            Destroy(shopper);
+        } else {
+            EXPECT_FALSE(alive) << "taken by a car that could not stop";
+            EXPECT_FALSE(waited);
+        }
+        Destroy(car);
+        engine.Step(0.02f);
+    }
+    EXPECT_EQ(gm->lostCustomerCount(), 1);
+}
+
+TEST_F(StreetTest, CustomersLostOnTheStreetAreMadeAgainByNightSoThePoolKeepsItsSize) {
+    Controller();
+    // Customers made from a template, as the store's are; two looks.
+    for (const char* look : {"LookA", "LookB"}) {
+        json person = {{"name", look},
+                       {"tag", "NPC"},
+                       {"components",
+                        {{{"type", "CapsuleCollider"}, {"fields", {{"radius", 0.3}, {"height", 1.8}, {"center", {0, 0.9, 0}}}}},
+                         {{"type", "NpcCustomer"}, {"fields", {{"look", look}}}}}}};
+        gm->customerTemplates.push_back(engine.templates().Define(look, person));
+    }
+    SceneObject* group = engine.CreateObject("Customers");
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* c = Instantiate(*gm->customerTemplates[size_t(i % 2)], &group->transform());
+        c->name = "Customer";
+        c->SetActive(false);
+        gm->customersObjectPooling.push_back(c);
+    }
+    // A short day: 7:00 to 22:00 in 30 s, the night in 12 s; from noon.
+    SceneObject* sky = engine.CreateObject("Weather");
+    auto* clock = sky->AddComponent<WeatherClock>();
+    clock->startingHour = 12;
+    clock->dayLengthMinutes = 0.5f;
+    clock->nightLengthMinutes = 0.2f;
+    clock->changesWeather = false;
+    gm->weatherSystem = clock;
+    gm->delayTimeToGenerateCustomer = 1e9f;  // the test sends them in
+    engine.Step(0.02f);
+    EXPECT_EQ(gm->authoredCustomerCount(), 4);
+    SceneObject* car = Car({{-30, 0, 0}, {30, 0, 0}}, 12);
+    auto* drive = car->GetComponent<TrafficVehicle>();
+    engine.Step(0.02f);  // on its way
+    auto pooled = [&] {
+        int n = 0;
+        for (auto* list : {&gm->customersObjectPooling, &gm->customers})
+            for (auto& r : *list) n += bool(r) && !r->IsDestroying();
+        return n;
+    };
+    for (int day = 0; day < 3; ++day) {
+        // By day: two customers sent in and put on the car's way.
+        while (gm->timeOfDay != enums::TimeOfDayGame::day) engine.Step(0.02f);
+        std::vector<std::string> looksTaken;
+        for (int k = 0; k < 2; ++k) {
+            gm->CustomersPull();
+            Ref<SceneObject> c = gm->customers.back().Get();
+            looksTaken.push_back(c->GetComponent<NpcCustomer>()->look);
+            Vec3 ahead = car->transform().position() + glm::normalize(drive->velocity()) * 4.0f;
+            c->transform().SetPosition({std::clamp(ahead.x, -27.0f, 27.0f), 0, 0});
+            Run(1.2f);
+            EXPECT_FALSE(c) << "day " << day;
+        }
+        EXPECT_EQ(pooled(), 2) << "day " << day << ": two out of play until the night";
+        // Through the night to the next morning.
+        while (gm->timeOfDay != enums::TimeOfDayGame::night) engine.Step(0.02f);
+        engine.Step(0.02f);
+        EXPECT_EQ(pooled(), 4) << "day " << day;
+        EXPECT_TRUE(gm->customers.empty());
+        // The new ones wait out of sight, in the pool, made alike the ones lost.
+        std::vector<std::string> looksNew;
+        for (size_t i = gm->customersObjectPooling.size() - 2; i < gm->customersObjectPooling.size(); ++i) {
+            SceneObject* c = gm->customersObjectPooling[i].Get();
+            EXPECT_FALSE(c->activeSelf());
+            EXPECT_EQ(c->transform().parent(), &group->transform());
+            looksNew.push_back(c->GetComponent<NpcCustomer>()->look);
+        }
+        EXPECT_EQ(looksNew, looksTaken) << "day " << day;
+    }
+    EXPECT_EQ(gm->replacedCustomerCount(), 6);
 }

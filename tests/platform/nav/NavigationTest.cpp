@@ -13,6 +13,7 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshAgent.h"
 #include "platform/nav/NavMeshCache.h"
+#include "platform/nav/NavMeshObstacle.h"
 #include "platform/nav/NavigationStatic.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/physics/Collider.h"
@@ -323,4 +324,63 @@ TEST_F(NavigationTest, AMeshBakedWithTheGameIsReadFirstAndOnlyForItsOwnGeometry)
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "is damaged; building it again"));
     EXPECT_EQ(again->polygons, reference->polygons);
     EXPECT_EQ(filesIn(cache).size(), 2u);
+}
+
+TEST_F(NavigationTest, AnObstacleCanKeepPathsFartherOffAndALowOneNeedNotBeSteppedOver) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    // A 2 m wide block across the way from (0, -4) to (0, 4); its own marker, not the floor's.
+    const struct {
+        const char* what;
+        float height, margin, minHeight;
+        float turnAtLeast, turnAtMost;  // |x| of the widest turn point; 0, 0.5: straight over it
+    } cases[] = {{"a low block is stepped over", 0.15f, 0, 0, 0, 0.5f},
+                 {"unless it counts as tall", 0.15f, 0, 1.0f, 1.2f, 1.6f},
+                 {"a tall block, passed at the agents' radius", 1.0f, 0, 0, 1.2f, 1.55f},
+                 {"with a margin, that much farther", 1.0f, 0.4f, 0, 1.6f, 2.0f}};
+    for (const auto& c : cases) {
+        SceneObject* block = engine.CreateObject("Block");
+        block->transform().SetPosition({0, c.height / 2, 0});
+        block->AddComponent<BoxCollider>()->size = {2, c.height, 0.8f};
+        auto* marker = block->AddComponent<NavigationStatic>();
+        marker->walkable = false;
+        marker->margin = c.margin;
+        marker->minHeight = c.minHeight;
+        nav().Build(engine.activeScene());
+        NavMeshPath path;
+        ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -4}, {0, 0, 4}, kAllNavAreas, path)) << c.what;
+        EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete) << c.what;
+        float widest = 0;
+        for (const Vec3& p : path.corners) widest = std::max(widest, std::abs(p.x));
+        EXPECT_GE(widest, c.turnAtLeast) << c.what;
+        EXPECT_LE(widest, c.turnAtMost) << c.what;
+        Destroy(block);
+        engine.Step(0.02f);
+    }
+}
+
+TEST_F(NavigationTest, AgentsSteerRoundAnObstacleThatMovesByOtherMeans) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    nav().Build(engine.activeScene());
+    // Someone standing on the agent's straight way, then stepping back into it as it passes.
+    SceneObject* person = engine.CreateObject("Person");
+    person->transform().SetPosition({0, 0, 0});
+    auto* body = person->AddComponent<NavMeshObstacle>();
+    body->radius = 0.6f;
+    NavMeshAgent* walker = Agent({0.05f, 0, -5});
+    walker->speed = 1.5f;
+    walker->SetDestination({0.05f, 0, 5});
+    float closest = 1e9f;
+    for (int i = 0; i < 1000 && !walker->arrived(); ++i) {
+        if (i == 150) person->transform().SetPosition({0.3f, 0, 1.0f});
+        engine.Step(0.02f);
+        Vec3 d = walker->transform().position() - body->worldCenter();
+        closest = std::min(closest, std::sqrt(d.x * d.x + d.z * d.z));
+    }
+    EXPECT_TRUE(walker->arrived()) << "it still gets there; stands at " << walker->transform().position().x << ", " << walker->transform().position().z;
+    EXPECT_TRUE(body->isOnNavMesh());
+    EXPECT_GT(closest, 0.6f + 0.3f - 0.15f) << "went round, not through";
+    // Put where nobody walks, it is in nobody's way.
+    person->transform().SetPosition({0, 0, 40});
+    engine.Step(0.02f);
+    EXPECT_FALSE(body->isOnNavMesh());
 }

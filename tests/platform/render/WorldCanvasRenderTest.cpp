@@ -173,7 +173,7 @@ TEST_F(WorldCanvasRenderTest, IconCameraSeesTheSideTheObjectFaces) {
 }
 
 TEST(WeatherIconTest, EveryWeatherHasADrawnIconThatIsNotBlank) {
-    for (const char* name : {"Sunny", "Cloudy", "Rain", "Storm", "Snow", "Night", "Fog"}) {
+    for (const char* name : {"Sunny", "Cloudy", "Rain", "Storm", "Snow", "Night", "CloudyNight", "Fog"}) {
         SCOPED_TRACE(name);
         auto t = TextureLibrary::GetTexture(name);
         ASSERT_NE(t, nullptr);
