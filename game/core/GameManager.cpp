@@ -70,11 +70,16 @@ void GameManager::Start() {
     LoadGameData();
     LoadBoxesData();
     Log::Debug(savePath);
+    ledger.Open(data + "/" + Ledger::FileName, Cents(Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT)));
 }
 
 void GameManager::Update() {
     // Night gates customers; the weather clock is the one source of the hour.
     if (weatherSystem) DayNightCycle();
+    if (WeatherClock* w = weatherSystem.Get()) {
+        ledger.SetClock(w->hour(), w->minute());
+        ledger.Tick(w->hour(), Cents(Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT)));
+    }
     ReportSaveProblems();
     TimerDelay([this] { CustomersPull(); });
 }
@@ -130,6 +135,12 @@ void GameManager::OnStoreClosed() {
         auto* npc = c->GetComponent<NpcCustomer>();
         if (npc && npc->boughtProducts.empty()) npc->Leave();
     }
+}
+
+bool GameManager::CustomersInside() const {
+    for (const auto& c : customers)
+        if (c && c->activeSelf()) return true;
+    return false;
 }
 
 Vec3 GameManager::KillNPC() const {
