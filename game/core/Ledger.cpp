@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -186,26 +187,62 @@ long long LedgerDay::Net() const {
     return n;
 }
 
-std::string Ledger::Serialize(const std::vector<std::shared_ptr<const LedgerDay>>& days) {
-    ordered_json all = ordered_json::array();
-    for (const auto& d : days) {
-        ordered_json j;
-        j["day"] = d->day;
-        j["openingBalance"] = d->openingBalance;
-        j["customers"] = d->customers;
-        j["deliveries"] = d->deliveries;
-        j["points"] = d->points;
-        j["ended"] = d->ended;
-        j["reportShown"] = d->reportShown;
-        ordered_json moves = ordered_json::array();
-        for (const auto& m : d->movements) moves.push_back(MovementJson(*m));
-        j["movements"] = std::move(moves);
-        all.push_back(std::move(j));
+namespace {
+
+// One day's text: its sums on the first line, then one movement a line.
+std::string DayText(const LedgerDay& d) {
+    ordered_json head;
+    head["day"] = d.day;
+    head["openingBalance"] = d.openingBalance;
+    head["customers"] = d.customers;
+    head["deliveries"] = d.deliveries;
+    head["points"] = d.points;
+    head["ended"] = d.ended;
+    head["reportShown"] = d.reportShown;
+    std::string text = head.dump();
+    text.pop_back();  // the closing brace: the movements follow
+    text += ", \"movements\": [";
+    for (size_t i = 0; i < d.movements.size(); ++i)
+        text += (i ? ",\n   " : "\n   ") + MovementJson(*d.movements[i]).dump();
+    text += d.movements.empty() ? "]}" : "\n  ]}";
+    return text;
+}
+
+// Days whose report has been seen and after which another opened never change again: their
+// text is kept from one save to the next.
+size_t FinalDays(const std::vector<std::shared_ptr<const LedgerDay>>& days) {
+    size_t n = 0;
+    while (n + 1 < days.size() && days[n]->ended && days[n]->reportShown) ++n;
+    return n;
+}
+
+}  // namespace
+
+struct Ledger::TextCache {
+    std::mutex mutex;
+    size_t days = 0;   // the first `days` days are in `text`
+    std::string text;  // their texts, each followed by ",\n  "
+};
+
+std::string Ledger::Serialize(const std::vector<std::shared_ptr<const LedgerDay>>& days, TextCache* cache) {
+    std::string out =
+        "{\n \"day\": " + std::to_string(days.empty() ? 0 : days.back()->day) + ",\n \"days\": [";
+    if (days.empty()) return out + "]\n}\n";
+    out += "\n  ";
+    size_t from = 0;
+    if (cache) {
+        std::lock_guard<std::mutex> lock(cache->mutex);
+        size_t final = FinalDays(days);
+        // Saves come in order, so the days kept are always final in this snapshot too.
+        if (cache->days <= final) {
+            for (; cache->days < final; ++cache->days) cache->text += DayText(*days[cache->days]) + ",\n  ";
+            out += cache->text;
+            from = cache->days;
+        }
     }
-    ordered_json root;
-    root["day"] = days.empty() ? 0 : days.back()->day;
-    root["days"] = std::move(all);
-    return root.dump(1) + "\n";
+    for (size_t i = from; i < days.size(); ++i)
+        out += DayText(*days[i]) + (i + 1 < days.size() ? ",\n  " : "");
+    return out + "\n ]\n}\n";
 }
 
 std::vector<std::shared_ptr<LedgerDay>> Ledger::Parse(const std::string& text,
@@ -276,6 +313,8 @@ void Ledger::OpenDay(int number, long long balanceCents) {
 
 void Ledger::Open(const std::string& path, long long balanceCents) {
     path_ = path;
+    cache_ = std::make_shared<TextCache>();
+    earlier_.reset();
     writable_ = true;
     keptAside_ = false;
     days_.clear();
@@ -336,10 +375,17 @@ LedgerDay& Ledger::Edit() {
 
 void Ledger::Save() {
     if (path_.empty() || !writable_ || !Engine::CurrentOrNull()) return;
-    // Only pointers are copied here; the writer thread makes the text.
-    std::vector<std::shared_ptr<const LedgerDay>> snapshot(days_.begin(), days_.end());
-    Engine::Current().saveWriter().Write(
-        path_, std::function<std::string()>([s = std::move(snapshot)] { return Serialize(s); }));
+    // Two pointers are copied here (the earlier days are shared from one save to the next until
+    // one of them changes); the writer thread makes the text.
+    if (!earlier_ || earlier_->size() + 1 != days_.size())
+        earlier_ = std::make_shared<const DayList>(days_.begin(), days_.end() - 1);
+    std::shared_ptr<const LedgerDay> today = days_.back();
+    Engine::Current().saveWriter().Write(path_,
+                                         std::function<std::string()>([e = earlier_, today, c = cache_] {
+                                             DayList all(*e);
+                                             all.push_back(today);
+                                             return Serialize(all, c.get());
+                                         }));
 }
 
 void Ledger::Add(std::shared_ptr<LedgerMovement> m) {
@@ -441,7 +487,9 @@ void Ledger::MarkReportShown(int day) {
         d->reportShown = true;
         changed = true;
     }
-    if (changed) Save();
+    if (!changed) return;
+    earlier_.reset();
+    Save();
 }
 
 LedgerSummary Ledger::Summary(int day) const {

@@ -114,8 +114,11 @@ public:
     // Every unit sold over all days, by product.
     std::vector<std::pair<std::string, int>> UnitsSold() const;
 
-    // The whole file's text (also what the writer thread makes).
-    static std::string Serialize(const std::vector<std::shared_ptr<const LedgerDay>>& days);
+    // The whole file's text (also what the writer thread makes). With a cache, the text of the
+    // days that can no longer change is made once and kept there.
+    struct TextCache;
+    static std::string Serialize(const std::vector<std::shared_ptr<const LedgerDay>>& days,
+                                 TextCache* cache = nullptr);
     // Reads a file's text; records that cannot be read are left out and named in `faults`.
     // Throws on a file that is not a ledger at all.
     static std::vector<std::shared_ptr<LedgerDay>> Parse(const std::string& text,
@@ -139,5 +142,9 @@ private:
     bool keptAside_ = false;
     std::vector<std::shared_ptr<LedgerDay>> days_;
     std::vector<LedgerLine> basket_;
+    // Shared with the writer thread's saves of this ledger (they run one at a time).
+    std::shared_ptr<TextCache> cache_;
+    using DayList = std::vector<std::shared_ptr<const LedgerDay>>;
+    std::shared_ptr<const DayList> earlier_;  // every day but today, as the last save had them
     int hour_ = -1, minute_ = 0;
 };
