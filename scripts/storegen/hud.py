@@ -337,15 +337,16 @@ def pause_panel():
     # Keys and pad: the focus opens on Resume; Escape / B / Start resume.
     scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected="HUD/PausePanel/Box/ResumeButton")
     return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, extra=[scope], children=[
-        panel("Box", at((0.5, 0.5), (0, 0), (520, 760)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
+        # Grown downwards for Books under Home: the other buttons keep their places.
+        panel("Box", at((0.5, 0.5), (0, -60), (520, 680)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
             text("Title", rt((0, 1), (1, 1), (0, -70), (0, 80)), "Paused", 58, WHITE, bold=True),
-            button("ResumeButton", at((0.5, 0.5), (0, 60), (320, 96)), GREEN, "Resume",
+            button("ResumeButton", at((0.5, 0.5), (0, 120), (320, 96)), GREEN, "Resume",
                    on_click=[ui("ResumeClick")], radius=32, label_size=40),
-            button("SoundButton", at((0.5, 0.5), (0, -60), (320, 96)), BLUE, "Options",
+            button("SoundButton", at((0.5, 0.5), (0, 0), (320, 96)), BLUE, "Options",
                    on_click=[call("HUD/SoundOptions", "SoundOptionsPanel", "Open")], radius=32, label_size=40),
-            button("HomeButton", at((0.5, 0.5), (0, -180), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
+            button("HomeButton", at((0.5, 0.5), (0, -120), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
                    on_click=[ui("HomeClick")], radius=32, label_size=40),
-            button("BooksButton", at((0.5, 0.5), (0, -300), (320, 96)), [0.55, 0.35, 0.9, 0.97], "Books",
+            button("BooksButton", at((0.5, 0.5), (0, -240), (320, 96)), [0.55, 0.35, 0.9, 0.97], "Books",
                    on_click=[call("HUD/Books", "BooksPanel", "Open")], radius=32, label_size=40),
         ])])
 
