@@ -81,7 +81,8 @@ void menuuimanager::Start() {
 void menuuimanager::Update() {
     // Escape is the keyboard's back key; B is the gamepad's (it raises Throw in play).
     bool back = platform::Input::GetKeyDown("Escape") || platform::Input::GetActionDown(platform::Action::Throw);
-    if (back && (OptionsOpen() || ConfirmOpen())) Back();
+    // The confirmation's own focus scope answers Escape / B there.
+    if (back && OptionsOpen() && !ConfirmOpen()) Back();
 }
 
 void menuuimanager::onplayclicked() {
