@@ -124,6 +124,22 @@ LedgerMovement MovementFrom(const json& j) {
     return m;
 }
 
+// The day a damaged file had come to: its first member, which a file cut short or garbled
+// further on still shows. 1 when it cannot be told.
+int DayOfDamaged(const std::string& text) {
+    size_t at = text.find("\"day\"");
+    if (at == std::string::npos || at > 64) return 1;
+    at = text.find(':', at);
+    if (at == std::string::npos) return 1;
+    long long day = 0;
+    size_t i = at + 1;
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 7; ++i, ++digits)
+        day = day * 10 + (text[i] - '0');
+    return digits > 0 && digits < 7 && day >= 1 ? int(day) : 1;
+}
+
 std::string Stamp() {
     std::time_t now = std::time(nullptr);
     char buf[32];
@@ -319,6 +335,7 @@ void Ledger::Open(const std::string& path, long long balanceCents) {
     keptAside_ = false;
     days_.clear();
     basket_.clear();
+    int restartDay = 1;
     std::error_code there;
     if (!path_.empty() && std::filesystem::exists(std::filesystem::symlink_status(path_, there))) {
         std::string text;
@@ -335,15 +352,16 @@ void Ledger::Open(const std::string& path, long long balanceCents) {
                     Log::Warning("the books " + path_ + ": " + f + "; left out");
                 if (!faults.empty()) KeepAside("some records were left out");
             } catch (const std::exception& e) {
-                Log::Error("the books " + path_ + " are damaged (" + e.what() +
-                           "); they start again from today");
-                KeepAside("it could not be read");
                 days_.clear();
+                restartDay = DayOfDamaged(text);
+                Log::Error("the books " + path_ + " are damaged (" + e.what() +
+                           "); they start again from today, day " + std::to_string(restartDay));
+                KeepAside("it could not be read");
             }
         }
     }
     if (days_.empty()) {
-        OpenDay(1, balanceCents);
+        OpenDay(restartDay, balanceCents);
         Save();
     }
 }

@@ -120,7 +120,7 @@ TEST_F(LedgerTest, DaysFollowTheClock) {
 }
 
 // A damaged file is kept aside; what can be read is kept, a record at a time, and a file
-// that is no ledger at all starts the books again from the day it is found.
+// that is no ledger at all starts the books again on the day it is found.
 TEST_F(LedgerTest, ADamagedFileIsKeptAsideAndCostsOnlyWhatIsDamaged) {
     platform::Log::SetStderr(false);
     struct Case {
@@ -132,6 +132,7 @@ TEST_F(LedgerTest, ADamagedFileIsKeptAsideAndCostsOnlyWhatIsDamaged) {
     };
     const Case cases[] = {
         {"not JSON", "{\"days\": [", 1, 0, true},
+        {"cut short", "{\n \"day\": 12,\n \"days\": [\n  {\"day\": 1, \"openingBalance\": 30", 1, 0, true},
         {"no days", "[1, 2]", 1, 0, true},
         {"a bad movement",
          R"({"days":[{"day":1,"openingBalance":30000,"movements":[{"kind":"loan","amount":5},)" +
@@ -160,9 +161,11 @@ TEST_F(LedgerTest, ADamagedFileIsKeptAsideAndCostsOnlyWhatIsDamaged) {
             platform::ReadFile(Kept()[0], keptText);
             EXPECT_EQ(keptText, c.text);
         }
-        // Started again: day 1 from the balance now, written at once.
-        if (std::string(c.name) == "not JSON" || std::string(c.name) == "no days") {
-            EXPECT_EQ(l.Day(), 1);
+        // Started again from the day the file had come to (1 when it does not say), from the
+        // balance now, written at once.
+        std::string name = c.name;
+        if (name == "not JSON" || name == "no days" || name == "cut short") {
+            EXPECT_EQ(l.Day(), name == "cut short" ? 12 : 1);
             EXPECT_EQ(l.Today()->openingBalance, 7700);
             EXPECT_NE(Text(), c.text);
         }
