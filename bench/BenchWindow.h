@@ -1,10 +1,12 @@
 #pragma once
-// The hidden 1280x720 window the rendering benchmarks draw into (on this machine's OpenGL;
-// under Xvfb with Mesa's software renderer when there is no display), opened once per
-// program with vsync off so a frame costs what it draws.
+// The hidden window the rendering benchmarks draw into (on this machine's OpenGL; under
+// Xvfb with Mesa's software renderer when there is no display), opened once per program
+// with vsync off so a frame costs what it draws. 1280x720, or MINIMART_BENCH_SIZE=WxH
+// (e.g. 1920x1080) for the same figures at another screen size.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -22,10 +24,18 @@ struct Window {
     platform::VirtualDisplay display;
     platform::GLContext gl;
     bool ok = false;
+    int width = 1280, height = 720;
     Window() {
         platform::Log::SetStderr(false);
+        if (const char* size = std::getenv("MINIMART_BENCH_SIZE")) {
+            int w = 0, h = 0;
+            if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 240 && w <= 7680 && h <= 4320)
+                width = w, height = h;
+            else
+                std::fprintf(stderr, "bench window: MINIMART_BENCH_SIZE=%s is not WxH; using 1280x720\n", size);
+        }
         std::string error;
-        if (!display.Ensure(error) || !gl.Create("bench", 1280, 720, SDL_WINDOW_HIDDEN, error)) {
+        if (!display.Ensure(error) || !gl.Create("bench", width, height, SDL_WINDOW_HIDDEN, error)) {
             std::fprintf(stderr, "bench window: %s\n", error.c_str());
             return;
         }

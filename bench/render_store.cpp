@@ -1,4 +1,4 @@
-// Frame time of the grown stores at 1280x720 on this machine's OpenGL (Mesa's software
+// Frame time of the grown stores at 1280x720 (or MINIMART_BENCH_SIZE) on this machine's OpenGL (Mesa's software
 // renderer under Xvfb when there is no display), each built from save files, with the
 // Yard test scene and a frame that only clears and swaps measured in the same run as
 // the references. Each frame is stepped, drawn into the window and swapped, as the game does.
@@ -51,7 +51,7 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
     {
         auto engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir, ""});
         RenderSystem* rs = RenderSystem::Of(*engine);
-        rs->SetScreenSize({1280, 720});
+        rs->SetScreenSize({w.width, w.height});
         if (!rs->AttachGL() || !engine->LoadScene(scene)) {
             state.SkipWithError("the scene did not load");
             return;
@@ -111,7 +111,7 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
             fragments += double(rs->stats().litFragments);
         }
         rs->gl()->countFragments = false;
-        state.counters["shaded_per_pixel"] = fragments / 4 / (1280.0 * 720.0);
+        state.counters["shaded_per_pixel"] = fragments / 4 / (double(w.width) * double(w.height));
         state.SetLabel(rs->gl()->rendererName);
         rs->DetachGL();
     }

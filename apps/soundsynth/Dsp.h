@@ -165,5 +165,7 @@ enum class Match { RmsPeak, Rms };
 void MatchLoudness(Sound& s, Match how, float targetDb, float ceilingDb = -1.0f);
 
 bool WriteWav16(const std::string& path, const Sound& s);
+// Ogg Vorbis at a VBR `quality` of -0.1..1 (0.4 is about 128 kbit/s for stereo).
+bool WriteOggVorbis(const std::string& path, const Sound& s, float quality, const std::string& title);
 
 }  // namespace synth

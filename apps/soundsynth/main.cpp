@@ -1,8 +1,11 @@
 // soundsynth: makes every sound of the game (effects, music, dance tunes,
-// weather beds, screams) into WAV files, matched to even loudness.
+// weather beds, screams), matched to even loudness.
 //   soundsynth OUTDIR
-// writes OUTDIR/{sfx,music,weather,screams}/NAME.wav and OUTDIR/loudness.tsv
-// (peak, RMS and loudest-50-ms RMS of each file, in dBFS).
+// writes OUTDIR/{sfx,screams}/NAME.wav, OUTDIR/{music,weather}/NAME.ogg and
+// OUTDIR/loudness.tsv (peak, RMS and loudest-50-ms RMS of each sound, in dBFS).
+// Short effects stay WAV: they are played whole and often, and decoding them
+// once costs nothing. Music and weather beds are long loops that the game
+// streams from disk, so they are Ogg Vorbis, a tenth of the size.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -24,6 +27,14 @@ struct Entry {
     Match match;
     float target;
 };
+
+// VBR quality of the Ogg Vorbis files (about 128 kbit/s for stereo): clean for
+// the synthesised tunes and the noise of the weather beds alike.
+constexpr float kOggQuality = 0.4f;
+
+bool Streamed(const Entry& e) {
+    return std::string(e.folder) == "music" || std::string(e.folder) == "weather";
+}
 
 // Short sounds are matched on their loudest 50 ms, long ones on their average:
 // effects and screams at -14 dBFS (50 ms), music at -18 dBFS RMS, weather beds
@@ -97,17 +108,22 @@ int main(int argc, char** argv) {
             Result r;
             Sound s = e.make();
             MatchLoudness(s, e.match, e.target);
-            fs::path file = out / e.folder / (std::string(e.name) + ".wav");
+            const bool ogg = Streamed(e);
+            const std::string base = e.name;
+            fs::path file = out / e.folder / (base + (ogg ? ".ogg" : ".wav"));
             fs::path tmp = file;
             tmp += ".tmp";
-            r.file = (fs::path(e.folder) / (std::string(e.name) + ".wav")).string();
+            r.file = (fs::path(e.folder) / file.filename()).string();
             r.loudness = Measure(s);
             r.seconds = float(s.frames()) / kRate;
             r.channels = s.channels;
             std::error_code err;
-            r.ok = WriteWav16(tmp.string(), s);
+            r.ok = ogg ? WriteOggVorbis(tmp.string(), s, kOggQuality, base) : WriteWav16(tmp.string(), s);
             if (r.ok) fs::rename(tmp, file, err);
             r.ok = r.ok && !err;
+            // A build folder made before a sound changed format still holds the other file,
+            // which the install would ship beside the new one.
+            if (r.ok) fs::remove(out / e.folder / (base + (ogg ? ".wav" : ".ogg")), err);
             return r;
         }));
     std::string table = "file\tseconds\tchannels\tpeak_dBFS\trms_dBFS\trms_50ms_max_dBFS\n";

@@ -6,10 +6,13 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
 #include "game/interaction/ShelfManager.h"
+#include "game/sound/SoundManager.h"
 #include "game/ui/ProductWaitingSlider.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/ads/AdService.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/ui/Button.h"
@@ -262,6 +265,19 @@ json BuildDump(Engine& engine) {
         a["card"] = cards[int(ads->card())];
         a["banners"] = int(ads->banners().size());
         d["ads"] = a;
+    }
+
+    // The sound controller's music, and where the sound goes ("OpenAL" or "silent").
+    if (AudioSystem* audio = engine.FindModule<AudioSystem>()) {
+        json m;
+        AudioSource* bgm = SoundManager::Instance ? SoundManager::Instance->bgm.Get() : nullptr;
+        const auto* data = bgm && bgm->clip ? bgm->clip.Data().get() : nullptr;
+        m["output"] = audio->BackendName();
+        m["clip"] = bgm && bgm->clip ? json(bgm->clip.name()) : json(nullptr);
+        m["playing"] = bgm && bgm->isPlaying();
+        m["time"] = bgm ? bgm->time() : 0.0f;
+        m["streamed"] = data && data->streamed;
+        d["music"] = m;
     }
     return d;
 }

@@ -44,7 +44,24 @@ std::string Short(const json& step) {
 }
 
 // Does `have` hold everything `want` names? Numbers match to a thousandth.
+// {"atLeast": a, "atMost": b} (either or both): a number that only has to lie within bounds,
+// for what grows at its own pace (how far the music has played).
+bool IsRange(const json& want) {
+    if (!want.is_object() || want.empty()) return false;
+    for (auto it = want.begin(); it != want.end(); ++it)
+        if ((it.key() != "atLeast" && it.key() != "atMost") || !it.value().is_number()) return false;
+    return true;
+}
+
 bool Matches(const nlohmann::ordered_json& have, const json& want, const std::string& at, std::string& why) {
+    if (IsRange(want) && have.is_number()) {
+        const double v = have.get<double>();
+        if ((!want.contains("atLeast") || v >= want["atLeast"].get<double>() - 1e-3) &&
+            (!want.contains("atMost") || v <= want["atMost"].get<double>() + 1e-3))
+            return true;
+        why = at + " is " + have.dump() + ", expected " + want.dump();
+        return false;
+    }
     if (want.is_number() && have.is_number()) {
         if (std::fabs(have.get<double>() - want.get<double>()) <= 1e-3) return true;
         why = at + " is " + have.dump() + ", expected " + want.dump();

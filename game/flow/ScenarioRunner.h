@@ -12,7 +12,8 @@
 //   {"tapObject": PATH}                     a tap on that object's collider
 //   {"key": NAME}                           a key down and up ("E", "Escape", "Tab")
 //   {"dump": NAME}                          DIR/dumps/NAME.json
-//   {"expect": {KEY: VALUE, ...}}           parts of the dump ("money", "storeState", ...)
+//   {"expect": {KEY: VALUE, ...}}           parts of the dump ("money", "storeState", ...); a number
+//                                           may be given as {"atLeast": a, "atMost": b}
 //   {"expectObject": PATH, "active": bool, "text": "..."}
 //   {"expectEntry": PATH, KEY: VALUE, ...}  the dump's entry of that path ("open", "productCount", ...)
 //   {"setMoney": amount}                    the stored balance (test set-up)

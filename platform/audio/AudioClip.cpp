@@ -251,6 +251,7 @@ std::shared_ptr<AudioClipData> MeasureAudioFile(const std::string& path, std::st
         out->channels = info.channels > 2 ? 2 : info.channels;
         out->frequency = int(info.sample_rate);
         out->frameCount = length;
+        out->streamed = out->length() > kStreamClipsLongerThan;
         return out;
     }
     WavLayout w;

@@ -17,8 +17,8 @@ class FieldVisitor;
 
 // Audio: 16-bit interleaved samples. A clip looked up by name is only measured at first
 // (its file's header: channels, rate, length); its samples are read when a sound device
-// first plays it, and a device that keeps its own copy lets them go again. So a run that
-// never plays the store's tens of megabytes of music never holds them.
+// first plays it, and a device that keeps its own copy lets them go again. Music and
+// weather beds are streamed instead (`streamed`): no run holds a whole decoded track.
 struct AudioClipData {
     std::string name;
     std::string file;  // where it came from; empty for clips made in memory
@@ -29,6 +29,9 @@ struct AudioClipData {
     // Frames per channel of a measured clip, known before its samples are read.
     mutable size_t frameCount = 0;
     mutable bool unread = false;  // measured, samples not in memory
+    // A long Ogg clip (music, weather beds): a sound device decodes it from the file while it
+    // plays (AudioStreamReader) and never asks for Samples(), so no run holds the whole track.
+    bool streamed = false;
 
     size_t frames() const {
         if (unread) return frameCount;
@@ -42,13 +45,17 @@ struct AudioClipData {
     void ReleaseSamples() const;
 };
 
+// Ogg clips longer than this are streamed from their file; shorter ones (voices) are read whole.
+constexpr float kStreamClipsLongerThan = 5.0f;
+
 // Decoders. On failure they return nullptr and set `error` to a readable reason.
 std::shared_ptr<AudioClipData> DecodeWav(const std::string& bytes, std::string& error);
 std::shared_ptr<AudioClipData> DecodeOgg(const std::string& bytes, std::string& error);
 // Reads and decodes a .wav or .ogg file (chosen by extension, then by content).
 std::shared_ptr<AudioClipData> LoadAudioFile(const std::string& path, std::string& error);
 // Reads only what a .wav or .ogg file says of itself (channels, rate, length): a clip whose
-// samples are read on first use. Fails as LoadAudioFile would for a file it cannot play.
+// samples are read on first use, or streamed when it is a long Ogg clip. Fails as
+// LoadAudioFile would for a file it cannot play.
 std::shared_ptr<AudioClipData> MeasureAudioFile(const std::string& path, std::string& error);
 // Writes 16-bit PCM WAV (used by the sound tools and tests).
 bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, int frequency);

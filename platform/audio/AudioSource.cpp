@@ -228,11 +228,12 @@ void AudioSource::Report(std::vector<PlayingSound>& out) const {
     if (!system_) return;
     std::string path = Owner() ? gameObject().Path() : std::string();
     float level = OutputGain();
+    auto streamed = [](const AudioClip& c) { return c.Data() && c.Data()->streamed; };
     if (main_.id && system_->backend().VoiceAlive(main_.id))
-        out.push_back({path, main_.clip.name(), level, time(), false, loop});
+        out.push_back({path, main_.clip.name(), level, time(), false, loop, streamed(main_.clip)});
     for (auto& s : shots_)
-        out.push_back(
-            {path, s.clip.name(), level * s.scale, system_->backend().VoiceOffset(s.id), true, false});
+        out.push_back({path, s.clip.name(), level * s.scale, system_->backend().VoiceOffset(s.id), true,
+                       false, streamed(s.clip)});
 }
 
 void AudioListener::OnEnable() {

@@ -59,7 +59,12 @@ AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
     if (!backend_) backend_ = MakeSilentAudioBackend();
     for (auto& f : SplitFolders(std::getenv("MINIMART_AUDIO_PATH"))) folders_.push_back(f);
     if (!engine.contentDir().empty()) folders_.push_back(engine.contentDir() + "/audio");
-    if (std::string(MINIMART_GENERATED_AUDIO_DIR).size()) folders_.push_back(MINIMART_GENERATED_AUDIO_DIR);
+    // An installed game carries the synthesised sounds in its own content folder; only a run
+    // from the build tree reads them from where the build made them.
+    std::error_code ec;
+    bool ownSounds = !engine.contentDir().empty() && fs::is_directory(engine.contentDir() + "/audio/sfx", ec);
+    if (std::string(MINIMART_GENERATED_AUDIO_DIR).size() && !ownSounds)
+        folders_.push_back(MINIMART_GENERATED_AUDIO_DIR);
 }
 
 AudioSystem::~AudioSystem() {

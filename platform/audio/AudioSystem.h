@@ -7,7 +7,9 @@
 // Clips are found by file stem (.wav or .ogg) in, in this order: the folders
 // in MINIMART_AUDIO_PATH (colon-separated), content/audio/ of the engine's
 // content folder (authored sounds and recorded voices), and the folder the
-// build synthesises the game's sounds into (MINIMART_GENERATED_AUDIO_DIR).
+// build synthesises the game's sounds into (MINIMART_GENERATED_AUDIO_DIR; not
+// when the content folder holds them itself, as an installed game's does).
+// Long Ogg clips (music, weather beds) are streamed from their files.
 // Mixers come from content/audio/mixers/NAME.json.
 
 #include <map>
@@ -33,6 +35,7 @@ struct PlayingSound {
     float time = 0;  // seconds into the clip
     bool oneShot = false;
     bool loop = false;
+    bool streamed = false;  // decoded from its file while it plays
 };
 
 class AudioSystem final : public EngineModule {

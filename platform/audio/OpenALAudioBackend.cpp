@@ -1,13 +1,22 @@
 // Sound on a device through OpenAL Soft. Each voice is one AL source; each
 // clip's samples are uploaded once into an AL buffer and kept while the clip lives.
+// A streamed clip (music, weather beds) plays from a small ring of AL buffers that a
+// thread of ours keeps decoding into from the file, so a long frame or a scene load
+// on the game's thread never runs the music dry.
 #include <AL/al.h>
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioStream.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -18,6 +27,31 @@ namespace {
 constexpr size_t kMaxVoices = 200;
 // The engine does distance attenuation itself; allow gains above 1 for boosted groups.
 constexpr float kMaxGain = 10.0f;
+// A stream's ring: 4 buffers of 8192 frames, 0.74 s at 44.1 kHz, topped up every 20 ms.
+constexpr int kRingBuffers = 4;
+constexpr size_t kRingFrames = 8192;
+constexpr auto kRefillEvery = std::chrono::milliseconds(20);
+
+// One streamed voice. Its lock is held by whoever touches its source or reader: the
+// game's thread (start, stop, pause, position) or the refill thread.
+struct Stream {
+    std::mutex lock;
+    std::shared_ptr<const AudioClipData> clip;
+    std::unique_ptr<AudioStreamReader> reader;
+    ALuint source = 0;
+    ALuint buffers[kRingBuffers] = {};
+    std::vector<ALuint> idle;  // ring buffers not queued on the source
+    struct Piece {
+        size_t start, frames;  // where in the clip a queued buffer begins, and its length
+    };
+    std::deque<Piece> queued;  // in the source's queue order
+    std::vector<int16_t> scratch;
+    bool loop = false;
+    bool paused = false;
+    bool drained = false;   // the reader has given its last frame (a clip that does not loop)
+    bool reported = false;  // damage logged
+    bool gone = false;      // stopped: the refill thread leaves it alone
+};
 
 class OpenALAudioBackend final : public AudioBackend {
 public:
@@ -39,9 +73,22 @@ public:
     }
 
     ~OpenALAudioBackend() override {
+        if (refill_.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(streamsLock_);
+                quit_ = true;
+            }
+            wake_.notify_all();
+            refill_.join();
+        }
         if (context_) {
             alcMakeContextCurrent(context_);
-            for (auto& [id, v] : voices_) alDeleteSources(1, &v.source);
+            for (auto& [id, v] : voices_) {
+                alSourceStop(v.source);
+                alSourcei(v.source, AL_BUFFER, 0);
+                if (v.stream) alDeleteBuffers(kRingBuffers, v.stream->buffers);
+                alDeleteSources(1, &v.source);
+            }
             for (ALuint s : freeSources_) alDeleteSources(1, &s);
             for (auto& [ptr, b] : buffers_) alDeleteBuffers(1, &b.buffer);
             alcMakeContextCurrent(nullptr);
@@ -57,45 +104,52 @@ public:
                         float offset) override {
         if (!clip || clip->frames() == 0) return 0;
         alcMakeContextCurrent(context_);
+        if (clip->streamed) return StartStream(clip, p, offset);
         ALuint buffer = BufferFor(clip);
         if (!buffer) return 0;
-        ALuint source = 0;
-        if (!freeSources_.empty()) {
-            source = freeSources_.back();
-            freeSources_.pop_back();
-        } else {
-            if (voices_.size() >= kMaxVoices) {
-                Log::Warning("audio: too many sounds at once; '" + clip->name + "' not played");
-                return 0;
-            }
-            alGetError();
-            alGenSources(1, &source);
-            if (alGetError() != AL_NO_ERROR) {
-                Log::Warning("audio: no free OpenAL source; '" + clip->name + "' not played");
-                return 0;
-            }
-        }
+        ALuint source = TakeSource(*clip);
+        if (!source) return 0;
         alSourcei(source, AL_BUFFER, ALint(buffer));
-        alSourcef(source, AL_MAX_GAIN, kMaxGain);
-        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-        Apply(source, p);
+        Apply(source, p, p.loop);
         if (offset > 0) alSourcef(source, AL_SEC_OFFSET, offset);
         alSourcePlay(source);
         uint32_t id = next_++;
-        voices_[id] = {source, clip};
+        voices_[id] = {source, clip, nullptr};
         return id;
     }
 
     void UpdateVoice(uint32_t id, const VoiceParams& p) override {
-        if (auto it = voices_.find(id); it != voices_.end()) Apply(it->second.source, p);
+        auto it = voices_.find(id);
+        if (it == voices_.end()) return;
+        if (Stream* st = it->second.stream.get()) {
+            std::lock_guard<std::mutex> hold(st->lock);
+            // A stream loops in its reader: AL would loop only the buffers it holds.
+            st->loop = p.loop;
+            Apply(st->source, p, false);
+            return;
+        }
+        Apply(it->second.source, p, p.loop);
     }
 
     void StopVoice(uint32_t id) override {
         auto it = voices_.find(id);
         if (it == voices_.end()) return;
         ALuint s = it->second.source;
-        alSourceStop(s);
-        alSourcei(s, AL_BUFFER, 0);
+        if (auto st = it->second.stream) {
+            {
+                std::lock_guard<std::mutex> hold(st->lock);
+                st->gone = true;
+                alSourceStop(s);
+                alSourcei(s, AL_BUFFER, 0);  // unqueues the ring
+                alDeleteBuffers(kRingBuffers, st->buffers);
+                st->reader.reset();
+            }
+            std::lock_guard<std::mutex> hold(streamsLock_);
+            std::erase(streams_, st);
+        } else {
+            alSourceStop(s);
+            alSourcei(s, AL_BUFFER, 0);
+        }
         freeSources_.push_back(s);
         voices_.erase(it);
     }
@@ -103,6 +157,19 @@ public:
     void PauseVoice(uint32_t id, bool paused) override {
         auto it = voices_.find(id);
         if (it == voices_.end()) return;
+        if (Stream* st = it->second.stream.get()) {
+            std::lock_guard<std::mutex> hold(st->lock);
+            st->paused = paused;
+            ALint state = AL_STOPPED;
+            alGetSourcei(st->source, AL_SOURCE_STATE, &state);
+            if (paused)
+                alSourcePause(st->source);
+            else if (state == AL_PAUSED)
+                alSourcePlay(st->source);
+            else
+                Refill(*st);  // it had run dry: playing it as it is would repeat what it played
+            return;
+        }
         if (paused)
             alSourcePause(it->second.source);
         else
@@ -113,6 +180,15 @@ public:
         auto it = voices_.find(id);
         if (it == voices_.end()) return false;
         ALint state = AL_STOPPED;
+        if (Stream* st = it->second.stream.get()) {
+            std::lock_guard<std::mutex> hold(st->lock);
+            if (!st->drained) return true;  // a stopped source is only waiting for its next buffer
+            alGetSourcei(st->source, AL_SOURCE_STATE, &state);
+            ALint queued = 0, processed = 0;
+            alGetSourcei(st->source, AL_BUFFERS_QUEUED, &queued);
+            alGetSourcei(st->source, AL_BUFFERS_PROCESSED, &processed);
+            return state == AL_PAUSED || (state == AL_PLAYING && processed < queued);
+        }
         alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
         return state == AL_PLAYING || state == AL_PAUSED;
     }
@@ -120,6 +196,10 @@ public:
     float VoiceOffset(uint32_t id) override {
         auto it = voices_.find(id);
         if (it == voices_.end()) return 0;
+        if (Stream* st = it->second.stream.get()) {
+            std::lock_guard<std::mutex> hold(st->lock);
+            return StreamOffset(*st);
+        }
         ALfloat off = 0;
         alGetSourcef(it->second.source, AL_SEC_OFFSET, &off);
         return off;
@@ -152,7 +232,157 @@ private:
     struct Voice {
         ALuint source = 0;
         std::shared_ptr<const AudioClipData> clip;  // keeps the buffer's samples' owner alive
+        std::shared_ptr<Stream> stream;             // set for a streamed clip
     };
+
+    ALuint TakeSource(const AudioClipData& clip) {
+        ALuint source = 0;
+        if (!freeSources_.empty()) {
+            source = freeSources_.back();
+            freeSources_.pop_back();
+        } else {
+            if (voices_.size() >= kMaxVoices) {
+                Log::Warning("audio: too many sounds at once; '" + clip.name + "' not played");
+                return 0;
+            }
+            alGetError();
+            alGenSources(1, &source);
+            if (alGetError() != AL_NO_ERROR) {
+                Log::Warning("audio: no free OpenAL source; '" + clip.name + "' not played");
+                return 0;
+            }
+        }
+        alSourcef(source, AL_MAX_GAIN, kMaxGain);
+        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+        return source;
+    }
+
+    uint32_t StartStream(const std::shared_ptr<const AudioClipData>& clip, const VoiceParams& p,
+                         float offset) {
+        if (!p.loop && offset >= clip->length()) return 0;  // nothing left to play
+        std::string error;
+        auto reader = AudioStreamReader::Open(*clip, error);
+        if (reader && offset > 0 && !reader->Seek(size_t(double(offset) * reader->frequency())))
+            error = reader->error();
+        if (!reader || !error.empty()) {
+            Log::Error("audio: clip '" + clip->name + "' (" + clip->file + ") cannot be streamed: " + error);
+            return 0;
+        }
+        ALuint source = TakeSource(*clip);
+        if (!source) return 0;
+        auto st = std::make_shared<Stream>();
+        st->clip = clip;
+        st->reader = std::move(reader);
+        st->source = source;
+        st->loop = p.loop;
+        st->scratch.resize(kRingFrames * size_t(st->reader->channels()));
+        alGetError();
+        alGenBuffers(kRingBuffers, st->buffers);
+        if (alGetError() != AL_NO_ERROR) {
+            Log::Warning("audio: no OpenAL buffers for the stream of '" + clip->name + "'");
+            freeSources_.push_back(source);
+            return 0;
+        }
+        st->idle.assign(st->buffers, st->buffers + kRingBuffers);
+        alSourcei(source, AL_BUFFER, 0);
+        Apply(source, p, false);
+        {
+            // Two buffers now so it sounds at once; the refill thread fills the rest.
+            std::lock_guard<std::mutex> hold(st->lock);
+            Fill(*st, 2);
+            if (st->queued.empty()) {
+                alDeleteBuffers(kRingBuffers, st->buffers);
+                freeSources_.push_back(source);
+                return 0;
+            }
+            alSourcePlay(source);
+        }
+        uint32_t id = next_++;
+        voices_[id] = {source, clip, st};
+        {
+            std::lock_guard<std::mutex> hold(streamsLock_);
+            streams_.push_back(st);
+            if (!refill_.joinable()) refill_ = std::thread([this] { RefillLoop(); });
+        }
+        wake_.notify_all();
+        return id;
+    }
+
+    // Decodes into up to `count` idle ring buffers and queues them (the stream's lock held).
+    static void Fill(Stream& st, int count) {
+        AudioStreamReader& r = *st.reader;
+        const ALenum format = r.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        while (count-- > 0 && !st.idle.empty() && !st.drained) {
+            const size_t start = r.position();
+            const size_t n = r.Read(st.scratch.data(), kRingFrames, st.loop);
+            if (r.damaged() && !st.reported) {
+                st.reported = true;
+                Log::Error("audio: clip '" + st.clip->name + "' (" + st.clip->file + "): " + r.error() +
+                           (st.loop ? "; it loops over what can be read" : "; it ends there"));
+            }
+            if (n == 0) {
+                st.drained = true;
+                break;
+            }
+            if (n < kRingFrames && !st.loop) st.drained = true;
+            ALuint b = st.idle.back();
+            st.idle.pop_back();
+            alBufferData(b, format, st.scratch.data(), ALsizei(n * size_t(r.channels()) * sizeof(int16_t)),
+                         r.frequency());
+            alSourceQueueBuffers(st.source, 1, &b);
+            st.queued.push_back({start, n});
+        }
+    }
+
+    // Takes back the buffers the source has played, refills them, and starts the source
+    // again should it have run dry (the stream's lock held).
+    static void Refill(Stream& st) {
+        ALint processed = 0;
+        alGetSourcei(st.source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0 && !st.queued.empty()) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(st.source, 1, &b);
+            st.queued.pop_front();
+            st.idle.push_back(b);
+        }
+        Fill(st, kRingBuffers);
+        if (st.paused || st.queued.empty()) return;
+        ALint state = AL_STOPPED;
+        alGetSourcei(st.source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED || state == AL_INITIAL) alSourcePlay(st.source);
+    }
+
+    // Seconds into the clip: where the playing buffer begins, plus the source's place in it.
+    static float StreamOffset(Stream& st) {
+        ALint played = 0;
+        alGetSourcei(st.source, AL_SAMPLE_OFFSET, &played);
+        size_t at = st.reader ? st.reader->position() : 0;
+        size_t left = size_t(std::max(played, 0));
+        for (const Stream::Piece& piece : st.queued) {
+            if (left < piece.frames) {
+                at = piece.start + left;
+                break;
+            }
+            left -= piece.frames;
+        }
+        const size_t frames = st.clip->frames();
+        if (frames) at %= frames;
+        return float(double(at) / std::max(st.clip->frequency, 1));
+    }
+
+    void RefillLoop() {
+        std::unique_lock<std::mutex> hold(streamsLock_);
+        while (!quit_) {
+            auto streams = streams_;
+            hold.unlock();
+            for (auto& st : streams) {
+                std::lock_guard<std::mutex> one(st->lock);
+                if (!st->gone) Refill(*st);
+            }
+            hold.lock();
+            wake_.wait_for(hold, kRefillEvery, [this] { return quit_; });
+        }
+    }
     struct Buffer {
         std::weak_ptr<const AudioClipData> owner;
         ALuint buffer = 0;
@@ -196,10 +426,10 @@ private:
         return b;
     }
 
-    static void Apply(ALuint s, const VoiceParams& p) {
+    static void Apply(ALuint s, const VoiceParams& p, bool alLoop) {
         alSourcef(s, AL_GAIN, std::clamp(p.gain, 0.0f, kMaxGain));
         alSourcef(s, AL_PITCH, std::clamp(p.pitch, 0.01f, 4.0f));
-        alSourcei(s, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+        alSourcei(s, AL_LOOPING, alLoop ? AL_TRUE : AL_FALSE);
         if (p.positional) {
             alSourcei(s, AL_SOURCE_RELATIVE, AL_FALSE);
             alSource3f(s, AL_POSITION, p.position.x, p.position.y, -p.position.z);
@@ -216,6 +446,12 @@ private:
     std::unordered_map<const AudioClipData*, Buffer> buffers_;
     uint32_t next_ = 1;
     uint64_t sweep_ = 0;
+    // The streams the refill thread tops up; started with the first stream.
+    std::mutex streamsLock_;
+    std::condition_variable wake_;
+    std::vector<std::shared_ptr<Stream>> streams_;
+    std::thread refill_;
+    bool quit_ = false;
 };
 
 }  // namespace

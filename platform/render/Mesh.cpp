@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -338,6 +339,31 @@ glm::vec3 ReadVec3(const nlohmann::json& j, const char* key, glm::vec3 def) {
     return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
 }
 
+// A part's "uv" rectangle [u0, v0, u1, v1]: where in the model's texture the part's own 0..1
+// coordinates land. u1 < u0 mirrors it, for a print seen from the other side.
+glm::vec4 ReadUVRect(const nlohmann::json& a) {
+    if (!a.is_array() || a.size() != 4) throw std::runtime_error("\"uv\" needs 4 numbers");
+    return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()};
+}
+
+// A part's "shade": eight light factors at the corners of its box (corner i at +x when i & 1,
+// +y when i & 2, +z when i & 4; the generator bakes them from what stands round each corner),
+// blended across the part into its vertex colours: soft occlusion in corners and where a part
+// meets the floor, for nothing at run time.
+void ShadeCorners(MeshData& piece, const nlohmann::json& a) {
+    if (!a.is_array() || a.size() != 8) throw std::runtime_error("\"shade\" needs 8 numbers");
+    float c[8];
+    for (int i = 0; i < 8; ++i) c[i] = std::clamp(a[size_t(i)].get<float>(), 0.0f, 1.0f);
+    glm::vec3 lo = piece.boundsMin, size = glm::max(piece.boundsMax - piece.boundsMin, glm::vec3(1e-6f));
+    for (Vertex& v : piece.vertices) {
+        glm::vec3 t = glm::clamp((v.position - lo) / size, 0.0f, 1.0f);
+        float x0 = glm::mix(c[0], c[1], t.x), x1 = glm::mix(c[2], c[3], t.x);
+        float x2 = glm::mix(c[4], c[5], t.x), x3 = glm::mix(c[6], c[7], t.x);
+        float f = glm::mix(glm::mix(x0, x1, t.y), glm::mix(x2, x3, t.y), t.z);
+        v.color = glm::vec4(glm::vec3(v.color) * f, v.color.a);
+    }
+}
+
 // A part's detail field, clamped to what the shape can be built with.
 int Detail(const nlohmann::json& part, const char* key, int def, int lo, int hi, const std::string& model,
            size_t index) {
@@ -415,6 +441,13 @@ std::shared_ptr<MeshData> MeshLibrary::BuildModel(const std::string& name, const
         }
         auto model = std::make_shared<MeshData>();
         model->name = name;
+        // A textured model's unprinted parts all read one texel of its texture (a white one).
+        std::optional<glm::vec2> plain;
+        if (doc.contains("plainUV")) {
+            const auto& p = doc["plainUV"];
+            if (!p.is_array() || p.size() != 2) throw std::runtime_error("\"plainUV\" needs 2 numbers");
+            plain = glm::vec2(p[0].get<float>(), p[1].get<float>());
+        }
         size_t index = 0;
         for (const auto& part : doc["parts"]) {
             std::string shape = part.value("shape", "Box");
@@ -442,6 +475,13 @@ std::shared_ptr<MeshData> MeshLibrary::BuildModel(const std::string& name, const
                 if (!c.is_array() || c.size() < 3) throw std::runtime_error("\"color\" needs 3 or 4 numbers");
                 color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
                          c.size() > 3 ? c[3].get<float>() : 1.0f};
+            }
+            if (part.contains("shade")) ShadeCorners(piece, part["shade"]);
+            if (part.contains("uv")) {
+                glm::vec4 r = ReadUVRect(part["uv"]);
+                for (Vertex& v : piece.vertices) v.uv = glm::vec2(r.x, r.y) + v.uv * glm::vec2(r.z - r.x, r.w - r.y);
+            } else if (plain) {
+                for (Vertex& v : piece.vertices) v.uv = *plain;
             }
             glm::mat4 m = glm::translate(glm::mat4(1), ReadVec3(part, "position", glm::vec3(0))) *
                           glm::mat4_cast(QuatFromEuler(ReadVec3(part, "rotation", glm::vec3(0)))) *

@@ -16,6 +16,12 @@
 // out a face that stands on something or inside another part; a Box's "open" lists the sides
 // left out the same way ("-x", "+x", "-y", "+y", "-z", "+z", in the part's own axes). Out of
 // range detail is clamped and logged.
+// A model drawn with a texture (printed packaging) places each printed part in it with
+// "uv": [u0, v0, u1, v1], the rectangle its own 0..1 coordinates map to (u1 < u0 mirrors it);
+// the model's "plainUV": [u, v] is where every other part reads, a white texel, so its vertex
+// colour shows as it is.
+// "shade": eight factors (0..1) at the corners of a part's box, corner i at +x when i & 1, +y
+// when i & 2, +z when i & 4, darken its vertex colours in between: baked soft occlusion.
 
 #include <cstdint>
 #include <memory>

@@ -215,6 +215,15 @@ std::shared_ptr<Texture> Generate(const std::string& name) {
                 return glm::vec4(1, 1, 1, a * a);
             },
             false);
+    if (name == "SoftRect")
+        // A shade for the floor under a unit: dark across the middle, fading out to every edge.
+        return make(
+            64,
+            [](glm::vec2 p, int, int) {
+                auto fade = [](float t) { return glm::smoothstep(0.0f, 0.3f, glm::min(t, 1 - t)); };
+                return glm::vec4(1, 1, 1, fade(p.x) * fade(p.y));
+            },
+            false);
     if (name == "Coin")
         return make(
             64,

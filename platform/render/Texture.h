@@ -7,7 +7,7 @@
 //
 // Names used by scene files (Image.sprite, MeshRenderer.texture, RawImage.texture):
 //   content/textures/NAME.png when there is one; else built in: "White", "Circle",
-//             "SoftCircle", "Coin", "Star", "Sparkle", "Checker", "Tiles", "Noise", "Wood",
+//             "SoftCircle", "SoftRect", "Coin", "Star", "Sparkle", "Checker", "Tiles", "Noise", "Wood",
 //             "GuideArrows" (a soft band with a chevron, for lines),
 //             and the weather icons "Sunny", "Cloudy", "Rain", "Storm", "Snow", "Night", "Fog";
 //   or anything registered at run time (product icons).

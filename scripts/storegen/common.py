@@ -79,7 +79,8 @@ def tref(name):
 # software renderer the same whether it shows or not. `segments` (sides), `rings` and `caps`
 # ("top", "bottom", "none": leave out a face that rests on something or sits inside another
 # part) are left out of the file when not given, and the engine's defaults apply.
-def part(shape, pos, scale, color, rot=None, radius=None, segments=None, rings=None, caps=None, open_=None):
+def part(shape, pos, scale, color, rot=None, radius=None, segments=None, rings=None, caps=None, open_=None,
+         uv=None):
     p = {"shape": shape, "position": r(list(pos)), "scale": r(list(scale)), "color": r(rgba(color))}
     if rot is not None and any(abs(x) > 1e-9 for x in rot):
         p["rotation"] = r(list(rot))
@@ -93,6 +94,8 @@ def part(shape, pos, scale, color, rot=None, radius=None, segments=None, rings=N
         p["caps"] = caps
     if open_:
         p["open"] = list(open_)  # a box's sides against something else, left out
+    if uv is not None:
+        p["uv"] = list(uv)  # where its print sits in the model's texture (kept exact, not rounded)
     return p
 
 
@@ -104,16 +107,16 @@ def rbox(cx, cy, cz, sx, sy, sz, color, radius=0.02, rot=None, segments=None):
     return part("RoundedBox", (cx, cy, cz), (sx, sy, sz), color, rot, radius, segments=segments)
 
 
-def cyl(cx, cy, cz, d, h, color, rot=None, segments=None, caps=None):
-    return part("Cylinder", (cx, cy, cz), (d, h, d), color, rot, segments=segments, caps=caps)
+def cyl(cx, cy, cz, d, h, color, rot=None, segments=None, caps=None, uv=None):
+    return part("Cylinder", (cx, cy, cz), (d, h, d), color, rot, segments=segments, caps=caps, uv=uv)
 
 
-def sphere(cx, cy, cz, sx, sy, sz, color, rot=None, rings=None, segments=None):
-    return part("Sphere", (cx, cy, cz), (sx, sy, sz), color, rot, rings=rings, segments=segments)
+def sphere(cx, cy, cz, sx, sy, sz, color, rot=None, rings=None, segments=None, uv=None):
+    return part("Sphere", (cx, cy, cz), (sx, sy, sz), color, rot, rings=rings, segments=segments, uv=uv)
 
 
-def cone(cx, cy, cz, d, h, color, rot=None, segments=None, caps=None):
-    return part("Cone", (cx, cy, cz), (d, h, d), color, rot, segments=segments, caps=caps)
+def cone(cx, cy, cz, d, h, color, rot=None, segments=None, caps=None, uv=None):
+    return part("Cone", (cx, cy, cz), (d, h, d), color, rot, segments=segments, caps=caps, uv=uv)
 
 
 # The jointed bodies of people (customers, pedestrians) are many small scaled shapes, one

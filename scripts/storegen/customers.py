@@ -26,6 +26,20 @@ LOOKS = [
     ("Customer7", (0.90, 0.55, 0.68), True, (0.15, 0.20, 0.35), (0.55, 0.20, 0.30), (0.40, 0.24, 0.12), True, 0.34, 1.65),
 ]
 
+# The cut of each look's hair and clothes, and a second colour (a jacket's lining, a cap):
+# hair "short", "bob", "ponytail", "bun", "cap" or "buzz"; clothes "tee", "shirt" (long sleeves),
+# "jacket" (open over a shirt of the second colour), "skirt" (over tights) or "shorts".
+STYLES = {
+    "Customer0": ("short", "tee", None),
+    "Customer1": ("ponytail", "jacket", (0.92, 0.92, 0.9)),
+    "Customer2": ("bob", "skirt", (0.25, 0.2, 0.2)),
+    "Customer3": ("cap", "shirt", (0.85, 0.2, 0.15)),
+    "Customer4": ("bun", "shorts", None),
+    "Customer5": ("buzz", "jacket", (0.3, 0.45, 0.7)),
+    "Customer6": ("short", "tee", None),
+    "Customer7": ("ponytail", "skirt", (0.2, 0.2, 0.3)),
+}
+
 THANKS = [("Thanks", 1.6), ("Thanks Wave", 2.0), ("Thanks Bow", 2.0)]
 HAPPY = [("Dance", 3.6, "DanceFunk"), ("Dance Point", 3.2, "DanceDisco"), ("Dance Jump", 3.0, "DanceFunk")]
 LAYER = 9  # pedestrians: the camera's view distance for people
@@ -66,29 +80,63 @@ def payment_objects():
     return [cash, card]
 
 
-def leg(side, trousers, shoes):
+def leg(side, trousers, shoes, skin, cut, second):
     s = "L" if side < 0 else "R"
+    upper, lower = trousers, trousers
+    if cut == "shorts":
+        lower = skin
+    elif cut == "skirt":
+        upper = lower = second  # tights
+    kids = [part("Visual", (0, -0.2, 0), (0.12, 0.2, 0.12), "Capsule", lower),
+            part("Shoe", (0, -0.43, 0.04), (0.11, 0.07, 0.22), "RoundedBox", shoes)]
     return obj(f"Leg{s}", pos=(0.1 * side, -0.05, 0), children=[
-        part("Visual", (0, -0.225, 0), (0.14, 0.225, 0.14), "Capsule", trousers),
-        obj(f"Shin{s}", pos=(0, -0.45, 0), children=[
-            part("Visual", (0, -0.2, 0), (0.12, 0.2, 0.12), "Capsule", trousers),
-            part("Shoe", (0, -0.43, 0.04), (0.11, 0.07, 0.22), "RoundedBox", shoes),
-        ]),
+        part("Visual", (0, -0.225, 0), (0.14, 0.225, 0.14), "Capsule", upper),
+        obj(f"Shin{s}", pos=(0, -0.45, 0), children=kids),
     ])
 
 
-def head(skin, hair, long_hair):
+def head(skin, hair, long_hair, style, second):
+    """A face that reads at the desk: eyes, brows, nose, ears and a mouth, and one of a few
+    haircuts."""
     kids = [
         part("Visual", (0, 0.12, 0), (0.23, 0.26, 0.24), "Sphere", skin),
-        part("Hair", (0, 0.18, -0.015), (0.245, 0.19, 0.25), "Sphere", hair),
         part("EyeL", (-0.045, 0.135, 0.108), (0.032, 0.036, 0.02), "Sphere", (0.08, 0.07, 0.07)),
         part("EyeR", (0.045, 0.135, 0.108), (0.032, 0.036, 0.02), "Sphere", (0.08, 0.07, 0.07)),
+        part("BrowL", (-0.048, 0.17, 0.108), (0.045, 0.01, 0.012), "Box", hair, rot=(0, 0, 6)),
+        part("BrowR", (0.048, 0.17, 0.108), (0.045, 0.01, 0.012), "Box", hair, rot=(0, 0, -6)),
         part("Nose", (0, 0.1, 0.118), (0.03, 0.05, 0.03), "Sphere", [c * 0.92 for c in skin]),
+        part("EarL", (-0.115, 0.12, 0), (0.03, 0.06, 0.04), "Sphere", [c * 0.95 for c in skin]),
+        part("EarR", (0.115, 0.12, 0), (0.03, 0.06, 0.04), "Sphere", [c * 0.95 for c in skin]),
         part("Mouth", (0, 0.055, 0.108), (0.06, 0.012, 0.01), "Box", (0.55, 0.25, 0.25)),
     ]
-    if long_hair:
+    if style == "buzz":
+        kids.append(part("Hair", (0, 0.16, -0.01), (0.238, 0.2, 0.245), "Sphere", hair))
+    elif style == "cap":
+        kids += [part("Hair", (0, 0.17, -0.02), (0.24, 0.17, 0.245), "Sphere", hair),
+                 part("Cap", (0, 0.225, -0.005), (0.25, 0.13, 0.255), "Sphere", second),
+                 part("Brim", (0, 0.205, 0.13), (0.17, 0.015, 0.11), "RoundedBox", second)]
+    else:
+        kids.append(part("Hair", (0, 0.18, -0.015), (0.245, 0.19, 0.25), "Sphere", hair))
+    if style == "bob":
+        # falls to the jaw round the back and sides, the face left open
+        kids.append(part("Bob", (0, 0.13, -0.035), (0.262, 0.25, 0.24), "Sphere", hair))
+    elif style == "ponytail" or (long_hair and style not in ("bun", "cap", "buzz")):
         kids.append(part("Ponytail", (0, 0.08, -0.11), (0.2, 0.26, 0.08), "RoundedBox", hair))
+    elif style == "bun":
+        kids.append(part("Bun", (0, 0.27, -0.07), (0.1, 0.09, 0.1), "Sphere", hair))
     return obj("Head", pos=(0, 0.55, 0), children=kids)
+
+
+def torso(build, shirt, skin, cut, second):
+    """The torso's visuals: a shirt, or an open jacket over a shirt of the second colour."""
+    kids = [part("Visual", (0, 0.25, 0), (build, 0.5, 0.22), "RoundedBox", shirt),
+            part("Neck", (0, 0.52, 0), (0.09, 0.05, 0.09), "Cylinder", skin)]
+    if cut == "jacket":
+        kids += [part("Shirt", (0, 0.28, 0.1), (build * 0.32, 0.42, 0.03), "Box", second),
+                 part("Collar", (0, 0.49, 0.02), (build * 0.7, 0.05, 0.2), "RoundedBox", shirt)]
+    elif cut in ("tee", "shorts"):
+        kids.append(part("Neckline", (0, 0.47, 0.1), (0.1, 0.035, 0.03), "Sphere", skin))
+    return kids
 
 
 # Side by side at a shelf unit, in metres along its standing point's right axis.
@@ -97,16 +145,18 @@ LANES = [0, 0.5, -0.5, 0.25, -0.25, 0.65, -0.65, 0.12]
 
 def customer_template(look, skin, lane):
     name, shirt, long_sleeves, trousers, shoes, hair, long_hair, build, speed = look
-    spine = obj("Spine", pos=(0, 0.1, 0), children=[
-        part("Visual", (0, 0.25, 0), (build, 0.5, 0.22), "RoundedBox", shirt),
-        part("Neck", (0, 0.52, 0), (0.09, 0.05, 0.09), "Cylinder", skin),
-        head(skin, hair, long_hair),
+    style, cut, second = STYLES[name]
+    long_sleeves = long_sleeves or cut in ("shirt", "jacket")
+    spine = obj("Spine", pos=(0, 0.1, 0), children=torso(build, shirt, skin, cut, second) + [
+        head(skin, hair, long_hair, style, second),
         arm(-1, -(build / 2 + 0.05), shirt, skin, long_sleeves),
         arm(1, build / 2 + 0.05, shirt, skin, long_sleeves),
     ])
-    hips = obj("Hips", pos=(0, 0.95, 0), children=[
-        part("Visual", (0, 0.02, 0), (build - 0.03, 0.16, 0.21), "RoundedBox", trousers),
-        spine, leg(-1, trousers, shoes), leg(1, trousers, shoes),
+    hips_parts = [part("Visual", (0, 0.02, 0), (build - 0.03, 0.16, 0.21), "RoundedBox", trousers)]
+    if cut == "skirt":
+        hips_parts.append(part("Skirt", (0, -0.1, 0), (build + 0.06, 0.3, 0.3), "Cone", trousers))
+    hips = obj("Hips", pos=(0, 0.95, 0), children=hips_parts + [
+        spine, leg(-1, trousers, shoes, skin, cut, second), leg(1, trousers, shoes, skin, cut, second),
         # Where its products come out onto the counter: at its chest, in front.
         obj("Bag", pos=(0, 0.35, 0.25)),
     ])

@@ -5,6 +5,7 @@ that LoadingManager keeps."""
 import os
 
 from .common import obj, comp, mesh, tref
+from . import shelves, customers, labels
 from .hud import rt, at, FILL, panel, text, button, call, WHITE, GOLD, GREEN, BLUE, RED
 
 TITLE = "MINIMART"
@@ -73,17 +74,70 @@ def splash_scene():
     return {"objects": managers() + [card]}
 
 
+def _stocked(model_name, rack, x, z, yaw, stock):
+    """A shelf unit of the menu's corner with its sections filled: `stock` names a product
+    for each section, from the bottom up (None leaves one empty)."""
+    spec = next(sp for sp in shelves.unit_specs() if sp[0] == rack)
+    kids = []
+    for si, (section, name) in enumerate(zip(spec[7], stock)):
+        if not name:
+            continue
+        sx = getattr(section, "x", 0.0)
+        for k, (px, py, pz) in enumerate(section.slots()):
+            yaw_jitter = ((si * 7 + k * 13) % 9 - 4) * 2.5  # hand-stocked, not machine-placed
+            kids.append(obj("Product", pos=(sx + px, section.y + py, section.z + pz), rot=(0, yaw_jitter, 0),
+                            comps=[mesh(f"Product{name}", texture=labels.TEXTURE, smoothness=0.35)]))
+    return obj(model_name, pos=(x, 0, z), rot=(0, yaw, 0), comps=[mesh(f"Rack{rack}", receiveShadows=False)],
+               children=kids)
+
+
+def _shopper():
+    """A customer at the big gondola, reaching up for a box of cereal and looking at it."""
+    body = customers.customer_template(customers.LOOKS[1], customers.SKIN[1], 0)
+    hand = body
+    for name in customers.FOREARM.split("/"):
+        hand = next(c for c in hand["children"] if c["name"] == name)
+    hand["children"].append(obj("Held", pos=(0, -0.36, 0.07), rot=(90, 0, 0), comps=[
+        mesh("ProductCereal", texture=labels.TEXTURE, smoothness=0.35)]))
+    return {"name": "Shopper", "position": [1.0, 0, 2.75], "rotation": [0, 55, 0], "layer": body["layer"],
+            "components": [comp("Animator", controller="MenuShopper")], "children": body["children"]}
+
+
+def menu_shopper_animation():
+    """The shopper's loop: reach up to the shelf, bring the box down, read it, put it back."""
+    clip = {"length": 6.0, "loop": True, "tracks": {
+        "Hips/Spine": {"rotation": [[0, 0, 0, 0], [0.8, -6, 0, 0], [1.6, -6, 0, 0], [2.4, 8, -10, 0],
+                                    [4.2, 8, -10, 0], [5.0, -6, 0, 0], [6.0, 0, 0, 0]]},
+        "Hips/Spine/Head": {"rotation": [[0, -10, 0, 0], [1.0, -18, 0, 0], [2.4, 18, -12, 0], [4.2, 20, -8, 0],
+                                         [5.2, -14, 0, 0], [6.0, -10, 0, 0]]},
+        "Hips/Spine/ArmR": {"rotation": [[0, -40, 0, 6], [0.8, -150, 0, 8], [1.6, -150, 0, 8], [2.4, -70, 20, 4],
+                                         [4.2, -70, 20, 4], [5.0, -150, 0, 8], [6.0, -40, 0, 6]]},
+        "Hips/Spine/ArmR/ForearmR": {"rotation": [[0, -30, 0, 0], [0.8, -10, 0, 0], [1.6, -10, 0, 0],
+                                                  [2.4, -70, 0, 0], [4.2, -70, 0, 0], [5.0, -10, 0, 0],
+                                                  [6.0, -30, 0, 0]]},
+        "Hips/Spine/ArmL": {"rotation": [[0, 0, 0, -4], [2.4, -45, 0, -6], [4.2, -45, 0, -6], [6.0, 0, 0, -4]]},
+        "Hips/Spine/ArmL/ForearmL": {"rotation": [[0, 0, 0, 0], [2.4, -60, 0, 0], [4.2, -60, 0, 0],
+                                                  [6.0, 0, 0, 0]]},
+    }}
+    controller = {"parameters": {}, "defaultState": "Browse", "states": {"Browse": {"clip": "MenuShopperBrowse"}},
+                  "transitions": []}
+    return clip, controller
+
+
 def menu_backdrop():
-    """A corner of the store behind the menu: floor, shelves and boxes, lit by day."""
+    """A corner of the store behind the menu: stocked shelves and a chiller under the shop's
+    lamps, boxes waiting to be unpacked, and a customer choosing a cereal."""
     objs = [
         obj("Environment", comps=[comp(
             "Environment", ambientSkyColor=[0.62, 0.68, 0.8, 1], ambientEquatorColor=[0.55, 0.55, 0.55, 1],
             ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.9, fog=False,
             skybox={"name": "Day", "zenithColor": [0.18, 0.42, 0.85, 1], "horizonColor": [0.72, 0.84, 0.95, 1],
                     "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
-                    "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0})]),
+                    "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0},
+            # the shop's lamps: the corner is lit from above whatever the sun does
+            interiorMin=[-7, 0, -1], interiorMax=[7, 3.4, 4.2], interiorLight=[0.78, 0.74, 0.66, 1])]),
         obj("Sun", pos=(0, 20, 0), rot=(50, -35, 0), comps=[comp(
-            "Light", color=[1, 0.96, 0.88, 1], intensity=0.95, shadows=True, shadowStrength=0.6,
+            "Light", color=[1, 0.96, 0.88, 1], intensity=0.85, shadows=True, shadowStrength=0.55,
             shadowDistance=25)]),
         obj("Camera", tag="MainCamera", pos=(-0.6, 1.6, -4.2), rot=(7, 12, 0), comps=[
             comp("Camera", fieldOfView=55, nearClipPlane=0.05, farClipPlane=200), comp("AudioListener")]),
@@ -94,13 +148,26 @@ def menu_backdrop():
             comp("MeshRenderer", mesh="Box", color=[0.93, 0.9, 0.82, 1])]),
         obj("Band", pos=(0, 2.6, 4.09), scale=(14, 0.3, 0.02), comps=[
             comp("MeshRenderer", mesh="Box", color=[0.85, 0.2, 0.15, 1])]),
+        obj("Ceiling", pos=(0, 3.45, 1.5), scale=(14, 0.1, 8), comps=[
+            # lit by its own lamps: the ambient from below alone leaves it brown
+            comp("MeshRenderer", mesh="Box", color=[0.9, 0.88, 0.84, 1], emission=[0.42, 0.4, 0.37, 1],
+                 castShadows=False)]),
     ]
-    for i, (model, x, z, yaw) in enumerate((("RackGrossrayLarge", 0.4, 3.6, 180), ("RackGrossraySmall", 3.0, 3.7, 180),
-                                            ("RackFridgeSmall", 4.8, 3.5, 180), ("RackFruit", -2.6, 2.4, 90))):
-        objs.append(obj(f"Shelf{i}", pos=(x, 0, z), rot=(0, yaw, 0), comps=[mesh(model)]))
+    # Lamp panels under the ceiling, glowing.
+    for i, (x, z) in enumerate(((-2.5, 0.6), (1.5, 0.6), (5.5, 0.6), (-2.5, 3.0), (1.5, 3.0), (5.5, 3.0))):
+        objs.append(obj(f"Lamp{i}", pos=(x, 3.38, z), scale=(1.2, 0.04, 0.5), comps=[
+            comp("MeshRenderer", mesh="Box", color=[1, 0.98, 0.92, 1], emission=[0.95, 0.92, 0.82, 1],
+                 castShadows=False, receiveShadows=False)]))
+    objs += [
+        _stocked("Shelf0", "GrossrayLarge", 0.4, 3.6, 180, ["Cereal", "Pasta", "Cookies", "Rice"]),
+        _stocked("Shelf1", "GrossraySmall", 3.0, 3.7, 180, ["Chips", "Soup", "Ketchup"]),
+        _stocked("Shelf2", "FridgeSmall", 4.8, 3.5, 180, ["Water", "Cola", "Juice", "Milk"]),
+        _stocked("Shelf3", "Fruit", -2.6, 2.4, 90, ["Apple", "Orange", "Banana"]),
+    ]
     for i, (x, y, z, yaw) in enumerate(((1.6, 0, 0.4, 10), (2.1, 0, 1.0, -20), (1.75, 0.32, 0.6, 5))):
         objs.append(obj(f"Box{i}", pos=(x, y, z), rot=(0, yaw, 0), comps=[mesh("StoreBox")]))
     objs.append(obj("Plant", pos=(5.4, 0, 1.6), comps=[mesh("PottedPlant")]))
+    objs.append(_shopper())
     return objs
 
 
@@ -221,6 +288,9 @@ def write(out, content):
     out(os.path.join(content, "templates", "LoadingManager.json"), loading_manager_template())
     out(os.path.join(content, "scenes", "Splash.json"), splash_scene())
     out(os.path.join(content, "scenes", "menu.json"), menu_scene())
+    clip, controller = menu_shopper_animation()
+    out(os.path.join(content, "animations", "MenuShopperBrowse.clip.json"), clip)
+    out(os.path.join(content, "animations", "MenuShopper.controller.json"), controller)
 
 
 def store_objects():

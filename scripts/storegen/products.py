@@ -2,7 +2,8 @@
 their kind and prices. Sizes are real-world-ish and small enough that a row of a
 shelf section and a 3 x 3 box take them."""
 
-from .common import cube, rbox, cyl, sphere, cone
+from .common import cube, rbox, cyl, sphere, cone, part
+from . import labels
 
 GROSSARY, FRUIT, DRINK = 0, 1, 2
 
@@ -23,207 +24,215 @@ SILVER = (0.78, 0.8, 0.83)
 BLACK = (0.12, 0.12, 0.13)
 
 
-def both_faces(parts_fn, depth):
-    """A label on the front and the back, so a product reads from either side."""
-    return parts_fn(depth / 2 + 0.002) + parts_fn(-depth / 2 - 0.002)
+PRINT = (1.0, 1.0, 1.0)  # a printed part's own colour: its label shows as drawn
+LIFT = 0.0015  # a label stands this far off the face it is printed on
+
+
+def printed_faces(name, cy, w, h, d):
+    """The label `name` printed on the front (+z) and the back of a box-like body `d` deep:
+    two single quads."""
+    return [part("Quad", (0, cy, d / 2 + LIFT), (w, h, 1), PRINT, rot=(0, 180, 0), uv=labels.uv(name)),
+            part("Quad", (0, cy, -d / 2 - LIFT), (w, h, 1), PRINT, uv=labels.uv(name))]
+
+
+def band(name, cy, dd, h):
+    """A label wrapped round a can or a bottle; it carries its print twice, so it reads from
+    the front and the back."""
+    return cyl(0, cy, 0, dd, h, PRINT, segments=ROUND, caps="none", uv=labels.uv(name))
 
 
 def cereal():
     w, h, d = 0.15, 0.22, 0.06
+    lw, lh, _ = labels.LABELS["Cereal"]
     p = [cube(0, h / 2, 0, w, h, d, (0.98, 0.78, 0.12))]
-    p += both_faces(lambda z: [cube(0, h - 0.025, z, w, 0.04, 0.004, (0.85, 0.15, 0.12)),
-                               cyl(0, 0.09, z, 0.09, 0.004, WHITE, rot=(90, 0, 0), segments=ROUND),
-                               cyl(0, 0.085, z * 1.03, 0.06, 0.004, (0.7, 0.45, 0.2), rot=(90, 0, 0),
-                                   segments=ROUND)], d)
+    p += printed_faces("Cereal", h / 2, lw, lh, d)
     return p, (w, h, d)
 
 
 def pasta():
     w, h, d = 0.08, 0.21, 0.05
+    lw, lh, _ = labels.LABELS["Pasta"]
     p = [cube(0, h / 2, 0, w, h, d, (0.15, 0.3, 0.75))]
-    p += both_faces(lambda z: [cube(0, 0.1, z, 0.05, 0.12, 0.004, (0.98, 0.86, 0.45)),
-                               cube(0, 0.185, z, w, 0.02, 0.004, WHITE)], d)
+    p += printed_faces("Pasta", h / 2, lw, lh, d)
     return p, (w, h, d)
 
 
 def rice():
     w, h, d = 0.13, 0.17, 0.08
+    lw, lh, _ = labels.LABELS["Rice"]
     p = [rbox(0, h / 2, 0, w, h, d, (0.95, 0.94, 0.9), radius=0.025, segments=SOFT)]
-    p += both_faces(lambda z: [cube(0, 0.08, z, w * 0.9, 0.05, 0.004, (0.2, 0.6, 0.3)),
-                               cube(0, 0.14, z, w * 0.5, 0.02, 0.004, (0.85, 0.2, 0.15))], d)
+    p += printed_faces("Rice", h / 2, lw, lh, d)
     return p, (w, h, d)
 
 
 def cookies():
     dd, h = 0.15, 0.07
+    lw, lh, _ = labels.LABELS["Cookies"]
     p = [cyl(0, h / 2, 0, dd, h, (0.18, 0.35, 0.8), segments=ROUND, caps="bottom"),  # the lid covers its top
-         cyl(0, h + 0.006, 0, dd * 1.02, 0.012, (0.9, 0.75, 0.3), segments=ROUND),
-         cyl(0, h + 0.014, 0, 0.06, 0.006, (0.5, 0.3, 0.15), segments=ROUND, caps="top"),
-         # a band a hair wider than the tin: its rims are too thin to see
-         cyl(0, 0.035, 0, dd * 1.01, 0.02, WHITE, segments=ROUND, caps="none")]
+         cyl(0, h + 0.006, 0, dd * 1.02, 0.012, (0.9, 0.75, 0.3), segments=ROUND, caps="none"),
+         # the lid's printed top, read from the front of the shelf
+         cyl(0, h + 0.012, 0, dd * 1.02, 0.0005, PRINT, segments=ROUND, caps="top",
+             uv=labels.uv("CookiesLid", flip=True)),
+         band("Cookies", h / 2, dd * 1.01, lh)]
     return p, (dd, h + 0.02, dd)
 
 
 def chips():
     w, h, d = 0.14, 0.2, 0.06
+    lw, lh, _ = labels.LABELS["Chips"]
     p = [rbox(0, h / 2, 0, w, h * 0.9, d, (0.9, 0.12, 0.1), radius=0.028, segments=SOFT),
          cube(0, h - 0.01, 0, w, 0.02, d * 0.4, SILVER),
          cube(0, 0.01, 0, w, 0.02, d * 0.4, SILVER)]
-    p += both_faces(lambda z: [sphere(0, 0.1, z, 0.09, 0.07, 0.006, (1.0, 0.85, 0.2), rings=FLAT_RINGS,
-                                      segments=ROUND)], d)
+    p += printed_faces("Chips", h / 2, lw, lh, d)
     return p, (w, h, d)
 
 
 def soup():
     dd, h = 0.075, 0.105
-    # the label's two halves meet inside; each lid's inner face lies in the tin
-    p = [cyl(0, h * 0.72, 0, dd, h * 0.56, (0.85, 0.1, 0.1), segments=ROUND, caps="top"),
-         cyl(0, h * 0.22, 0, dd, h * 0.44, WHITE, segments=ROUND, caps="bottom"),
-         cyl(0, h + 0.003, 0, dd * 0.96, 0.006, SILVER, segments=ROUND, caps="top"),
-         cyl(0, 0.003, 0, dd * 0.96, 0.006, SILVER, segments=ROUND, caps="bottom"),
-         cyl(0, h * 0.44, 0, dd * 1.02, 0.01, (0.9, 0.75, 0.2), segments=ROUND, caps="none")]
+    lw, lh, _ = labels.LABELS["Soup"]
+    p = [cyl(0, h / 2, 0, dd, h, SILVER, segments=ROUND),
+         band("Soup", h / 2, dd * 1.02, lh)]
     return p, (dd, h, dd)
 
 
 def ketchup():
-    dd, h = 0.065, 0.16
-    p = [rbox(0, 0.065, 0, dd, 0.13, dd * 0.8, (0.8, 0.08, 0.06), radius=0.02, segments=SOFT),
-         cyl(0, 0.14, 0, 0.04, 0.03, WHITE, segments=SMALL),
-         cone(0, 0.162, 0, 0.03, 0.02, WHITE, segments=SMALL, caps="none")]
-    p += both_faces(lambda z: [cube(0, 0.07, z, dd * 0.8, 0.04, 0.004, WHITE),
-                               sphere(0, 0.07, z * 1.04, 0.025, 0.025, 0.004, (0.2, 0.6, 0.2), rings=4,
-                                      segments=SMALL)], dd * 0.8)
+    dd, h = 0.06, 0.16
+    lw, lh, _ = labels.LABELS["Ketchup"]
+    red = (0.8, 0.08, 0.06)
+    # a squeeze bottle: round body, a rounded shoulder, a white cap
+    p = [cyl(0, 0.06, 0, dd, 0.12, red, segments=ROUND, caps="bottom"),
+         sphere(0, 0.12, 0, dd, 0.04, dd, red, rings=4, segments=ROUND),
+         cyl(0, 0.145, 0, 0.032, 0.02, WHITE, segments=SMALL, caps="top"),
+         cone(0, 0.162, 0, 0.026, 0.016, WHITE, segments=SMALL, caps="none"),
+         band("Ketchup", 0.065, dd * 1.02, lh)]
     return p, (dd, h + 0.01, dd)
 
 
 def apple():
-    p = [sphere(0, 0.042, 0, 0.085, 0.08, 0.085, (0.82, 0.1, 0.1), rings=FRUIT_RINGS, segments=FRUIT_SIDES),
+    p = [sphere(0, 0.042, 0, 0.085, 0.08, 0.085, PRINT, rings=FRUIT_RINGS, segments=FRUIT_SIDES,
+                uv=labels.uv("Apple")),
          cyl(0, 0.088, 0, 0.008, 0.02, (0.4, 0.25, 0.1), segments=TINY, caps="top"),
          sphere(0.012, 0.09, 0, 0.025, 0.006, 0.012, (0.25, 0.65, 0.2), rot=(0, 0, 20), rings=4, segments=8)]
     return p, (0.085, 0.1, 0.085)
 
 
 def banana():
-    y = (1.0, 0.86, 0.15)
     p = []
     for i, dz in enumerate((-0.022, 0, 0.022)):
-        p.append(part_capsule(0, 0.03 + 0.006 * i, dz, y, rot=(0, 0, 80)))
+        p.append(part("Capsule", (0, 0.03 + 0.006 * i, dz), (0.035, 0.085, 0.035), PRINT, (0, 0, 80), rings=3,
+                      segments=12, uv=labels.uv("Banana")))
     p += [cube(-0.09, 0.05, 0, 0.02, 0.02, 0.05, (0.45, 0.35, 0.12))]
     return p, (0.2, 0.07, 0.08)
 
 
-def part_capsule(x, yv, z, color, rot):
-    from .common import part
-    return part("Capsule", (x, yv, z), (0.035, 0.085, 0.035), color, rot, rings=3, segments=12)
-
-
 def orange():
-    p = [sphere(0, 0.043, 0, 0.086, 0.084, 0.086, (1.0, 0.55, 0.08), rings=FRUIT_RINGS, segments=FRUIT_SIDES),
+    p = [sphere(0, 0.043, 0, 0.086, 0.084, 0.086, PRINT, rings=FRUIT_RINGS, segments=FRUIT_SIDES,
+                uv=labels.uv("Orange")),
          cyl(0, 0.086, 0, 0.014, 0.006, (0.3, 0.5, 0.15), segments=TINY, caps="top")]
     return p, (0.086, 0.09, 0.086)
 
 
 def lemon():
     c = (1.0, 0.92, 0.2)
-    p = [sphere(0, 0.032, 0, 0.085, 0.064, 0.064, c, rings=FRUIT_RINGS, segments=FRUIT_SIDES),
+    p = [sphere(0, 0.032, 0, 0.085, 0.064, 0.064, PRINT, rings=FRUIT_RINGS, segments=FRUIT_SIDES,
+                uv=labels.uv("Lemon")),
          sphere(0.045, 0.032, 0, 0.02, 0.018, 0.018, c, rings=4, segments=8),
          sphere(-0.045, 0.032, 0, 0.02, 0.018, 0.018, c, rings=4, segments=8)]
     return p, (0.1, 0.065, 0.065)
 
 
 def tomato():
-    p = [sphere(0, 0.036, 0, 0.085, 0.07, 0.085, (0.92, 0.16, 0.1), rings=FRUIT_RINGS, segments=FRUIT_SIDES),
+    p = [sphere(0, 0.036, 0, 0.085, 0.07, 0.085, PRINT, rings=FRUIT_RINGS, segments=FRUIT_SIDES,
+                uv=labels.uv("Tomato")),
          cone(0, 0.074, 0, 0.04, 0.01, (0.2, 0.55, 0.15), segments=SMALL, caps="none"),  # its base is in the fruit
          cyl(0, 0.08, 0, 0.006, 0.014, (0.2, 0.45, 0.12), segments=TINY, caps="top")]
     return p, (0.085, 0.085, 0.085)
 
 
 def carrot():
-    p = [cone(0, 0.025, 0, 0.045, 0.17, (1.0, 0.5, 0.05), rot=(0, 0, 90), segments=12)]
+    p = [cone(0, 0.025, 0, 0.045, 0.17, PRINT, rot=(0, 0, 90), segments=12, uv=labels.uv("Carrot"))]
     for a in (-25, 0, 25):
         p.append(cyl(0.1, 0.035, 0, 0.008, 0.07, (0.25, 0.65, 0.2), rot=(a, 0, -70), segments=TINY))
     return p, (0.2, 0.05, 0.05)
 
 
 def watermelon():
-    light, dark = (0.35, 0.7, 0.25), (0.12, 0.38, 0.12)
-    p = [sphere(0, 0.085, 0, 0.22, 0.17, 0.17, light)]
-    for a in (0, 45, 90, 135):
-        p.append(sphere(0, 0.085, 0, 0.222, 0.172, 0.03, dark, rot=(a, 0, 0)))
+    # the stripes are printed on its peel: one sphere where five used to be
+    p = [sphere(0, 0.085, 0, 0.17, 0.22, 0.17, PRINT, rot=(0, 0, 90), uv=labels.uv("Watermelon"))]
     return p, (0.22, 0.17, 0.17)
 
 
 def water():
     dd, h = 0.065, 0.22
+    lw, lh, _ = labels.LABELS["Water"]
     # the shoulder's base lies in the bottle
     p = [cyl(0, 0.09, 0, dd, 0.18, (0.55, 0.78, 0.95), segments=ROUND),
          cone(0, 0.19, 0, dd, 0.025, (0.55, 0.78, 0.95), segments=ROUND, caps="none"),
          cyl(0, 0.21, 0, 0.026, 0.02, (0.1, 0.35, 0.85), segments=SMALL),
-         cyl(0, 0.1, 0, dd * 1.03, 0.06, (0.1, 0.45, 0.9), segments=ROUND),
-         cyl(0, 0.1, 0, dd * 1.04, 0.02, WHITE, segments=ROUND, caps="none")]
+         band("Water", 0.1, dd * 1.04, lh)]
     return p, (dd, h, dd)
 
 
 def cola():
     dd, h = 0.066, 0.122
-    p = [cyl(0, h / 2, 0, dd, h, (0.78, 0.05, 0.08), segments=ROUND),
+    lw, lh, _ = labels.LABELS["Cola"]
+    p = [cyl(0, h / 2, 0, dd, h, SILVER, segments=ROUND, caps="none"),
          cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="top"),
          cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="bottom"),
-         cyl(0, 0.07, 0, dd * 1.02, 0.012, WHITE, segments=ROUND, caps="none")]
+         band("Cola", h / 2, dd * 1.02, lh)]
     return p, (dd, h + 0.01, dd)
 
 
 def juice():
     w, h, d = 0.075, 0.17, 0.075
+    lw, lh, _ = labels.LABELS["Juice"]
     p = [cube(0, h / 2, 0, w, h, d, (1.0, 0.6, 0.1)),
          cube(0, h + 0.015, 0, w * 0.72, w * 0.72, d, (1.0, 0.6, 0.1), rot=(0, 0, 45)),
          cyl(0.02, h + 0.03, 0, 0.018, 0.015, (0.2, 0.55, 0.2), segments=SMALL)]
-    p += both_faces(lambda z: [cyl(0, 0.09, z, 0.05, 0.004, (1.0, 0.85, 0.3), rot=(90, 0, 0), segments=ROUND),
-                               cube(0, 0.03, z, w, 0.02, 0.004, (0.2, 0.55, 0.2))], d)
+    p += printed_faces("Juice", h / 2 - 0.005, lw, lh, d)
     return p, (w, h + 0.04, d)
 
 
 def milk():
     w, h, d = 0.075, 0.19, 0.075
+    lw, lh, _ = labels.LABELS["Milk"]
     p = [cube(0, h / 2, 0, w, h, d, WHITE),
          cube(0, h + 0.015, 0, w * 0.72, w * 0.72, d, WHITE, rot=(0, 0, 45)),
          cyl(-0.018, h + 0.03, 0, 0.02, 0.015, (0.15, 0.35, 0.85), segments=SMALL)]
-    p += both_faces(lambda z: [cube(0, 0.06, z, w, 0.05, 0.004, (0.2, 0.45, 0.9)),
-                               sphere(0, 0.13, z, 0.04, 0.03, 0.004, (0.2, 0.45, 0.9), rings=4,
-                                      segments=ROUND)], d)
+    p += printed_faces("Milk", h / 2 - 0.005, lw, lh, d)
     return p, (w, h + 0.04, d)
 
 
 def soda():
     dd = 0.07
     green = (0.2, 0.65, 0.3)
+    lw, lh, _ = labels.LABELS["Soda"]
     p = [cyl(0, 0.08, 0, dd, 0.16, green, segments=ROUND, caps="bottom"),
          cone(0, 0.18, 0, dd, 0.04, green, segments=ROUND, caps="none"),
          cyl(0, 0.21, 0, 0.026, 0.03, green, segments=SMALL, caps="none"),
          cyl(0, 0.228, 0, 0.03, 0.01, (0.95, 0.8, 0.15), segments=SMALL),
-         cyl(0, 0.09, 0, dd * 1.03, 0.06, (0.98, 0.9, 0.3), segments=ROUND),
-         cyl(0, 0.09, 0, dd * 1.04, 0.012, (0.1, 0.4, 0.15), segments=ROUND, caps="none")]
+         band("Soda", 0.09, dd * 1.03, lh)]
     return p, (dd, 0.235, dd)
 
 
 def energy():
     dd, h = 0.055, 0.155
-    p = [cyl(0, h / 2, 0, dd, h, (0.08, 0.1, 0.3), segments=ROUND),
+    lw, lh, _ = labels.LABELS["Energy"]
+    p = [cyl(0, h / 2, 0, dd, h, SILVER, segments=ROUND, caps="none"),
          cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="top"),
-         cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="bottom")]
-    p += both_faces(lambda z: [cube(0, 0.09, z, 0.012, 0.05, 0.004, (0.6, 1.0, 0.15), rot=(0, 0, 25)),
-                               cube(0, 0.06, z, 0.012, 0.04, 0.004, (0.6, 1.0, 0.15), rot=(0, 0, 25))], dd * 0.9)
+         cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="bottom"),
+         band("Energy", h / 2, dd * 1.02, lh)]
     return p, (dd, h + 0.01, dd)
 
 
 def icedtea():
     dd = 0.068
     tea = (0.62, 0.35, 0.12)
+    lw, lh, _ = labels.LABELS["IcedTea"]
     p = [cyl(0, 0.085, 0, dd, 0.17, tea, segments=ROUND, caps="bottom"),
          cone(0, 0.185, 0, dd, 0.03, tea, segments=ROUND, caps="none"),
          cyl(0, 0.205, 0, 0.03, 0.02, (0.95, 0.85, 0.2), segments=SMALL),
-         cyl(0, 0.09, 0, dd * 1.03, 0.07, (0.98, 0.95, 0.7), segments=ROUND),
-         cyl(0.0, 0.09, 0, dd * 1.04, 0.012, (0.9, 0.7, 0.1), segments=ROUND, caps="none")]
+         band("IcedTea", 0.09, dd * 1.04, lh)]
     return p, (dd, 0.215, dd)
 
 

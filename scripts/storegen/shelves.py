@@ -4,7 +4,7 @@ A unit's origin is on the floor at the middle of its footprint; its front (where
 customers stand) faces +z and its back goes against a wall, `wallOffset` in front
 of it. Sections lie under "Model" (the unit's real model, hidden while carried)."""
 
-from . import signs
+from . import signs, occlusion
 from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, r
 
 TARGET_LAYER = 6  # every interactable collider lives here (PlayerInteract.targetLayer)
@@ -88,9 +88,8 @@ def chiller_frame(w, d, h, shelf_ys, body, accent):
          cube(0, h / 2, -d / 2 + 0.03, w, h, 0.06, (0.2, 0.24, 0.3), open_=FLOOR),
          cube(0, 0.07, 0, w, 0.14, d, body, open_=FLOOR),
          cube(0, h - 0.1, 0, w, 0.2, d, body),
-         cube(0, h - 0.1, d / 2 + 0.005, w * 0.9, 0.08, 0.01, accent),
-         # cold light strip under the top
-         cube(0, h - 0.215, d / 2 - 0.08, w - 0.2, 0.02, 0.03, (0.75, 0.9, 1.0))]
+         cube(0, h - 0.1, d / 2 + 0.005, w * 0.9, 0.08, 0.01, accent)]
+    # (its cold light strip under the top glows: an object of its own, see chiller_light)
     for y in shelf_ys:
         p.append(cube(0, y - 0.012, 0, w - 0.16, 0.025, d - 0.1, (0.6, 0.65, 0.7), open_=ENDS))
         p.append(cube(0, y - 0.01, d / 2 - 0.06, w - 0.16, 0.05, 0.015, accent, open_=ENDS))
@@ -193,6 +192,20 @@ def section_object(s, path):
     ], children=[obj("Slots", children=slot_children), highlight, label])
 
 
+def chiller_light(w, d, h):
+    """A chiller's cold light strip under its top, lit day and night."""
+    return obj("ColdLight", pos=(0, h - 0.215, d / 2 - 0.08), scale=(w - 0.2, 0.02, 0.03), comps=[
+        mesh("Box", (0.75, 0.9, 1.0), emission=[0.5, 0.68, 0.85, 1], castShadows=False, receiveShadows=False)])
+
+
+def floor_shade(w, d):
+    """The soft shade a unit leaves on the floor round its foot: the lamps' light that its
+    bulk keeps off. Goes with the unit (hidden while it is carried)."""
+    return obj("Shade", pos=(0, 0.004, 0), rot=(90, 0, 0), scale=(w + 0.35, d + 0.35, 1), comps=[
+        mesh("Quad", (0.06, 0.05, 0.04, 0.5), texture="SoftRect", smoothness=0, castShadows=False,
+             receiveShadows=False)])
+
+
 def unit_template(spec):
     name, rack, kind, w, d, h, frame, sections, wall_offset = spec
     secs = []
@@ -204,7 +217,8 @@ def unit_template(spec):
     model = obj("Model", comps=[
         mesh(f"Rack{name}", (1, 1, 1), receiveShadows=False),
         box_collider((w, h, d), center=(0, h / 2, 0)),
-    ], children=secs + signs.header_text(name, w, d, h))
+    ], children=secs + signs.header_text(name, w, d, h) + [floor_shade(w, d)]
+        + ([chiller_light(w, d, h)] if kind == DRINK else []))
     # While carried: the unit itself, see-through and tinted (green where it can stand,
     # red where not; the carrying code sets the tint), on a footprint plate.
     ghost = obj("PlaceHolder", active=False, children=[
@@ -227,7 +241,7 @@ def unit_template(spec):
         placeHolderObj="PlaceHolder", orignalObject="Model", placeholderrendrer="PlaceHolder/Ghost",
         ShelfSpawnGlowParticle="Glow", collectable="GuideTarget")],
         children=[model, ghost, glow, guide] + stand)
-    return root, {"parts": frame}
+    return root, {"parts": occlusion.bake(frame)}
 
 
 def section_capacity(spec):

@@ -4,6 +4,7 @@ the waiting item of the order queue and the shop level table."""
 from .common import obj, comp, mesh, box_collider, cube, rbox, tref, r
 from .products import PRODUCTS
 from .shelves import TARGET_LAYER
+from . import labels, occlusion
 
 BOX_W, BOX_H, BOX_D = 0.56, 0.36, 0.4
 CARDBOARD = (0.78, 0.58, 0.36)
@@ -21,9 +22,9 @@ def product_template(name, kind, model_fn):
         comp("Product", Outline="Mesh", p_collider=".", p_type=kind, meshObj="Mesh"),
         comp("BoxCollider", enabled=False, size=r([w, h, d]), center=r([0, h / 2, 0])),
     ], children=[obj("Mesh", comps=[
-        mesh(f"Product{name}", (1, 1, 1), smoothness=0.35),
+        mesh(f"Product{name}", (1, 1, 1), texture=labels.TEXTURE, smoothness=0.35),
         comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=4),
-    ])]), {"parts": parts}
+    ])]), {"plainUV": labels.plain_uv(), "parts": parts}
 
 
 def box_models():
@@ -44,7 +45,7 @@ def box_models():
     ]
     lid = [cube(0, 0.006, BOX_D / 2, BOX_W, t, BOX_D, (0.74, 0.55, 0.33)),
            cube(0, 0.013, BOX_D / 2, 0.08, 0.004, BOX_D, (0.9, 0.78, 0.5))]
-    return {"parts": body}, {"parts": lid}
+    return {"parts": occlusion.bake(body)}, {"parts": lid}
 
 
 def box_template():

@@ -78,6 +78,60 @@ TEST(MeshTest, ModelFilesMergeColouredPartsAndBadOnesAreReported) {
     EXPECT_NE(MeshLibrary::Get("ShelfUnit"), nullptr) << "the showroom's model file loads";
 }
 
+// A printed part's own 0..1 coordinates land in its rectangle of the texture (reversed where
+// the rectangle runs backwards); every other part reads the model's plain texel.
+TEST(MeshTest, PrintedPartsPlaceTheirCoordinatesInTheirRectangleAndPlainPartsReadOneTexel) {
+    std::string error;
+    auto model = MeshLibrary::BuildModel("Carton", R"({"plainUV": [0.01, 0.99], "parts": [
+        {"shape": "Box", "color": [1, 0, 0]},
+        {"shape": "Quad", "uv": [0.25, 0.5, 0.75, 1.0]},
+        {"shape": "Quad", "uv": [0.75, 0.5, 0.25, 1.0]}]})",
+                                         error);
+    ASSERT_NE(model, nullptr) << error;
+    const size_t box = shapes::Box().vertices.size(), quad = shapes::Quad().vertices.size();
+    ASSERT_EQ(model->vertices.size(), box + 2 * quad);
+    for (size_t i = 0; i < box; ++i) EXPECT_EQ(model->vertices[i].uv, Vec2(0.01f, 0.99f)) << i;
+    const MeshData plainQuad = shapes::Quad();
+    for (size_t i = 0; i < quad; ++i) {
+        Vec2 own = plainQuad.vertices[i].uv;
+        Vec2 straight = model->vertices[box + i].uv, mirrored = model->vertices[box + quad + i].uv;
+        EXPECT_NEAR(straight.x, 0.25f + 0.5f * own.x, 1e-6f) << i;
+        EXPECT_NEAR(straight.y, 0.5f + 0.5f * own.y, 1e-6f) << i;
+        EXPECT_NEAR(mirrored.x, 0.75f - 0.5f * own.x, 1e-6f) << i;
+        EXPECT_NEAR(mirrored.y, straight.y, 1e-6f) << i;
+    }
+    // Without plainUV, parts keep the coordinates they were built with (untextured models).
+    auto plain = MeshLibrary::BuildModel("Tile", R"({"parts": [{"shape": "Quad"}]})", error);
+    ASSERT_NE(plain, nullptr);
+    for (size_t i = 0; i < quad; ++i) EXPECT_EQ(plain->vertices[i].uv, plainQuad.vertices[i].uv);
+    for (const char* bad : {R"({"parts": [{"shape": "Quad", "uv": [0, 1]}]})",
+                            R"({"plainUV": 0.5, "parts": [{"shape": "Quad"}]})"}) {
+        error.clear();
+        EXPECT_EQ(MeshLibrary::BuildModel("Bad", bad, error), nullptr) << bad;
+        EXPECT_NE(error.find("needs"), std::string::npos) << error;
+    }
+}
+
+// A part's baked corner shade darkens its vertex colours by where each vertex lies in its box.
+TEST(MeshTest, ShadedPartsBlendTheirCornerFactorsIntoTheirVertexColours) {
+    std::string error;
+    auto model = MeshLibrary::BuildModel("Shaded", R"({"parts": [{"shape": "Box", "scale": [2, 1, 1],
+        "position": [5, 0, 0], "color": [1, 0.5, 1, 1], "shade": [0.5, 1, 1, 1, 1, 1, 1, 0.25]}]})",
+                                         error);
+    ASSERT_NE(model, nullptr) << error;
+    for (const Vertex& v : model->vertices) {
+        // the corners, placed and scaled: -x -y -z is corner 0, +x +y +z corner 7
+        Vec3 local = (v.position - Vec3(5, 0, 0)) / Vec3(2, 1, 1);
+        float f = local.x < 0 && local.y < 0 && local.z < 0 ? 0.5f : local.x > 0 && local.y > 0 && local.z > 0 ? 0.25f : 1;
+        EXPECT_NEAR(v.color.r, f, 1e-5f) << local.x << " " << local.y << " " << local.z;
+        EXPECT_NEAR(v.color.g, 0.5f * f, 1e-5f);
+        EXPECT_EQ(v.color.a, 1.0f) << "the shade leaves what shows through alone";
+    }
+    error.clear();
+    EXPECT_EQ(MeshLibrary::BuildModel("Bad", R"({"parts": [{"shape": "Box", "shade": [1, 1]}]})", error), nullptr);
+    EXPECT_NE(error.find("shade"), std::string::npos) << error;
+}
+
 // Models built ahead on a few threads are the ones Get would build; what cannot be
 // built is still Get's to report, once.
 TEST(MeshTest, PrefetchedModelsAreTheOnesGetBuildsAndBadOnesAreStillReported) {
