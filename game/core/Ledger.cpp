@@ -488,7 +488,9 @@ void Ledger::AddPoints(double points) {
 int Ledger::ReportDue(bool customersInside) const {
     for (auto it = days_.rbegin(); it != days_.rend(); ++it) {
         const LedgerDay& d = **it;
-        if (!d.ended || d.reportShown) continue;
+        // Closing a report lets every earlier one go too: nothing before a shown day is due.
+        if (d.reportShown) break;
+        if (!d.ended) continue;
         // Today's report waits for the last customer; an earlier day's was missed (the player quit).
         if (&d == days_.back().get() && customersInside) return 0;
         return d.day;
