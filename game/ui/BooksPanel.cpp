@@ -106,6 +106,7 @@ void BooksPanel::FillChart() {
     Ledger* books = GameManager::Books();
     Chart::Series profit, customers;
     profit.color = Vec4(1, 0.82f, 0.25f, 1);
+    profit.zeroLine = true;
     customers.color = Vec4(0.35f, 0.8f, 1, 1);
     long long revenue = 0, costs = 0, other = 0;
     int served = 0;
@@ -148,7 +149,12 @@ void BooksPanel::FillTable() {
         auto cell = [&](const std::vector<Ref<Text>>& col, const std::string& s) {
             if (r < col.size()) Set(col[r], s);
         };
-        if (!list || i >= list->products.size()) {
+        // A row's band is the parent of its cells: the last page shows only the rows it fills.
+        Transform* cells = r < rowNames.size() && rowNames[r] ? rowNames[r]->transform().parent() : nullptr;
+        SceneObject* band = cells && cells->parent() ? &cells->parent()->gameObject() : nullptr;
+        bool filled = list && i < list->products.size();
+        if (band && band != PanelObject()) band->SetActive(filled);
+        if (!filled) {
             for (auto* col : {&rowNames, &rowCosts, &rowPrices, &rowSold, &rowMargins}) cell(*col, "");
             continue;
         }

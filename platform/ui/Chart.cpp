@@ -65,6 +65,11 @@ void Chart::Populate(UIDrawList& list, const UIPaint& paint) {
             }
             continue;
         }
+        if (s.zeroLine && lo < 0 && hi > 0) {
+            float y = Y(0);
+            list.AddQuad(nullptr, Vec2(r.x, y - px), Vec2(r.x + r.z, y + px), Vec2(0), Vec2(1),
+                         Vec4(c.r, c.g, c.b, c.a * 0.45f));
+        }
         float w = lineWidth * paint.scale;
         Vec2 prev(r.x + X(s, 0, n, r.z), Y(s.values[0]));
         for (size_t i = 1; i < n; ++i) {

@@ -20,6 +20,8 @@ public:
         bool bars = false;
         // The scale: min >= max takes the values' own range, 0 included.
         float min = 0, max = 0;
+        // A faint line of the series' colour at 0, where 0 lies inside the scale (profit and loss).
+        bool zeroLine = false;
     };
     std::vector<Series> series;
     int gridLines = 4;
