@@ -66,11 +66,12 @@ void GameManager::Start() {
     savePath = data + "/shelvesData.json";
     savedatapath = data + "/gamedata.json";
     saveBoxdataPath = data + "/boxdata.json";
+    // The books first: a level reward paid while the progress loads is a movement like any other.
+    ledger.Open(data + "/" + Ledger::FileName, Cents(Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT)));
     LoadShelfData();
     LoadGameData();
     LoadBoxesData();
     Log::Debug(savePath);
-    ledger.Open(data + "/" + Ledger::FileName, Cents(Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT)));
 }
 
 void GameManager::Update() {

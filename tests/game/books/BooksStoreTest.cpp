@@ -65,6 +65,22 @@ TEST_F(RealStoreBooks, EveryMovementOfAScriptedDayAddsUpToTheBalanceToTheCent) {
     }
 }
 
+// A level reached while the progress loads pays its reward into the books like any other.
+TEST_F(RealStoreBooks, ARewardPaidWhileTheStoreLoadsIsInTheBooks) {
+    engine->CommitSaves();
+    engine->saveWriter().Flush();
+    platform::WriteFileAtomically(data.file("gamedata.json"),
+                                  R"({"shopLevel": 1, "currentShopPoints": 100, "tutorialtasknumber": 5})");
+    Start();
+    Play(R"J([{"wait": 0.2}, {"expect": {"shopLevel": 2, "money": 800}}])J");
+    json day = File("ledger.json")["days"][0];
+    json settings = File("settings.json");
+    ASSERT_EQ(day["movements"].size(), 1u);
+    EXPECT_EQ(day["movements"][0]["kind"], "reward");
+    EXPECT_EQ(day["openingBalance"].get<long long>() + day["movements"][0]["amount"].get<long long>(),
+              Cents(settings["floats"]["PREF_MONEY_COUNT"].get<double>()));
+}
+
 // Night falls on an empty store: the report comes up, Enter closes it, play goes on. A
 // report left open when the game quits comes up at the next start, on the next day.
 TEST_F(RealStoreBooks, TheReportComesUpAtNightAndAMissedOneAtTheNextStart) {
