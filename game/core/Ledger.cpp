@@ -325,12 +325,14 @@ void Ledger::OpenDay(int number, long long balanceCents) {
     d->day = number;
     d->openingBalance = balanceCents;
     days_.push_back(std::move(d));
+    todayShared_ = false;
 }
 
 void Ledger::Open(const std::string& path, long long balanceCents) {
     path_ = path;
     cache_ = std::make_shared<TextCache>();
     earlier_.reset();
+    todayShared_ = false;
     writable_ = true;
     keptAside_ = false;
     days_.clear();
@@ -385,9 +387,13 @@ void Ledger::Tick(int hour, long long balanceCents) {
 }
 
 LedgerDay& Ledger::Edit() {
+    // A day handed to the writer is never changed again (its thread may be reading it): the
+    // first change after a save goes to a copy, which is ours until the next save.
     auto& today = days_.back();
-    // The writer thread may still be serializing this day: change a copy.
-    if (today.use_count() > 1) today = std::make_shared<LedgerDay>(*today);
+    if (todayShared_) {
+        today = std::make_shared<LedgerDay>(*today);
+        todayShared_ = false;
+    }
     return *today;
 }
 
@@ -398,6 +404,7 @@ void Ledger::Save() {
     if (!earlier_ || earlier_->size() + 1 != days_.size())
         earlier_ = std::make_shared<const DayList>(days_.begin(), days_.end() - 1);
     std::shared_ptr<const LedgerDay> today = days_.back();
+    todayShared_ = true;
     Engine::Current().saveWriter().Write(path_,
                                          std::function<std::string()>([e = earlier_, today, c = cache_] {
                                              DayList all(*e);
@@ -503,7 +510,9 @@ void Ledger::MarkReportShown(int day) {
     bool changed = false;
     for (auto& d : days_) {
         if (d->day > day || !d->ended || d->reportShown) continue;
-        if (d.use_count() > 1) d = std::make_shared<LedgerDay>(*d);
+        // Every earlier day is in the writer's hands (see Edit): change a copy.
+        d = std::make_shared<LedgerDay>(*d);
+        if (&d == &days_.back()) todayShared_ = false;
         d->reportShown = true;
         changed = true;
     }

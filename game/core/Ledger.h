@@ -131,7 +131,7 @@ public:
     void SetClock(int hour, int minute);
 
 private:
-    LedgerDay& Edit();  // today, copied first when the writer still reads it
+    LedgerDay& Edit();  // today, copied first when a save handed it to the writer
     void Add(std::shared_ptr<LedgerMovement> m);
     void Save();
     void KeepAside(const std::string& why);
@@ -146,5 +146,6 @@ private:
     std::shared_ptr<TextCache> cache_;
     using DayList = std::vector<std::shared_ptr<const LedgerDay>>;
     std::shared_ptr<const DayList> earlier_;  // every day but today, as the last save had them
+    bool todayShared_ = false;                // today's record went to the writer with a save
     int hour_ = -1, minute_ = 0;
 };
