@@ -67,6 +67,8 @@ void GameManager::Start() {
     savePath = data + "/shelvesData.json";
     savedatapath = data + "/gamedata.json";
     saveBoxdataPath = data + "/boxdata.json";
+    // The books first: a level reward paid while the progress loads is a movement like any other.
+    ledger.Open(data + "/" + Ledger::FileName, Cents(Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT)));
     LoadShelfData();
     LoadGameData();
     LoadBoxesData();
@@ -79,6 +81,10 @@ void GameManager::Update() {
     // Night gates customers; the weather clock is the one source of the hour.
     if (weatherSystem) DayNightCycle();
     if (timeOfDay == enums::TimeOfDayGame::night && !lostLooks_.empty()) ReplaceLostCustomers();
+    if (WeatherClock* w = weatherSystem.Get()) {
+        ledger.SetClock(w->hour(), w->minute());
+        ledger.Tick(w->hour(), Cents(Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT)));
+    }
     ReportSaveProblems();
     TimerDelay([this] { CustomersPull(); });
 }
@@ -170,6 +176,12 @@ int GameManager::ReplaceLostCustomers() {
     }
     lostLooks_.clear();
     return made;
+}
+
+bool GameManager::CustomersInside() const {
+    for (const auto& c : customers)
+        if (c && c->activeSelf()) return true;
+    return false;
 }
 
 Vec3 GameManager::KillNPC() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/Enums.h"
+#include "game/core/Ledger.h"
 #include "game/core/ProductLIst.h"
 #include "game/core/SaveData.h"
 #include "game/core/ShopLevelData.h"
@@ -86,6 +87,12 @@ public:
     platform::Ref<platform::SceneObject> getCashTrigger;
     // The one cashier desk, through which every payment reaches the customer served.
     platform::Ref<InteractableObjects> cashierInteractableScript;
+    // The store's books (ledger.json), opened at start-up after the save files.
+    Ledger ledger;
+    // Whether a customer is still in the store (the day's report waits for the last one).
+    bool CustomersInside() const;
+    // The books of the running store; nullptr outside it.
+    static Ledger* Books() { return instance && instance->ledger.IsOpen() ? &instance->ledger : nullptr; }
 
     void Fields(platform::FieldVisitor& v) override;
 

@@ -108,6 +108,8 @@ void GameManager::ConfermChange() {
         Pref::IncreaseFloatPref(Pref::PREF_MONEY_COUNT, float(double(net) / 100.0));
     else
         Pref::DecreaseFloatPref(Pref::PREF_MONEY_COUNT, float(double(-net) / 100.0));
+    // What the customer paid for is the cash less the change due; the rest given is a loss.
+    ledger.RecordSale(false, received - change, net, give - change);
     if (NpcCustomer* c = Served()) {
         if (give > change)
             c->DanceandLeave();
@@ -134,6 +136,7 @@ void GameManager::ConfermCard() {
     long long total = Cents(_total);
     if (typed != total) return;
     Pref::IncreaseFloatPref(Pref::PREF_MONEY_COUNT, float(double(total) / 100.0));
+    ledger.RecordSale(true, total, total, 0);
     _recieved = _total = _change = _give = 0;
     ui->SetTextValueGive(0);
     ui->SetTextValueChange(0);
@@ -154,6 +157,7 @@ void GameManager::RemoveProduct(SceneObject* product) {
 
 void GameManager::ResetSale() {
     _recieved = _total = _change = _give = 0;
+    ledger.DropBasket();
     if (InteractableObjects* desk = cashierInteractableScript.Get()) desk->HideCard();
     UIManager* ui = UIManager::instance;
     if (!ui) return;

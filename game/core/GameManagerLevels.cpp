@@ -15,6 +15,7 @@ float GameManager::GetTopShopLevelPoints() const {
 
 void GameManager::IncreaseShopPoints(float points) {
     currentShopPoints += points;
+    ledger.AddPoints(points);
     float top = GetTopShopLevelPoints();
     UIManager* ui = UIManager::instance;
     // While the level-up display is up the flag keeps its value, so it stays shown.
@@ -60,6 +61,7 @@ void GameManager::SpawnNewShelf() {
     if (unit && unit->ShelfSpawnGlowParticle) unit->ShelfSpawnGlowParticle->Play();
     // The balance was compared when the spot made its offer.
     Prefs::Pref::DecreaseFloatPref(Prefs::Pref::PREF_MONEY_COUNT, float(buyShelfPrice));
+    ledger.RecordShelf(unit ? unit->gameObject().name : std::string(), (long long)buyShelfPrice * 100);
 }
 
 void GameManager::AddNewShelf(int shelfPrefabIndex) {

@@ -32,6 +32,7 @@ Routine GameManager::MakeDeliveryCo(float delay, BuyButton* btn, SceneObject* _p
     co_await WaitForSeconds(delay);
     if (button && button->button) button->button->SetInteractable(true);
     if (product) GenerateBoxProduct(product.Get(), productPrice);
+    ledger.CountDelivery();
     IncreaseShopPoints(30);
 }
 

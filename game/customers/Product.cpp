@@ -1,6 +1,7 @@
 #include "game/customers/Product.h"
 
 #include "game/core/GameManager.h"
+#include "game/core/ProductLIst.h"
 #include "game/sound/SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Tween.h"
@@ -20,7 +21,10 @@ Routine Product::CheckProduct() {
     GameManager* gm = GameManager::instance;
     if (gm) {
         gm->RemoveProduct(&gameObject());
-        gm->SetTotal(gm->GetProductPrice(gameObject().name));
+        float price = gm->GetProductPrice(gameObject().name);
+        float cost = gm->productList ? gm->productList->GetProductOriginalPrice(gameObject().name) : 0.0f;
+        gm->ledger.Scanned(gameObject().name, GameManager::Cents(price), GameManager::Cents(cost));
+        gm->SetTotal(price);
         DOJump(transform(), gm->CheckOutPos(), 0.35f, 1, 0.65f);
     }
     if (SoundManager::Instance) SoundManager::Instance->PlaySfxbyID(Clip::ClickProduct);

@@ -177,6 +177,7 @@ json BuildDump(Engine& engine) {
     d["shopLevel"] = gm ? json(gm->shopLevel) : json(nullptr);
     d["shopPoints"] = gm ? json(gm->currentShopPoints) : json(nullptr);
     AddTutorial(d, gm);
+    AddBooks(d, gm);
 
     if (PlayerInteract* p = scene.FindComponent<PlayerInteract>(true)) {
         json j;

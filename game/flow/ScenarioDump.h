@@ -10,6 +10,7 @@ namespace platform {
 class Engine;
 class SceneObject;
 }  // namespace platform
+class GameManager;
 
 namespace scenario {
 
@@ -23,6 +24,9 @@ platform::SceneObject* FindByNameOrPath(platform::Engine& engine, const std::str
 
 // The desk queue, the sale in progress and every customer (ScenarioDumpCheckout.cpp).
 void AddCheckout(nlohmann::ordered_json& dump, platform::Engine& engine);
+// The books: "ledger" (the day, today's revenue, costs and customers, every day's sums)
+// and "report" (whether the end-of-day report is up).
+void AddBooks(nlohmann::ordered_json& dump, GameManager* gm);
 
 const char* TypeName(int type);
 const char* CustomerStateName(int state);

@@ -24,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
+#include "platform/weather/WeatherClock.h"
 
 using namespace platform;
 using nlohmann::json;
@@ -149,6 +150,16 @@ bool Runner::Step(const json& s, std::string& error) {
             double sec = s["wait"].get<double>();
             if (!(sec >= 0) || sec > 36000) return error = "wait needs seconds between 0 and 36000", false;
             Frames(int(std::lround(sec / dt_)));
+            return true;
+        }
+        if (s.contains("hour")) {
+            // The weather clock jumps to that time of day (a night, a morning) and a frame runs.
+            double h = s["hour"].get<double>();
+            if (!(h >= 0 && h < 24)) return error = "hour needs a time of day in hours, 0 to 24", false;
+            WeatherClock* clock = WeatherClock::instance;
+            if (!clock) return error = "there is no weather clock in the scene", false;
+            clock->SetTimeOfDay(float(h));
+            Frame();
             return true;
         }
         if (s.contains("approach"))

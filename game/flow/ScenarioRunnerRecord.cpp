@@ -1,6 +1,7 @@
 // {"record": NAME}: from this step on, every frame appends one line to DIR/records/NAME.jsonl
 // with what the saves hold at the end of that frame: money, level, points, tutorial task,
-// shelf units, products on shelves and in boxes, bought shelf spots. The line is written
+// shelf units, products on shelves and in boxes, bought shelf spots, and the books' movements
+// (their number and their sum in cents). The line is written
 // before the frame's commit goes to the save writer, so a test that kills the game can tell
 // whether the files it left show a state the game was really in at the end of some frame.
 #include <string>
@@ -40,6 +41,12 @@ public:
         for (const auto& ref : gm->Deliveredboxes)
             if (InteractableObjects* box = ref.Get()) boxProducts += box->productCount;
         for (int id = 0; id < 64; ++id) spots += PlayerPrefs::GetInt("Spawner" + std::to_string(id), 0);
+        long long ledgerNet = 0;
+        size_t ledgerMovements = 0;
+        for (const auto& day : gm->ledger.Days()) {
+            ledgerNet += day->Net();
+            ledgerMovements += day->movements.size();
+        }
         json line = {{"frame", frame_++},
                      {"money", PlayerPrefs::GetFloat(Prefs::Pref::PREF_MONEY_COUNT, 0)},
                      {"shopLevel", gm->shopLevel},
@@ -48,7 +55,9 @@ public:
                      {"units", gm->shelfes.size()},
                      {"shelfProducts", shelfProducts},
                      {"boxProducts", boxProducts},
-                     {"spots", spots}};
+                     {"spots", spots},
+                     {"ledgerMovements", ledgerMovements},
+                     {"ledgerNet", ledgerNet}};
         // One write per line, unbuffered: a kill right after it still leaves the line.
         std::string text = line.dump() + "\n";
         for (size_t done = 0; done < text.size();) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/ads/AdsManager.h"
+#include "game/core/StoreArchive.h"
 #include "game/flow/LoadingManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundOptionsPanel.h"
@@ -34,6 +35,9 @@ MINIMART_METHODS(menuuimanager) {
     m("OnLookSensitivityChanged", &menuuimanager::OnLookSensitivityChanged);
     m("ToggleInvertLook", &menuuimanager::ToggleInvertLook);
     m("QuitGame", &menuuimanager::QuitGame);
+    m("NewGameClicked", &menuuimanager::NewGameClicked);
+    m("ConfirmNewGame", &menuuimanager::ConfirmNewGame);
+    m("CancelNewGame", &menuuimanager::CancelNewGame);
 }
 
 namespace {
@@ -53,6 +57,11 @@ void menuuimanager::Fields(platform::FieldVisitor& v) {
     v("lookSensitivitySlider", lookSensitivitySlider);
     v("lookSensitivityText", lookSensitivityText);
     v("invertLookText", invertLookText);
+    v("playLabel", playLabel);
+    v("storePanel", storePanel);
+    v("storeSummaryText", storeSummaryText);
+    v("newGameConfirm", newGameConfirm);
+    v("newGameConfirmText", newGameConfirmText);
 }
 
 void menuuimanager::Start() {
@@ -66,12 +75,14 @@ void menuuimanager::Start() {
     }
     ShowDisplay();
     ShowControls();
+    ShowStore();
 }
 
 void menuuimanager::Update() {
     // Escape is the keyboard's back key; B is the gamepad's (it raises Throw in play).
     bool back = platform::Input::GetKeyDown("Escape") || platform::Input::GetActionDown(platform::Action::Throw);
-    if (back && OptionsOpen()) Back();
+    // The confirmation's own focus scope answers Escape / B there.
+    if (back && OptionsOpen() && !ConfirmOpen()) Back();
 }
 
 void menuuimanager::onplayclicked() {
@@ -107,7 +118,43 @@ void menuuimanager::CloseOptions() {
 }
 
 void menuuimanager::Back() {
-    if (OptionsOpen()) CloseOptions();
+    if (ConfirmOpen())
+        CancelNewGame();
+    else if (OptionsOpen())
+        CloseOptions();
+}
+
+bool menuuimanager::ConfirmOpen() const { return newGameConfirm && newGameConfirm->activeSelf(); }
+
+void menuuimanager::ShowStore() {
+    bool exists = StoreArchive::Exists();
+    if (playLabel) playLabel->SetText(exists ? "Continue" : "Play");
+    if (storePanel) storePanel->SetActive(exists);
+    if (exists && storeSummaryText) storeSummaryText->SetText(StoreArchive::Describe(StoreArchive::Read()));
+}
+
+void menuuimanager::NewGameClicked() {
+    Click();
+    if (newGameConfirmText)
+        newGameConfirmText->SetText("Your store (" + StoreArchive::Describe(StoreArchive::Read()) +
+                                    ") is put away in the data folder, under old-stores, and a fresh one opens.");
+    if (newGameConfirm) newGameConfirm->SetActive(true);
+}
+
+void menuuimanager::CancelNewGame() {
+    Click();
+    if (newGameConfirm) newGameConfirm->SetActive(false);
+}
+
+void menuuimanager::ConfirmNewGame() {
+    if (newGameConfirm) newGameConfirm->SetActive(false);
+    if (StoreArchive::StartNew().empty()) {
+        // Nothing was moved: the old store plays on rather than being mixed with a new one.
+        ShowStore();
+        return;
+    }
+    ShowStore();
+    onplayclicked();
 }
 
 void menuuimanager::ToggleFullScreen() {

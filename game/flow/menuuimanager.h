@@ -23,6 +23,13 @@ public:
     platform::Ref<platform::Slider> lookSensitivitySlider;
     platform::Ref<platform::Text> lookSensitivityText;
     platform::Ref<platform::Text> invertLookText;
+    // Play reads Continue while a store exists, with the store's day, balance and level beside it.
+    platform::Ref<platform::Text> playLabel;
+    platform::Ref<platform::SceneObject> storePanel;
+    platform::Ref<platform::Text> storeSummaryText;
+    // New game asks first: the old store is moved aside, never deleted.
+    platform::Ref<platform::SceneObject> newGameConfirm;
+    platform::Ref<platform::Text> newGameConfirmText;
 
     void onplayclicked();
     void OpenURL(const std::string& a);
@@ -37,6 +44,11 @@ public:
     void OnLookSensitivityChanged(float value);
     void ToggleInvertLook();
     void QuitGame();
+    void NewGameClicked();
+    void ConfirmNewGame();
+    void CancelNewGame();
+    // Play / Continue and the store beside it, as the data folder has them now.
+    void ShowStore();
 
     void Fields(platform::FieldVisitor& v) override;
     void Start() override;
@@ -46,4 +58,5 @@ private:
     void ShowDisplay();
     void ShowControls();
     bool OptionsOpen() const;
+    bool ConfirmOpen() const;
 };

@@ -90,6 +90,7 @@ Routine BuyButton::BuyBuyBuy() {
     if (itemParticle) itemParticle->Play();
     gm->GenerateBuyingProductQuiry(product.Get());
     Pref::DecreaseFloatPref(Pref::PREF_MONEY_COUNT, productPrice);
+    gm->ledger.RecordOrder(name, GameManager::Cents(productPrice));
     gm->StartCoroutine(gm->MakeDeliveryCo(gm->timeWaitingDelivery, this, product.Get(), productPrice));
     if (TutorialManager* t = TutorialManager::AtTask(1)) t->NextTarget();
     co_return;

@@ -54,10 +54,12 @@ void RwradManager::PayLevel(int level) {
     cashShown_ += reward.rewardAmount;
     if (rewardText) rewardText->SetText("You Got $" + std::to_string(cashShown_));
     if (cashRewradPanel) cashRewradPanel->SetActive(true);
-    if (UIManager::instance)
-        UIManager::instance->AddCash(reward.rewardAmount);
-    else
+    if (UIManager::instance) {
+        UIManager::instance->AddLevelReward(reward.rewardAmount, level);
+    } else {
         Prefs::Pref::IncreaseFloatPref(Prefs::Pref::PREF_MONEY_COUNT, float(reward.rewardAmount));
+        if (Ledger* books = GameManager::Books()) books->RecordReward(level, (long long)reward.rewardAmount * 100);
+    }
 }
 
 void RwradManager::CloseRewrdPanel() {

@@ -283,6 +283,12 @@ void UIManager::DisableController() {
 
 void UIManager::AddCash(int a) {
     Pref::IncreaseFloatPref(Pref::PREF_MONEY_COUNT, float(a));
+    if (Ledger* books = GameManager::Books()) books->RecordCashAdded((long long)a * 100);
+}
+
+void UIManager::AddLevelReward(int a, int level) {
+    Pref::IncreaseFloatPref(Pref::PREF_MONEY_COUNT, float(a));
+    if (Ledger* books = GameManager::Books()) books->RecordReward(level, (long long)a * 100);
 }
 
 void UIManager::ClickBuyShelfBtn() {
@@ -313,6 +319,7 @@ void UIManager::GetCash50() {
 Routine UIManager::GetCash50Co() {
     co_await WaitForSeconds(0.25f);
     Pref::IncreaseFloatPref(Pref::PREF_MONEY_COUNT, 50.0f);
+    if (Ledger* books = GameManager::Books()) books->RecordFreeCash(5000);
     if (SoundManager::Instance) SoundManager::Instance->PlaySfxbyID(Clip::Reward);
     if (addCoinParticle) addCoinParticle->Play();
     if (buyshelfParticle) buyshelfParticle->Play();

@@ -92,6 +92,8 @@ public:
     void EnableController();
     void DisableController();
     void AddCash(int a);
+    // A level's cash reward: AddCash's money, kept in the books as that level's reward.
+    void AddLevelReward(int a, int level);
     void AddCash100() { AddCash(100); }
     void AddCash500() { AddCash(500); }
     void AddCash1000() { AddCash(1000); }

@@ -205,6 +205,11 @@ void Settings::SetString(const std::string& key, const std::string& v) {
     dirty_ = true;
 }
 bool Settings::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+std::vector<std::string> Settings::Keys() const {
+    std::vector<std::string> keys;
+    for (auto& [k, v] : values_) keys.push_back(k);
+    return keys;
+}
 void Settings::DeleteKey(const std::string& key) {
     if (values_.erase(key)) dirty_ = true;
 }

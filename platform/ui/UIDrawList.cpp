@@ -31,6 +31,24 @@ void UIDrawList::AddQuad(const Texture* tex, glm::vec2 p0, glm::vec2 p1, glm::ve
     batches.back().indexCount += 6;
 }
 
+void UIDrawList::AddLine(glm::vec2 a, glm::vec2 b, float width, glm::vec4 color) {
+    // From the left (or lower) end, so the corners wind as AddQuad's do (counter-clockwise).
+    if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
+    glm::vec2 d = b - a;
+    float len = glm::length(d);
+    if (color.a <= 0.0f || len <= 0.0f || width <= 0.0f) return;
+    if (batches.empty() || batches.back().texture != nullptr || breakBatch_)
+        batches.push_back({nullptr, static_cast<uint32_t>(indices.size()), 0});
+    breakBatch_ = false;
+    glm::vec2 n = glm::vec2(-d.y, d.x) / len * (width * 0.5f);
+    glm::u8vec4 c(glm::clamp(color, 0.0f, 1.0f) * 255.0f + 0.5f);
+    glm::vec4 shape(0, 0, 0, float(static_cast<int>(UIShade::Textured)));
+    uint32_t base = static_cast<uint32_t>(vertices.size());
+    for (glm::vec2 p : {a - n, b - n, b + n, a + n}) vertices.push_back({p, glm::vec2(0), c, glm::vec2(0), shape});
+    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    batches.back().indexCount += 6;
+}
+
 void UIDrawList::AddRoundedRect(glm::vec2 p0, glm::vec2 p1, glm::vec4 color, float radius,
                                 const Texture* tex) {
     AddRoundedPart(p0, p1, p0, p1, color, radius, tex);

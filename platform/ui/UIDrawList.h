@@ -51,6 +51,8 @@ struct UIDrawList {
     void AddQuad(const Texture* tex, glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1,
                  glm::vec4 color, UIShade shade = UIShade::Textured, glm::vec2 centre = glm::vec2(0),
                  glm::vec2 halfSize = glm::vec2(0), float radiusOrSoftness = 0);
+    // A straight stroke from a to b, `width` pixels wide, in plain colour (chart lines).
+    void AddLine(glm::vec2 a, glm::vec2 b, float width, glm::vec4 color);
     // A rounded rectangle filled with colour (radius in pixels).
     void AddRoundedRect(glm::vec2 p0, glm::vec2 p1, glm::vec4 color, float radius,
                         const Texture* tex = nullptr);

@@ -192,7 +192,26 @@ def menu_canvas():
                    on_click=[m("QuitGame")], radius=32, label_size=40),
         ] + [button(f"{label}Link", at((0.5, 0), (-110 + 220 * i, 70), (200, 64)), [0.2, 0.23, 0.3, 0.9], label,
                     on_click=[m("OpenURL", url)], radius=22, label_size=28) for i, (label, url) in enumerate(LINKS)]),
+        # Beside Continue, while a store exists: what it has come to, and the way to a fresh one.
+        panel("Store", at((0, 0.5), (670, 80), (520, 170), (0, 0.5)), [0.05, 0.07, 0.12, 0.85], radius=30, active=False,
+              children=[
+                  text("Summary", rt((0, 1), (1, 1), (0, -40), (-40, 50)), "", 32, WHITE, bold=True),
+                  button("NewGameButton", at((0.5, 0), (0, 52), (300, 76), (0.5, 0.5)), [0.85, 0.45, 0.15, 0.97],
+                         "New game", on_click=[m("NewGameClicked")], radius=26, label_size=34),
+              ]),
     ])
+    confirm = obj("NewGameConfirm", active=False, comps=[FILL, comp("FocusScope", onCancel=[m("CancelNewGame")],
+                                                                    firstSelected=f"{b}/NewGameConfirm/Box/CancelButton")],
+                  children=[
+        obj("Dim", comps=[FILL, comp("Image", color=[0.02, 0.03, 0.05, 0.7])]),
+        panel("Box", at((0.5, 0.5), (0, 0), (900, 440)), [0.1, 0.12, 0.18, 0.98], radius=36, children=[
+            text("Title", rt((0, 1), (1, 1), (0, -60), (0, 70)), "Start a new store?", 50, GOLD, bold=True),
+            text("Body", rt((0, 1), (1, 1), (0, -175), (-80, 140)), "", 30, WHITE, wrap=True),
+            button("StartButton", at((0.5, 0), (-170, 70), (300, 88), (0.5, 0.5)), [0.85, 0.45, 0.15, 0.97],
+                   "Start new", on_click=[m("ConfirmNewGame")], radius=30, label_size=36),
+            button("CancelButton", at((0.5, 0), (170, 70), (300, 88), (0.5, 0.5)), dark, "Cancel",
+                   on_click=[m("CancelNewGame")], radius=30, label_size=36),
+        ])])
     o = f"{b}/Options/Box"
     rows = []
 
@@ -250,9 +269,14 @@ def menu_canvas():
         "lookSensitivitySlider": f"{o}/SensitivitySlider",
         "lookSensitivityText": f"{o}/SensitivityValue",
         "invertLookText": f"{o}/InvertButton/Value",
+        "playLabel": f"{b}/Main/Side/PlayButton/Label",
+        "storePanel": f"{b}/Main/Store",
+        "storeSummaryText": f"{b}/Main/Store/Summary",
+        "newGameConfirm": f"{b}/NewGameConfirm",
+        "newGameConfirmText": f"{b}/NewGameConfirm/Box/Body",
     }
     return obj(b, comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
-                         comp("menuuimanager", **fields)], children=[main, options])
+                         comp("menuuimanager", **fields)], children=[main, options, confirm])
 
 
 def menu_scene():

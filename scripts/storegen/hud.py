@@ -136,6 +136,9 @@ def clock_panel():
         obj("WeatherIcon", comps=[at((1, 0.5), (-44, 0), (60, 60), (0.5, 0.5)),
                                   comp("RawImage", texture="Sunny", raycastTarget=False)]),
         text("StoreClock", rt((0, 0), (1, 0), (0, -22), (0, 30)), "", 24, [1, 1, 1, 0.8], "MiddleCenter"),
+        # The store's day, on a small panel of its own left of the clock (the books count it).
+        panel("DayPanel", at((0, 0.5), (-14, 0), (150, 96), (1, 0.5)), children=[
+            text("DayText", FILL, "Day 1", 36, GOLD, bold=True)]),
     ])
 
 
@@ -338,14 +341,17 @@ def pause_panel():
     # Keys and pad: the focus opens on Resume; Escape / B / Start resume.
     scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected="HUD/PausePanel/Box/ResumeButton")
     return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, extra=[scope], children=[
-        panel("Box", at((0.5, 0.5), (0, 0), (520, 560)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
+        # Grown downwards for Books under Home: the other buttons keep their places.
+        panel("Box", at((0.5, 0.5), (0, -60), (520, 680)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
             text("Title", rt((0, 1), (1, 1), (0, -70), (0, 80)), "Paused", 58, WHITE, bold=True),
-            button("ResumeButton", at((0.5, 0.5), (0, 60), (320, 96)), GREEN, "Resume",
+            button("ResumeButton", at((0.5, 0.5), (0, 120), (320, 96)), GREEN, "Resume",
                    on_click=[ui("ResumeClick")], radius=32, label_size=40),
-            button("SoundButton", at((0.5, 0.5), (0, -60), (320, 96)), BLUE, "Options",
+            button("SoundButton", at((0.5, 0.5), (0, 0), (320, 96)), BLUE, "Options",
                    on_click=[call("HUD/SoundOptions", "SoundOptionsPanel", "Open")], radius=32, label_size=40),
-            button("HomeButton", at((0.5, 0.5), (0, -180), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
+            button("HomeButton", at((0.5, 0.5), (0, -120), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
                    on_click=[ui("HomeClick")], radius=32, label_size=40),
+            button("BooksButton", at((0.5, 0.5), (0, -240), (320, 96)), [0.55, 0.35, 0.9, 0.97], "Books",
+                   on_click=[call("HUD/Books", "BooksPanel", "Open")], radius=32, label_size=40),
         ])])
 
 
@@ -378,12 +384,121 @@ def sound_options():
                                        label_size=38)])
 
 
+LIGHT = [0.8, 0.84, 0.9, 1]
+SKY = [0.35, 0.8, 1, 1]
+REPORT_ROWS = (("Revenue", "Revenue"), ("Costs", "Costs"), ("Rewards and free cash", "Other"), ("Profit", "Profit"),
+               ("Customers served", "Customers"), ("Average basket", "Basket"))
+REPORT_HOURS = (7, 17)  # the bars: one an hour from 7:00, the store's day and its evening
+
+
+def day_report():
+    """The end of the day's books; DayReportPanel (on the HUD) fills and shows it."""
+    rows = []
+    for i, (label, name) in enumerate(REPORT_ROWS):
+        y = -125 - i * 50
+        rows.append(text(f"{name}Label", rt((0, 1), (0, 1), (50, y), (300, 48), (0, 0.5)), label, 30, LIGHT,
+                         "MiddleLeft"))
+        rows.append(text(f"{name}Value", rt((0, 1), (0, 1), (520, y), (180, 48), (1, 0.5)), "0.00$", 34,
+                         GOLD if name == "Profit" else WHITE, "MiddleRight", bold=True))
+    best = [text("BestTitle", rt((0, 1), (0, 1), (580, -125), (360, 48), (0, 0.5)), "Best sellers", 32, GOLD,
+                 "MiddleLeft", bold=True)]
+    for i in range(3):
+        best.append(text(f"Best{i}", rt((0, 1), (0, 1), (580, -175 - i * 50), (370, 48), (0, 0.5)), "-", 28, WHITE,
+                         "MiddleLeft"))
+    first, count = REPORT_HOURS
+    labels = [text(f"Hour{h}", rt(((i + 0.5) / count, 0), ((i + 0.5) / count, 0), (0, -22), (60, 32)), str(h), 22,
+                   LIGHT) for i, h in enumerate(range(first, first + count)) if h % 2 == 0]
+    chart = obj("HourChart", comps=[rt((0, 0), (1, 0), (0, 180), (-120, 150), (0.5, 0)),
+                                    comp("Chart", color=[1, 1, 1, 0.12], gridLines=4, barGap=0.3,
+                                         raycastTarget=False)], children=labels)
+    # 800 high: at 1280 x 720 it stays clear of the HUD's top row.
+    return panel("DayReport", at((0.5, 0.5), (0, 0), (980, 800)), [0.08, 0.1, 0.14, 0.97], radius=36,
+                 active=False, border=(4, GOLD), extra=[comp("FocusScope", onCancel=[call("HUD", "DayReportPanel", "Close")],
+                                                          firstSelected="HUD/DayReport/ContinueButton")],
+                 children=[text("Title", rt((0, 1), (1, 1), (0, -55), (0, 70)), "Day 1 closed", 54, GOLD, bold=True)]
+                 + rows + best + [
+                     text("ChartTitle", rt((0, 0), (1, 0), (0, 362), (-100, 44), (0.5, 0.5)), "Sales by hour", 30,
+                          LIGHT, "MiddleLeft", bold=True),
+                     chart,
+                     text("Peak", rt((0, 0), (1, 0), (0, 124), (-100, 40), (0.5, 0.5)), "", 26, LIGHT),
+                     button("ContinueButton", at((0.5, 0), (0, 58), (300, 80), (0.5, 0.5)), GREEN, "Continue",
+                            on_click=[call("HUD", "DayReportPanel", "Close")], radius=28, label_size=38),
+                 ])
+
+
+BOOK_COLUMNS = (("Product", "Name", 0, 250, "MiddleLeft"), ("Cost", "Cost", 250, 110, "MiddleRight"),
+                ("Price", "Price", 360, 110, "MiddleRight"), ("Sold", "Sold", 470, 100, "MiddleRight"),
+                ("Margin", "Margin", 570, 180, "MiddleRight"))
+BOOK_ROWS = 12
+
+
+def books_panel():
+    """The Books, from the pause menu: the days as a plot, the catalogue as a table."""
+    base = "HUD/Books"
+    left = [
+        text("PlotTitle", rt((0, 1), (0, 1), (50, -130), (700, 44), (0, 0.5)), "Profit and customers per day", 32,
+             WHITE, "MiddleLeft", bold=True),
+        obj("ProfitKey", comps=[rt((0, 1), (0, 1), (60, -178), (26, 8), (0, 0.5)), comp("Image", color=GOLD)]),
+        text("ProfitKeyLabel", rt((0, 1), (0, 1), (96, -178), (200, 40), (0, 0.5)), "Profit", 28, GOLD, "MiddleLeft"),
+        obj("CustomersKey", comps=[rt((0, 1), (0, 1), (260, -178), (26, 8), (0, 0.5)), comp("Image", color=SKY)]),
+        text("CustomersKeyLabel", rt((0, 1), (0, 1), (296, -178), (220, 40), (0, 0.5)), "Customers", 28, SKY,
+             "MiddleLeft"),
+        obj("DayChart", comps=[rt((0, 1), (0, 1), (150, -230), (540, 470), (0, 1)),
+                               comp("Chart", color=[1, 1, 1, 0.14], gridLines=4, lineWidth=4, raycastTarget=False)]),
+        text("ProfitTop", rt((0, 1), (0, 1), (140, -230), (120, 36), (1, 0.5)), "0.00$", 24, GOLD, "MiddleRight"),
+        text("ProfitBottom", rt((0, 1), (0, 1), (140, -700), (120, 36), (1, 0.5)), "0.00$", 24, GOLD, "MiddleRight"),
+        text("CustomersTop", rt((0, 1), (0, 1), (700, -230), (80, 36), (0, 0.5)), "0", 24, SKY, "MiddleLeft"),
+        text("CustomersBottom", rt((0, 1), (0, 1), (700, -700), (80, 36), (0, 0.5)), "0", 24, SKY, "MiddleLeft"),
+        text("FirstDay", rt((0, 1), (0, 1), (150, -736), (200, 36), (0, 0.5)), "Day 1", 24, LIGHT, "MiddleLeft"),
+        text("LastDay", rt((0, 1), (0, 1), (690, -736), (200, 36), (1, 0.5)), "Day 1", 24, LIGHT, "MiddleRight"),
+        text("Totals", rt((0, 1), (0, 1), (50, -810), (720, 90), (0, 0.5)), "", 26, WHITE, "MiddleLeft", wrap=True),
+    ]
+    x0 = 820
+    table = []
+    for title, name, x, w, align in BOOK_COLUMNS:
+        table.append(text(f"{name}Heading", rt((0, 1), (0, 1), (x0 + x, -130), (w, 44), (0, 0.5)), title, 28, GOLD,
+                          align, bold=True))
+    fields = {c[1]: [] for c in BOOK_COLUMNS}
+    for r in range(BOOK_ROWS):
+        y = -184 - r * 46
+        kids = []
+        for title, name, x, w, align in BOOK_COLUMNS:
+            kids.append(text(name, rt((0, 1), (0, 1), (x, -23), (w, 42), (0, 0.5)), "", 27,
+                             WHITE if name != "Margin" else [0.5, 1, 0.6, 1], align))
+            fields[name].append(f"{base}/Row{r}/Cells/{name}")
+        band = [0.14, 0.16, 0.22, 1] if r % 2 == 0 else [0.1, 0.12, 0.18, 1]
+        table.append(panel(f"Row{r}", rt((0, 1), (0, 1), (x0 - 14, y + 23), (778, 46), (0, 1)), band, radius=8,
+                           children=[group("Cells", rt((0, 0), (1, 1), (7, 0), (-14, 0)), children=kids)]))
+    table += [
+        button("PreviousButton", at((0, 1), (x0 + 60, -770), (120, 70), (0.5, 0.5)), BLUE, "<",
+               on_click=[call(base, "BooksPanel", "PreviousPage")], radius=22, label_size=40),
+        text("Page", at((0, 1), (x0 + 375, -770), (360, 50), (0.5, 0.5)), "Page 1 / 1", 28, LIGHT),
+        button("NextButton", at((0, 1), (x0 + 690, -770), (120, 70), (0.5, 0.5)), BLUE, ">",
+               on_click=[call(base, "BooksPanel", "NextPage")], radius=22, label_size=40),
+    ]
+    comp_fields = dict(panel=base, hideWhileOpen="HUD/PausePanel/Box", dayChart=f"{base}/DayChart",
+                       profitTop=f"{base}/ProfitTop", profitBottom=f"{base}/ProfitBottom",
+                       customersTop=f"{base}/CustomersTop", customersBottom=f"{base}/CustomersBottom",
+                       firstDay=f"{base}/FirstDay", lastDay=f"{base}/LastDay", totalsText=f"{base}/Totals",
+                       rowNames=fields["Name"], rowCosts=fields["Cost"], rowPrices=fields["Price"],
+                       rowSold=fields["Sold"], rowMargins=fields["Margin"], pageText=f"{base}/Page")
+    return panel("Books", at((0.5, 0.5), (0, 0), (1600, 960)), [0.08, 0.1, 0.14, 0.99], radius=36, active=False,
+                 extra=[comp("BooksPanel", **comp_fields),
+                        comp("FocusScope", onCancel=[call(base, "BooksPanel", "Close")],
+                             firstSelected=f"{base}/CloseButton")],
+                 children=[text("Title", rt((0, 1), (1, 1), (0, -56), (0, 70)), "Books", 52, WHITE, bold=True)]
+                 + left + table + [
+                     button("CloseButton", at((0.5, 0), (0, 64), (260, 84), (0.5, 0.5)), RED, "Close",
+                            on_click=[call(base, "BooksPanel", "Close")], radius=28, label_size=38)])
+
+
 def hud():
     b = "HUD"
     # The balance is drawn over the purchase panel's dimmed backdrop: it is what the player orders with.
     kids = [screen_savor(), clock_panel()] + controls() + [
         hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
-        price_panel(), purchase.purchase_panel(), top_left(), pause_panel(), sound_options()]
+        price_panel(), purchase.purchase_panel(), top_left(), day_report(), pause_panel(), sound_options(),
+        books_panel()]
     fields = {
         "_interractButton": f"{b}/InteractButton",
         "_throwButton": f"{b}/ThrowButton",
@@ -437,5 +552,12 @@ def hud():
         "CashIon": "Coin",
         "watchAdBtn": f"{b}/ShelfBuyPanel/WatchAdButton",
     }
+    report = f"{b}/DayReport"
+    books = dict(dayText=f"{b}/ClockPanel/DayPanel/DayText", panel=report, title=f"{report}/Title",
+                 revenueText=f"{report}/RevenueValue", costsText=f"{report}/CostsValue",
+                 otherText=f"{report}/OtherValue", profitText=f"{report}/ProfitValue",
+                 customersText=f"{report}/CustomersValue", basketText=f"{report}/BasketValue",
+                 bestTexts=[f"{report}/Best{i}" for i in range(3)], hourChart=f"{report}/HourChart",
+                 peakText=f"{report}/Peak", firstHour=REPORT_HOURS[0], hourCount=REPORT_HOURS[1])
     return obj("HUD", comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
-                             comp("UIManager", **fields)], children=kids)
+                             comp("UIManager", **fields), comp("DayReportPanel", **books)], children=kids)

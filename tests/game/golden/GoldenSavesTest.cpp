@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <map>
 
 #include "game/flow/ScenarioRunner.h"
@@ -66,8 +67,19 @@ TEST(GoldenSaves, TodaysSaveFilesLoadWholeAndUntouched) {
         // Nothing set aside, and what the load did not change is as it was: the three save
         // files are rewritten only when what they hold changes.
         auto after = SaveFiles(data.str());
+        // A store from before the books gets them at its first load: one day, opened at its balance.
+        if (!files.count("ledger.json")) {
+            ASSERT_TRUE(after.count("ledger.json")) << "no books after the load";
+            auto books = nlohmann::json::parse(after["ledger.json"]);
+            auto settings = nlohmann::json::parse(files.at("settings.json"));
+            ASSERT_EQ(books["days"].size(), 1u);
+            EXPECT_EQ(books["days"][0]["openingBalance"].get<long long>(),
+                      std::llround(settings["floats"].value("PREF_MONEY_COUNT", 0.0) * 100));
+            EXPECT_TRUE(books["days"][0]["movements"].empty());
+        }
         for (const auto& [name, text] : after) {
             if (name == "settings.json") continue;  // a later start closes the store, and says so there
+            if (name == "ledger.json" && !files.count(name)) continue;  // checked above
             auto it = files.find(name);
             ASSERT_NE(it, files.end()) << "a new file " << name << " in the data folder";
             EXPECT_EQ(text, it->second) << name << " was rewritten by the load";

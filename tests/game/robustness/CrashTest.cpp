@@ -1,7 +1,8 @@
 // The real game, killed with SIGKILL at random moments of three scenarios and started again
 // on what it left: every file loads without an error line, and nothing is lost or
 // duplicated across the files (products on shelves and in boxes, money against what it
-// bought and sold, shop points against the boxes delivered and the customers served).
+// bought and sold, shop points against the boxes delivered and the customers served, the
+// books against the money: the balance is the books' opening balance and their movements).
 // Every scenario records, frame by frame, what the saves hold at the end of the frame; the
 // files the restart comes back with must show one of those states exactly: a stocking
 // step, a sale, a level-up with its reward is wholly in or wholly out.
@@ -89,11 +90,13 @@ int Wait(pid_t pid, double limit = 180) {
 }
 
 struct Files {
-    json shelves, boxes, progress, settings;
+    json shelves, boxes, progress, settings, ledger;
     int shelfProducts = 0, boxProducts = 0, units = 0, boxCount = 0, spots = 0;
     int level = 1, tutorialTask = 0;
     float money = 0, points = 0;
     float totalPoints = 0;  // every point earned: the thresholds of the levels passed and the current points
+    long long ledgerOpening = 0, ledgerNet = 0;  // cents: the first day's opening balance, every movement
+    int ledgerMovements = 0;
     std::string problem;    // a file that is not whole
 };
 
@@ -109,7 +112,16 @@ Files Read(const std::string& dir) {
     load("boxdata.json", f.boxes);
     load("gamedata.json", f.progress);
     load("settings.json", f.settings);
+    load("ledger.json", f.ledger);
     if (!f.problem.empty()) return f;
+    if (f.ledger.is_object() && f.ledger["days"].is_array() && !f.ledger["days"].empty()) {
+        f.ledgerOpening = f.ledger["days"][0].value("openingBalance", 0LL);
+        for (auto& d : f.ledger["days"])
+            for (auto& m : d["movements"]) {
+                f.ledgerNet += m.value("amount", 0LL);
+                ++f.ledgerMovements;
+            }
+    }
     if (f.shelves.is_object())
         for (auto& u : f.shelves["shelfData"]) {
             ++f.units;
@@ -139,6 +151,8 @@ Files Read(const std::string& dir) {
 struct State {
     int frame = 0, shelfProducts = 0, boxProducts = 0, units = 0, spots = 0, level = 1, tutorialTask = 0;
     float money = 0, points = 0;
+    int ledgerMovements = 0;
+    long long ledgerNet = 0;
 };
 
 std::vector<State> Record(const std::string& dir) {
@@ -149,27 +163,32 @@ std::vector<State> Record(const std::string& dir) {
         if (!j.is_object()) continue;  // a line cut short by the kill
         out.push_back({j.value("frame", 0), j.value("shelfProducts", 0), j.value("boxProducts", 0),
                        j.value("units", 0), j.value("spots", 0), j.value("shopLevel", 1),
-                       j.value("tutorialTask", 0), j.value("money", 0.0f), j.value("shopPoints", 0.0f)});
+                       j.value("tutorialTask", 0), j.value("money", 0.0f), j.value("shopPoints", 0.0f),
+                       j.value("ledgerMovements", 0), j.value("ledgerNet", 0LL)});
     }
     return out;
 }
 
 std::string Describe(const State& s) {
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "shelves %d, boxes %d, units %d, spots %d, money %.2f, level %d, points %.1f, task %d",
+    char buf[260];
+    std::snprintf(buf, sizeof buf,
+                  "shelves %d, boxes %d, units %d, spots %d, money %.2f, level %d, points %.1f, task %d, "
+                  "books %d movements of %lld cents",
                   s.shelfProducts, s.boxProducts, s.units, s.spots, double(s.money), s.level, double(s.points),
-                  s.tutorialTask);
+                  s.tutorialTask, s.ledgerMovements, s.ledgerNet);
     return buf;
 }
 
 // The files must show a state the killed run was in at the end of one of its frames (before
 // its first recorded frame: the state a first start makes, the whole run's first line).
 std::string CheckAgainstRecord(const Files& f, const std::vector<State>& record, const State& firstStart) {
-    State now{-1, f.shelfProducts, f.boxProducts, f.units, f.spots, f.level, f.tutorialTask, f.money, f.points};
+    State now{-1, f.shelfProducts, f.boxProducts, f.units, f.spots, f.level, f.tutorialTask, f.money, f.points,
+              f.ledgerMovements, f.ledgerNet};
     auto same = [&](const State& s) {
         return s.shelfProducts == now.shelfProducts && s.boxProducts == now.boxProducts && s.units == now.units &&
                s.spots == now.spots && s.level == now.level && s.tutorialTask == now.tutorialTask &&
-               std::fabs(s.money - now.money) < 0.001f && std::fabs(s.points - now.points) < 0.001f;
+               std::fabs(s.money - now.money) < 0.001f && std::fabs(s.points - now.points) < 0.001f &&
+               s.ledgerMovements == now.ledgerMovements && s.ledgerNet == now.ledgerNet;
     };
     if (same(firstStart)) return "";
     for (const State& s : record)
@@ -234,6 +253,15 @@ std::string CheckSales(const Files& f, const Files&) {
     return why;
 }
 
+// The books explain the balance: never a sale's money without its line, or the other way round.
+std::string CheckBooks(const Files& f) {
+    if (!f.ledger.is_object()) return "no books (ledger.json); ";
+    long long money = std::llround(double(f.money) * 100);
+    if (f.ledgerOpening + f.ledgerNet == money) return "";
+    return "the books open at " + std::to_string(f.ledgerOpening) + " cents and move " + std::to_string(f.ledgerNet) +
+           ", but the balance is " + std::to_string(money) + "; ";
+}
+
 }  // namespace
 
 TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOrDuplicated) {
@@ -263,7 +291,7 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
         ASSERT_EQ(Wait(Spawn(w, wholeDir.file("out.txt"))), 0) << sc.file << ":\n" << Slurp(wholeDir.file("out.txt"));
         double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         Files whole = Read(wholeDir.str());
-        ASSERT_EQ(sc.check(whole, whole), "") << sc.file << " (never killed)";
+        ASSERT_EQ(sc.check(whole, whole) + CheckBooks(whole), "") << sc.file << " (never killed)";
         std::vector<State> wholeRecord = Record(wholeDir.str());
         ASSERT_FALSE(wholeRecord.empty()) << sc.file << " recorded nothing";
         ASSERT_EQ(CheckAgainstRecord(whole, wholeRecord, wholeRecord.front()), "") << sc.file << " (never killed)";
@@ -306,7 +334,8 @@ TEST(CrashTest, KilledAtRandomTheGameComesBackWithEveryFileWholeAndNothingLostOr
             EXPECT_EQ(now.problem, "") << where;
             if (code == 0 && errors.empty() && now.problem.empty()) ++loadable;
             std::string why = now.problem.empty()
-                                  ? sc.check(now, whole) + CheckAgainstRecord(now, Record(dir.str()), wholeRecord.front())
+                                  ? sc.check(now, whole) + CheckBooks(now) +
+                                        CheckAgainstRecord(now, Record(dir.str()), wholeRecord.front())
                                   : now.problem;
             EXPECT_EQ(why, "") << where;
             if (why.empty()) ++conserved;
