@@ -199,8 +199,9 @@ void UIManager::PauseClick() {
 void UIManager::ResumeClick() {
     if (SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::ButtonClick1);
     Time::SetTimeScale(1.0f);
-    AdsManager::ShowInterstitial();
+    // The pause menu is gone before the request: it is the break the card may come in.
     SetActive(pausePanel, false);
+    AdsManager::ShowInterstitial();
     if (SoundManager::Instance) SoundManager::Instance->GameResumeSoundSetting();
 }
 

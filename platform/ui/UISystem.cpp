@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Services.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -11,11 +12,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SafeArea.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIParticleBurst.h"
 
 namespace platform {
+
+MINIMART_COMPONENT_NAMED(platform::SafeArea, "SafeArea")
+MINIMART_COMPONENT_NAMED(platform::ShowWhereClear, "ShowWhereClear")
 
 UISystem::UISystem(Engine& engine) : engine_(engine) {}
 UISystem::~UISystem() = default;
@@ -55,6 +62,15 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
         if (!button) button = p->As<Button>();
         if (!group) group = p->As<LayoutGroup>();
     }
+    ShowWhereClear* onlyWhereClear = nullptr;
+    SafeArea* safeArea = nullptr;
+    bool drawsItself = false;
+    for (const auto& c : o.components()) {
+        if (!c->enabled()) continue;
+        if (!onlyWhereClear) onlyWhereClear = c->As<ShowWhereClear>();
+        if (!safeArea) safeArea = c->As<SafeArea>();
+        drawsItself |= c->As<Graphic>() != nullptr;
+    }
     if (rt) {
         if (forced) {
             rt->rect = *forced;
@@ -62,10 +78,44 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
             rt->scaleFactor = scale;
         } else {
             rt->Compute(parentRect, scale);
+            // Below the reserved strip: what hangs from its parent's top edge moves with that
+            // edge, anything else only as far as it reaches into the strip. A group that
+            // stretches with its parent stays, so the middle stays the middle (the
+            // crosshair); a stretched panel gives up its top, unless it is the backdrop of
+            // the whole screen.
+            Vec4& r = rt->rect;
+            float into = r.y + r.w - safeTop_;
+            if (inSafe_ && rt->anchorMin.y == rt->anchorMax.y) {
+                float shift = into;
+                if (rt->anchorMin.y >= 1) shift = std::max(shift, parentRect.y + parentRect.w - safeTop_);
+                if (shift > 0) r.y -= shift;
+            } else if (inSafe_ && into > 0 && drawsItself &&
+                       !(r.x <= canvasRoot_.x + 1 && r.x + r.z >= canvasRoot_.x + canvasRoot_.z - 1)) {
+                r.w = std::max(0.0f, r.w - into);
+            }
+            rt->screenRect = r * scale;
         }
         rect = rt->rect;
     }
     Vec4 screenRect = rect * scale;
+    if (onlyWhereClear) {
+        auto covers = [&](const Vec4& k) {
+            return std::min(screenRect.x + screenRect.z, k.x + k.z) - std::max(screenRect.x, k.x) > 0.5f &&
+                   std::min(screenRect.y + screenRect.w, k.y + k.w) - std::max(screenRect.y, k.y) > 0.5f;
+        };
+        onlyWhereClear->clear = std::none_of(keptClear_.begin(), keptClear_.end(), covers);
+        if (!onlyWhereClear->clear) {
+            if (scoped) scopeStack_.pop_back();
+            return;
+        }
+    }
+    const bool wasInSafe = inSafe_;
+    const float wasSafeTop = safeTop_;
+    if (safeArea && !worldPass_) {
+        inSafe_ = true;
+        safeTop_ = std::min(safeTop_, rect.y + rect.w - reservedTopPixels / scale);
+    }
+    if (inSafe_) NoteKeptClear(o, rect, scale);
     Vec4 childTint = tint;
     Vec4 stateTint(1);
     if (button && button->enabled()) {
@@ -153,6 +203,28 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
         for (Transform* ch : children) Visit(ch->gameObject(), rect, scale, childTint, draw, nullptr);
     }
     if (scoped) scopeStack_.pop_back();
+    inSafe_ = wasInSafe;
+    safeTop_ = wasSafeTop;
+}
+
+void UISystem::NoteKeptClear(SceneObject& o, const Vec4& rect, float scale) {
+    if (rect.z <= 0 || rect.w <= 0) return;
+    const Vec4& root = canvasRoot_;
+    // A backdrop that dims the whole screen is not something the player reads or presses;
+    // an opaque one hides whatever lies under it (a loading screen over the menu).
+    if (rect.x <= root.x + 1 && rect.y <= root.y + 1 && rect.x + rect.z >= root.x + root.z - 1 &&
+        rect.y + rect.w >= root.y + root.w - 1) {
+        auto* image = o.GetComponent<Image>();
+        if (image && image->enabled() && image->spriteName.empty() && image->color.a >= 0.99f) keptClear_.clear();
+        return;
+    }
+    for (const auto& c : o.components()) {
+        auto* g = c->As<Graphic>();
+        if (!g || !g->enabled() || g->IsDestroying()) continue;
+        if (auto* t = c->As<Text>(); t ? t->text.empty() : g->color.a <= 0.0f) continue;
+        keptClear_.push_back(rect * scale);
+        return;
+    }
 }
 
 namespace {
@@ -163,6 +235,7 @@ constexpr float kWorldLayoutPixelsPerMetre = 2000;
 
 void UISystem::Traverse(bool draw) {
     hits_.clear();
+    keptClear_.clear();
     actionButtons_.clear();
     actionScopes_.clear();
     focusables_.clear();
@@ -190,11 +263,15 @@ void UISystem::Traverse(bool draw) {
         float scale = c->ScaleFor(screen);
         c->scaleFactor = scale;
         Vec4 root(0, 0, screen.x / scale, screen.y / scale);
+        canvasRoot_ = root;
+        inSafe_ = false;
+        safeTop_ = root.w;
         // The canvas itself fills the screen whatever its rect says.
         Visit(c->gameObject(), root, scale, Vec4(1), draw, &root);
     }
     target_ = &world_.list;
     worldPass_ = true;
+    inSafe_ = false;
     // World canvases (price tags, signs) take no taps and hold no keyboard focus, so the
     // layout pass, which serves input, leaves them out; the draw pass lays them out as it
     // draws them. Headless nothing draws: a grown store's 200 tags cost nothing there.

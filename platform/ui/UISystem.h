@@ -57,6 +57,11 @@ public:
     Component* focused() const;
     bool focusShown() const { return focusShown_; }
 
+    // A strip at the top of the screen that SafeArea subtrees keep below (a banner's), in
+    // screen pixels; and what the player uses in them, as laid out last (SafeArea.h).
+    float reservedTopPixels = 0;
+    const std::vector<Vec4>& keptClear() const { return keptClear_; }
+
     float tapMaxTravel = 20;     // pixels a tap may drift
     float tapMaxSeconds = 0.5f;  // how long a tap may be held
     int worldTapCount = 0;       // taps that reached the world (hit or not)
@@ -111,6 +116,13 @@ private:
     std::map<int, bool> worldPointers_;
     std::map<int, std::vector<Capture>> actionPresses_;
     Capture hovered_;
+    // Safe areas (SafeArea.h): the canvas being visited, the line its safe subtree keeps
+    // below (canvas units), and whether the visit is inside one.
+    Vec4 canvasRoot_{0};
+    float safeTop_ = 0;
+    bool inSafe_ = false;
+    std::vector<Vec4> keptClear_;
+    void NoteKeptClear(SceneObject& o, const Vec4& rect, float scale);
     UIDrawList list_;
     UIWorldDrawList world_;
     UIDrawList* target_ = &list_;  // the list the canvas being visited draws into

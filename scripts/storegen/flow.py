@@ -40,6 +40,7 @@ def loading_screen(name, show_ads, clip, sort):
     ]
     return obj(name, active=False, comps=[
         comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5, sortingOrder=sort),
+        comp("SafeArea"),
         comp("Loading", showAds=show_ads, bgClip={"name": clip}, filler_image=f"{base}/BarBack/Fill",
              fillSpeed=0.02),
         comp("TextChanger", uiText=f"{base}/Tip", textArray=TIPS, interval=2.5)], children=kids)
@@ -185,7 +186,7 @@ def menu_canvas():
         "invertLookText": f"{o}/InvertButton/Value",
     }
     return obj(b, comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
-                         comp("menuuimanager", **fields)], children=[main, options])
+                         comp("SafeArea"), comp("menuuimanager", **fields)], children=[main, options])
 
 
 def menu_scene():

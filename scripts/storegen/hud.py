@@ -433,5 +433,7 @@ def hud():
         "CashIon": "Coin",
         "watchAdBtn": f"{b}/ShelfBuyPanel/WatchAdButton",
     }
+    # SafeArea: every HUD object keeps below a top banner, and the rectangle banner shows
+    # only where it covers none of them.
     return obj("HUD", comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
-                             comp("UIManager", **fields)], children=kids)
+                             comp("SafeArea"), comp("UIManager", **fields)], children=kids)

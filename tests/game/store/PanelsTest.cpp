@@ -182,6 +182,7 @@ TEST_F(StoreFixture, PauseCrawlsAndResumeRestores) {
     Frames(50);
     EXPECT_NEAR(engine->time().time - before, 0.001, 1e-6);
     AdService::Of(*engine)->GiveConsent();
+    AdService::Of(*engine)->interstitialSpacing = 0;  // the first interstitial of the run
     Do(R"({"tap": "Resume"})");
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(Shown("HUD/PausePanel"));

@@ -176,6 +176,7 @@ TEST_F(TutorialTest, TheLastTaskClosesTheTutorialAndTheNextRunShowsNothing) {
     AdService* ads = AdService::Of(*engine);
     ASSERT_NE(ads, nullptr);
     ads->GiveConsent();
+    ads->interstitialSpacing = 0;  // the first interstitial of the run
     Seconds(5);
     Tut()->NextTarget();
     EXPECT_EQ(Tut()->currenttask, 5);
