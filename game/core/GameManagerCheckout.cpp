@@ -62,7 +62,8 @@ void GameManager::CustomerUnHandMoney() {
 }
 
 void GameManager::SetTotal(float value) {
-    _total += value;
+    // Counted in cents: the total is the sum of the tags scanned, to the cent.
+    _total = float(double(Cents(_total) + Cents(value)) / 100.0);
     if (UIManager* ui = UIManager::instance) {
         ui->SetTextValueTotal(_total);
         ui->SetTextValueTotalCard(_total);

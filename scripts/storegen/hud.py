@@ -233,7 +233,7 @@ def price_panel():
         text("Title", rt((0, 1), (1, 1), (0, -44), (0, 60)), "Set Price", 42, WHITE, bold=True),
         image("ProductIcon", at((1, 1), (-70, -50), (90, 90), (0.5, 0.5))),
         obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)),
-                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, keyStep=0.05,
+                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, decimals=2, keyStep=0.01,
                                        fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1],
                                        onValueChanged=[ui("UpdatePricePanelValue")])]),
         button("ConfirmButton", at((0.5, 0), (120, 60), (220, 80), (0.5, 0.5)), GREEN, "Confirm",
