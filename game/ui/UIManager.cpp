@@ -113,6 +113,10 @@ void UIManager::Fields(FieldVisitor& v) {
     v("buyshelfParticle", buyshelfParticle);
     v("CashIon", CashIon);
     v("watchAdBtn", watchAdBtn);
+    v("deskTotalPanel", deskTotalPanel);
+    v("deskTotalText", deskTotalText);
+    v("changeHintText", changeHintText);
+    v("cardHintText", cardHintText);
 }
 
 std::string UIManager::MoneyText(float value) {
@@ -152,6 +156,9 @@ void UIManager::Start() {
     UpdateTextValue(textTotalMoeny.Get(), 0.0f);
     UpdateTextValue(textChangeMoeny.Get(), 0.0f);
     UpdateTextValue(textGiveMoeny.Get(), 0.0f);
+    if (textGiveMoeny) giveNeutral_ = textGiveMoeny->color;
+    if (changeHintText) changeHint_ = changeHintText->text, changeHintColor_ = changeHintText->color;
+    if (cardHintText) cardHint_ = cardHintText->text, cardHintColor_ = cardHintText->color;
     // The price slider's change handler, unless the scene already binds it.
     if (sliderPrice) {
         bool bound = false;
@@ -163,6 +170,7 @@ void UIManager::Start() {
 
 void UIManager::Update() {
     UpdateTextValue(canvasTextMoney.Get(), Pref::GetPrefsFloat(Pref::PREF_MONEY_COUNT));
+    ShowDeskTotal();
     WeatherClock* w = WeatherClock::instance;
     if (!w) return;
     char buf[32];

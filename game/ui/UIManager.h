@@ -68,6 +68,12 @@ public:
     platform::Ref<platform::Button> watchAdBtn;
     // The product whose price the price panel edits; empty when none.
     std::string productName;
+    // Ours: the sale's running total facing the player while products are scanned at the
+    // desk, and the payment panels' hint lines, which say why a Confirm was refused.
+    platform::Ref<platform::SceneObject> deskTotalPanel;
+    platform::Ref<platform::Text> deskTotalText;
+    platform::Ref<platform::Text> changeHintText;
+    platform::Ref<platform::Text> cardHintText;
 
     void Fields(platform::FieldVisitor& v) override;
     void Awake() override;
@@ -145,6 +151,11 @@ public:
     void SetTextValueTotalCard(float value);
     void SetTextValueChange(float value);
     void SetTextValueGive(float value);
+    // A refused Confirm says why on its panel's hint line, until the player gives or types
+    // again; ClearRefusals puts the hints back.
+    void RefuseChange(const std::string& why);
+    void RefuseCard(const std::string& why);
+    void ClearRefusals();
     // Digits with at most one decimal point and two decimals ("12", "12.5", ".5");
     // no locale, no sign, no exponent. False for anything else ("", ".", "1.2.3").
     static bool ParseAmountCents(const std::string& text, long long& cents);
@@ -158,6 +169,12 @@ public:
 
 private:
     void OnSliderPrice(float) { UpdatePricePanelValue(); }
+    void ShowDeskTotal();
+    // As authored: "Giving" before any money is given, and the two hint lines.
+    platform::Vec4 giveNeutral_{0.12f, 0.12f, 0.15f, 1};
+    std::string changeHint_, cardHint_;
+    platform::Vec4 changeHintColor_{1}, cardHintColor_{1};
+    platform::Ref<platform::Component> player_;
     platform::Routine ShowHintPanelCo(std::string hint, float timetolive);
     platform::Routine GetCash50Co();
     platform::Routine ResetGetCashTrigger();

@@ -121,7 +121,7 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     if (button && button->enabled()) {
         stateTint = button->CurrentTint();
         if (!button->interactable) childTint *= button->disabledColor;
-        if (!button->action.empty() && !worldPass_) {
+        if ((!button->action.empty() || !button->keys.empty()) && !worldPass_) {
             actionButtons_.push_back(button);
             actionScopes_.push_back(scopeStack_.empty() ? nullptr : scopeStack_.back());
         }
@@ -389,6 +389,41 @@ void UISystem::HandleActions() {
                 if (c.alive()) static_cast<Button*>(c.component)->ActionRelease(true);
         }
     }
+    for (size_t bi = 0; bi < actionButtons_.size(); ++bi) {
+        Button* b = actionButtons_[bi];
+        if (!OwnKeyDown(bi, nullptr)) continue;
+        // Enter with the focus frame on screen has pressed the framed button already.
+        if (focusShown_ && OwnKeyDown(bi, kEnterKeys)) continue;
+        Ref<Button> alive(b);
+        b->ActionPress();
+        if (alive) b->ActionRelease(true);
+        focusShown_ = false;  // typing, not moving the frame
+    }
+}
+
+const char* const UISystem::kEnterKeys[] = {"Return", "Keypad Enter", nullptr};
+const char* const UISystem::kBackKeys[] = {"Backspace", nullptr};
+
+bool UISystem::OwnKeyDown(size_t bi, const char* const* only) const {
+    Button* b = actionButtons_[bi];
+    if (b->keys.empty() || !b->interactable || !b->isActiveAndEnabled() || !ActionAllowed(bi)) return false;
+    size_t start = 0;
+    while (start <= b->keys.size()) {
+        size_t end = b->keys.find('|', start);
+        if (end == std::string::npos) end = b->keys.size();
+        std::string name = b->keys.substr(start, end - start);
+        bool listed = !only;
+        for (const char* const* k = only; k && *k && !listed; ++k) listed = name == *k;
+        if (!name.empty() && listed && Input::GetKeyDown(name)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool UISystem::OwnKeyTakes(const char* const* only) const {
+    for (size_t bi = 0; bi < actionButtons_.size(); ++bi)
+        if (OwnKeyDown(bi, only)) return true;
+    return false;
 }
 
 void UISystem::OnInput() {

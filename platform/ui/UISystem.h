@@ -98,6 +98,14 @@ private:
     FocusScope* TopScope() const;
     void Navigate();
     bool ActionAllowed(size_t actionButtonIndex) const;
+    // A key of the button's own `keys` went down this frame (with `only`, one of those).
+    bool OwnKeyDown(size_t actionButtonIndex, const char* const* only) const;
+    // One of `only` went down as some shown button's own key this frame.
+    bool OwnKeyTakes(const char* const* only) const;
+    // The navigation keys a button may take as its own: Enter (unless the player moves
+    // the frame) and Backspace (a keypad's clear key, before it cancels the panel).
+    static const char* const kEnterKeys[];
+    static const char* const kBackKeys[];
     void DrawFocus();
     std::vector<Focusable> focusables_;
     std::vector<FocusScope*> scopes_, scopeStack_;

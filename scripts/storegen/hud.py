@@ -66,10 +66,12 @@ def ui(method, argument=None):
 
 
 def button(name, rect, color, label, on_click=None, action=None, radius=24, label_size=34, active=None,
-           on_press=None, on_release=None, children=None, interactable=None):
+           on_press=None, on_release=None, children=None, interactable=None, keys=None):
     f = {}
     if action:
         f["action"] = action
+    if keys:
+        f["keys"] = keys
     if on_click:
         f["onClick"] = on_click
     if on_press:
@@ -113,7 +115,6 @@ def screen_savor():
                                     fillColor=[0.3, 0.78, 1, 1], backgroundColor=[0.16, 0.18, 0.23, 1])],
             children=[text("Points", FILL, "0 / 100 pts", 22, WHITE, bold=True)]),
     ])
-    queue = purchase.waiting_queue()
     pause = round_button("PauseButton", (1, 1), (-80, -78), 96, [0.08, 0.1, 0.14, 0.82], "II",
                          on_click=[ui("PauseClick")], action="Pause", label_size=38)
     shop = button("ShopButton", at((1, 1), (-36, -330), (230, 96), (1, 1)), GREEN, "Shop",
@@ -121,7 +122,7 @@ def screen_savor():
                   children=[image("CartIcon", at((0, 0.5), (40, 0), (44, 44), (0.5, 0.5)), "Star",
                                   [1, 1, 1, 0.9])])
     crosshair = image("Crosshair", at((0.5, 0.5), (0, 0), (14, 14)), "Circle", [1, 1, 1, 0.9])
-    return group("ScreenSavor", FILL, children=[level, queue, pause, shop, crosshair])
+    return group("ScreenSavor", FILL, children=[level, pause, shop, crosshair])
 
 
 def clock_panel():
@@ -162,6 +163,16 @@ def controls():
                        on_click=[call("Store/Board", "InteractableObjects", "BoardInteract")], active=False,
                        radius=30, label_size=32))
     return kids
+
+
+def desk_total():
+    # The register's total, facing the player while the products are scanned.
+    return panel("DeskTotal", at((0.5, 0), (0, 160), (420, 96), (0.5, 0)), [0.1, 0.16, 0.14, 0.94], radius=26,
+                 active=False, border=(3, [0.5, 1, 0.6, 0.8]), children=[
+                     text("Label", rt((0, 0), (0.4, 1), (24, 0), (-24, 0)), "Total", 34, [0.8, 0.9, 0.85, 1],
+                          "MiddleLeft"),
+                     text("Value", rt((0.4, 0), (1, 1), (-24, 0), (-24, 0)), "0.00$", 46, [0.5, 1, 0.6, 1],
+                          "MiddleRight", bold=True)])
 
 
 def hint_panel():
@@ -285,7 +296,7 @@ def checkout_panels():
                    children=[text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Give change", 40, INK, bold=True)]
                    + amount_row("Received", "Received", -100) + amount_row("Total", "Total", -150)
                    + amount_row("Change", "Change due", -200)
-                   + amount_row("Give", "Giving", -250, [0.2, 0.6, 0.3, 1]) + [
+                   + amount_row("Give", "Giving", -250) + [
                        text("Hint", rt((0, 1), (1, 1), (0, -300), (-40, 36)), "Tap coins and notes to count out the change",
                             24, GREY),
                        group("Coins", rt((0, 0), (1, 0), (0, 300), (-40, 100)),
@@ -301,9 +312,13 @@ def checkout_panels():
                                   "Confirm", on_click=[gm_call("ConfermChange")], radius=26, label_size=34),
                        ]),
                    ])
+    # The keyboard types on the keypad too: digits and "." on either row of keys, Backspace
+    # clears like C, Enter confirms.
     keys = [button(f"Key{'Point' if k == '.' else k}", FILL, [0.26, 0.29, 0.36, 1], k,
-                   on_click=[ui("AddNumber", k)], radius=16, label_size=40) for k in KEYS]
-    keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40))
+                   on_click=[ui("AddNumber", k)], radius=16, label_size=40,
+                   keys=f"{k}|Keypad {k}" + ("|Keypad ," if k == "." else "")) for k in KEYS]
+    keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40,
+                       keys="Backspace|Delete"))
     card = panel("CashierCard", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
                  extra=[comp("FocusScope", onCancel=[ui("PauseClick")], firstSelected="HUD/CashierCard/Keypad/Key1")],
                  children=[
@@ -318,7 +333,7 @@ def checkout_panels():
                                        childAlignment="MiddleCenter", padding=[6, 6, 6, 6])], children=keys),
                      group("ConfirmSlot", rt((0, 0), (1, 0), (0, 70), (-40, 84)), children=[
                          button("ConfirmButton", FILL, GREEN, "Confirm", on_click=[gm_call("ConfermCard")], radius=26,
-                                label_size=36)]),
+                                label_size=36, keys="Return|Keypad Enter")]),
                  ])
     # The method badge sits in the open panel's top right corner.
     method = group("PaymentMethod", at((0, 0.5), (616, 316), (150, 56), (1, 0.5)), children=[
@@ -377,8 +392,9 @@ def sound_options():
 def hud():
     b = "HUD"
     # The balance is drawn over the purchase panel's dimmed backdrop: it is what the player orders with.
-    kids = [screen_savor(), clock_panel()] + controls() + [
-        hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
+    # The order queue stays out of ScreenSavor: it counts down at the desk too.
+    kids = [screen_savor(), purchase.waiting_queue(), clock_panel()] + controls() + [
+        desk_total(), hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
         price_panel(), purchase.purchase_panel(), top_left(), pause_panel(), sound_options()]
     fields = {
         "_interractButton": f"{b}/InteractButton",
@@ -432,6 +448,10 @@ def hud():
         "buyshelfParticle": f"{b}/BuyShelfBurst",
         "CashIon": "Coin",
         "watchAdBtn": f"{b}/ShelfBuyPanel/WatchAdButton",
+        "deskTotalPanel": f"{b}/DeskTotal",
+        "deskTotalText": f"{b}/DeskTotal/Value",
+        "changeHintText": f"{b}/CashierChange/Hint",
+        "cardHintText": f"{b}/CashierCard/Hint",
     }
     # SafeArea: every HUD object keeps below a top banner, and the rectangle banner shows
     # only where it covers none of them.

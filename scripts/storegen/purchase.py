@@ -128,8 +128,8 @@ def purchase_panel():
                    ])
 
 
-# The queue sits under the level panel; seven rows (the longest queue of the level
-# table) end well above the joystick.
+# The queue sits under the level panel (outside ScreenSavor, so it runs on at the desk);
+# seven rows (the longest queue of the level table) end well above the joystick.
 QUEUE_TOP, ROW_H, ROW_GAP = -250, 50, 6
 
 
@@ -141,18 +141,23 @@ def waiting_queue():
 
 def waiting_item_template():
     # One order on its way: the row itself is the bar that runs down, with the product's
-    # icon in a light ring at its start. Two objects a row: the HUD lays out every row
-    # twice a frame.
+    # icon in a light ring at its start and the seconds left at its end. Three objects a
+    # row: the HUD lays out every row twice a frame.
     return obj("WaitingItem", comps=[
         comp("RectTransform", sizeDelta=[270, ROW_H], pivot=[0.5, 0.5]),
         comp("Slider", minValue=0, maxValue=120, value=120, interactable=False, handleSize=0,
              fillColor=[0.24, 0.7, 0.38, 0.95], backgroundColor=[0.08, 0.1, 0.14, 0.85]),
-        comp("ProductWaitingSlider", imageIcon="Icon", Slider="."),
+        comp("ProductWaitingSlider", imageIcon="Icon", Slider=".", secondsText="Seconds"),
     ], children=[
         obj("Icon", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5],
                                 anchoredPosition=[ROW_H / 2, 0], sizeDelta=[ROW_H - 4, ROW_H - 4]),
                            comp("Image", color=[1, 1, 1, 1], preserveAspect=True, cornerRadius=(ROW_H - 4) / 2,
                                 borderWidth=3, borderColor=[0.97, 0.96, 0.93, 1])]),
+        # The seconds until the box comes, at the row's end.
+        obj("Seconds", comps=[comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[-14, 0],
+                                   sizeDelta=[-28, 0]),
+                              comp("Text", text="", fontSize=28, color=[1, 1, 1, 1], alignment="MiddleRight",
+                                   bold=True)]),
     ])
 
 
