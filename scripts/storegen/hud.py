@@ -284,13 +284,19 @@ def money_button(value, label, color, coin):
     return b
 
 
+# The payment panels stand on the left between the Open / Close button (up to 140) and the
+# balance, which a top banner pushes down to 216 from the top of 1080.
+PAY_BOTTOM, PAY_H = 146, 710
+PAY_RECT = at((0, 0), (40, PAY_BOTTOM), (600, PAY_H), (0, 0))
+
+
 def checkout_panels():
     cream = [0.97, 0.96, 0.93, 0.97]
     coins = [money_button(v, l, c, True) for v, l, c in COINS]
     notes = [money_button(v, l, c, False) for v, l, c in NOTES]
     # Keys and pad work both panels like the others: the focus opens on the first coin / key;
     # Escape / B / Start pause the game (the pause menu comes back to the open panel).
-    change = panel("CashierChange", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
+    change = panel("CashierChange", PAY_RECT, cream, radius=32, active=False,
                    extra=[comp("FocusScope", onCancel=[ui("PauseClick")],
                                firstSelected="HUD/CashierChange/Coins/Money1c")],
                    children=[text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Give change", 40, INK, bold=True)]
@@ -319,7 +325,7 @@ def checkout_panels():
                    keys=f"{k}|Keypad {k}" + ("|Keypad ," if k == "." else "")) for k in KEYS]
     keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40,
                        keys="Backspace|Delete"))
-    card = panel("CashierCard", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
+    card = panel("CashierCard", PAY_RECT, cream, radius=32, active=False,
                  extra=[comp("FocusScope", onCancel=[ui("PauseClick")], firstSelected="HUD/CashierCard/Keypad/Key1")],
                  children=[
                      text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Card payment", 40, INK, bold=True),
@@ -336,7 +342,7 @@ def checkout_panels():
                                 label_size=36, keys="Return|Keypad Enter")]),
                  ])
     # The method badge sits in the open panel's top right corner.
-    method = group("PaymentMethod", at((0, 0.5), (616, 316), (150, 56), (1, 0.5)), children=[
+    method = group("PaymentMethod", at((0, 0), (616, PAY_BOTTOM + PAY_H - 44), (150, 56), (1, 0.5)), children=[
         panel("Card", FILL, [0.15, 0.35, 0.8, 0.95], radius=24, active=False,
               children=[text("Label", FILL, "CARD", 28, WHITE, bold=True)]),
         panel("Cash", FILL, [0.2, 0.62, 0.3, 0.95], radius=24, active=False,
