@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MethodBinding.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIParticleBurst.h"
@@ -117,6 +118,10 @@ void UIManager::Fields(FieldVisitor& v) {
     v("deskTotalText", deskTotalText);
     v("changeHintText", changeHintText);
     v("cardHintText", cardHintText);
+    v("taskLinePanel", taskLinePanel);
+    v("taskLineText", taskLineText);
+    v("saveProblemPanel", saveProblemPanel);
+    v("saveProblemText", saveProblemText);
 }
 
 std::string UIManager::MoneyText(float value) {
@@ -244,6 +249,27 @@ void UIManager::ShowHintPanel(const std::string& hint, bool /*stayAlive*/) {
     if (SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::BackButtonClick);
     if (hinttext) hinttext->SetText(hint);
     SetActive(hintPanel, true);
+}
+
+void UIManager::ShowTaskLine(const std::string& task) {
+    if (taskLineText && taskLineText->text != task) taskLineText->SetText(task);
+    if (taskLinePanel && taskLinePanel->activeSelf() == task.empty()) taskLinePanel->SetActive(!task.empty());
+}
+
+void UIManager::ShowSaveProblem(const std::string& message) {
+    if (saveProblemText && saveProblemText->text != message) saveProblemText->SetText(message);
+    if (!saveProblemPanel || saveProblemPanel->activeSelf() != message.empty()) return;
+    saveProblemPanel->SetActive(!message.empty());
+    // Hints make room under it for as long as it shows.
+    auto* problem = saveProblemPanel->GetComponent<RectTransform>();
+    auto* hint = hintPanel ? hintPanel->GetComponent<RectTransform>() : nullptr;
+    if (!problem || !hint) return;
+    if (!message.empty()) {
+        hintHome_ = hint->anchoredPosition.y;
+        hint->anchoredPosition.y -= problem->sizeDelta.y + 14;
+    } else {
+        hint->anchoredPosition.y = hintHome_;
+    }
 }
 
 void UIManager::ShowBoxInfo(const std::string& name, const std::string& count, const std::string& iconName) {

@@ -74,6 +74,12 @@ public:
     platform::Ref<platform::Text> deskTotalText;
     platform::Ref<platform::Text> changeHintText;
     platform::Ref<platform::Text> cardHintText;
+    // Ours: the tutorial's current task, kept in view under the level panel until it is
+    // done, and the save problem, in a place of its own that no hint covers.
+    platform::Ref<platform::SceneObject> taskLinePanel;
+    platform::Ref<platform::Text> taskLineText;
+    platform::Ref<platform::SceneObject> saveProblemPanel;
+    platform::Ref<platform::Text> saveProblemText;
 
     void Fields(platform::FieldVisitor& v) override;
     void Awake() override;
@@ -87,6 +93,11 @@ public:
     void UpdateShopLevel(int shoplevel, float fill_amount, bool showLevelUpUI);
     void ShowHintPanel(const std::string& hint, float timetolive);
     void ShowHintPanel(const std::string& hint, bool stayAlive);
+    // The task line under the level panel; an empty text hides it.
+    void ShowTaskLine(const std::string& task);
+    // What the player must know while saving fails ("Progress cannot be saved: ..."); it
+    // stays until an empty text says saving works again.
+    void ShowSaveProblem(const std::string& message);
     void ShowBoxInfo(const std::string& name, const std::string& count, const std::string& icon);
     void HideBoxInfoPanel();
     void ShowButtonInterract();
@@ -175,6 +186,7 @@ private:
     std::string changeHint_, cardHint_;
     platform::Vec4 changeHintColor_{1}, cardHintColor_{1};
     platform::Ref<platform::Component> player_;
+    float hintHome_ = 0;
     platform::Routine ShowHintPanelCo(std::string hint, float timetolive);
     platform::Routine GetCash50Co();
     platform::Routine ResetGetCashTrigger();

@@ -176,9 +176,37 @@ def desk_total():
 
 
 def hint_panel():
-    return panel("HintPanel", at((0.5, 1), (0, -140), (760, 120), (0.5, 1)), [0.1, 0.12, 0.18, 0.86],
-                 radius=28, active=False, children=[
-                     text("HintText", rt((0, 0), (1, 1), (0, 0), (-60, -20)), "", 32, WHITE, wrap=True)])
+    # Drawn over every panel but the pause menu; taps go through it to what lies under.
+    # Hung from the middle, not the top: a top banner moves the top row down, not the hint, which
+    # thus stays clear of the balance, the clock and the panels' tops (the Shop panel starts below it).
+    p = panel("HintPanel", rt((0.5, 0.5), (0.5, 0.5), (0, 400), (640, 120), (0.5, 1)), [0.1, 0.12, 0.18, 0.86],
+              radius=28, active=False, children=[
+                  text("HintText", rt((0, 0), (1, 1), (0, 0), (-48, -16)), "", 29, WHITE, wrap=True)])
+    p["components"][1]["fields"]["raycastTarget"] = False
+    return p
+
+
+def save_problem():
+    # Its own place at the top, which no hint covers: it stays while saving fails.
+    return panel("SaveProblem", at((0.5, 1), (0, -30), (640, 96), (0.5, 1)), [0.55, 0.1, 0.08, 0.92], radius=24,
+                 active=False, border=(3, [1, 0.6, 0.5, 1]), children=[
+                     text("Text", rt((0, 0), (1, 1), (0, 0), (-40, -12)), "", 26, WHITE, bold=True, wrap=True)])
+
+
+TASK_H = 84
+
+
+def left_column():
+    """Under the level panel: the tutorial's task line, then the orders on their way. Outside
+    ScreenSavor, so both stay at the desk (the queue keeps counting down there)."""
+    # Three lines of the longest task hint.
+    task = panel("TaskLine", rt((0, 1), (0, 1), (0, 0), (380, TASK_H), (0, 1)), [0.1, 0.12, 0.18, 0.86], radius=18,
+                 active=False, children=[
+                     text("Text", rt((0, 0), (1, 1), (0, 0), (-24, -8)), "", 21, [1, 0.92, 0.6, 1], "MiddleLeft",
+                          wrap=True)])
+    return group("LeftColumn", at((0, 1), (36, purchase.QUEUE_TOP), (380, TASK_H + 10 + purchase.QUEUE_H), (0, 1)),
+                 extra=[comp("LayoutGroup", direction="Vertical", spacing=10, padding=[0, 0, 0, 0],
+                             childAlignment="UpperLeft")], children=[task, purchase.waiting_queue()])
 
 
 def box_info_panel():
@@ -398,10 +426,10 @@ def sound_options():
 def hud():
     b = "HUD"
     # The balance is drawn over the purchase panel's dimmed backdrop: it is what the player orders with.
-    # The order queue stays out of ScreenSavor: it counts down at the desk too.
-    kids = [screen_savor(), purchase.waiting_queue(), clock_panel()] + controls() + [
-        desk_total(), hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
-        price_panel(), purchase.purchase_panel(), top_left(), pause_panel(), sound_options()]
+    kids = [screen_savor(), left_column(), clock_panel()] + controls() + [
+        desk_total(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
+        price_panel(), purchase.purchase_panel(), hint_panel(), save_problem(), top_left(), pause_panel(),
+        sound_options()]
     fields = {
         "_interractButton": f"{b}/InteractButton",
         "_throwButton": f"{b}/ThrowButton",
@@ -458,6 +486,10 @@ def hud():
         "deskTotalText": f"{b}/DeskTotal/Value",
         "changeHintText": f"{b}/CashierChange/Hint",
         "cardHintText": f"{b}/CashierCard/Hint",
+        "taskLinePanel": f"{b}/LeftColumn/TaskLine",
+        "taskLineText": f"{b}/LeftColumn/TaskLine/Text",
+        "saveProblemPanel": f"{b}/SaveProblem",
+        "saveProblemText": f"{b}/SaveProblem/Text",
     }
     # SafeArea: every HUD object keeps below a top banner, and the rectangle banner shows
     # only where it covers none of them.

@@ -139,7 +139,7 @@ TEST_F(DeskHud, OrdersCountDownAtTheDesk) {
     Do(R"({"tap": "ShopButton"})");
     Do(R"({"buy": "Chips"})");
     Do(R"({"tap": "HUD/PurchasePanel/CloseButton"})");
-    SceneObject* row = Obj("HUD/WaitingQueue/WaitingItem");
+    SceneObject* row = Obj("HUD/LeftColumn/WaitingQueue/WaitingItem");
     ASSERT_NE(row, nullptr);
     auto* item = row->GetComponent<ProductWaitingSlider>();
     Do(R"({"approach": "Store/Desk", "distance": 1.3})");
@@ -149,9 +149,9 @@ TEST_F(DeskHud, OrdersCountDownAtTheDesk) {
     float left = item->SecondsLeft();
     Do(R"({"wait": 10})");
     EXPECT_NEAR(item->SecondsLeft(), left - 10, 0.1f);
-    EXPECT_TRUE(Shown("HUD/WaitingQueue/WaitingItem"));
-    EXPECT_EQ(TextAt("HUD/WaitingQueue/WaitingItem/Seconds")->text,
+    EXPECT_TRUE(Shown("HUD/LeftColumn/WaitingQueue/WaitingItem"));
+    EXPECT_EQ(TextAt("HUD/LeftColumn/WaitingQueue/WaitingItem/Seconds")->text,
               std::to_string(int(std::ceil(item->SecondsLeft()))) + " s");
     Do(R"({"wait": 115})");
-    EXPECT_EQ(Obj("HUD/WaitingQueue")->transform().children().size(), 0u);
+    EXPECT_EQ(Obj("HUD/LeftColumn/WaitingQueue")->transform().children().size(), 0u);
 }

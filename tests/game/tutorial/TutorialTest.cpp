@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "game/core/GameManager.h"
@@ -15,8 +16,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -307,4 +311,109 @@ TEST_F(TutorialTest, ALevelBeyondTheTableGrantsNothing) {
     EXPECT_FLOAT_EQ(Money(), before);
     EXPECT_FALSE(Shown("HUD/ShopLevelUp/CashReward"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no reward for shop level 11"));
+}
+
+// While the tutorial runs, the current task stays readable under the level panel after its
+// 4-second hint has gone, follows each task, and goes with the tutorial.
+TEST_F(TutorialTest, TheTaskLineKeepsTheCurrentTaskInView) {
+    Start();
+    TutorialManager* t = Tut();
+    auto taskLine = [&] { return Obj("HUD/LeftColumn/TaskLine/Text")->GetComponent<Text>()->text; };
+    EXPECT_TRUE(Shown("HUD/LeftColumn/TaskLine"));
+    EXPECT_EQ(taskLine(), t->tasks[0].hint);
+    Seconds(4.5f);
+    EXPECT_FALSE(HintShown());
+    EXPECT_TRUE(Shown("HUD/LeftColumn/TaskLine"));
+    EXPECT_EQ(taskLine(), t->tasks[0].hint);
+    for (int task = 1; task < t->TaskCount(); ++task) {
+        t->NextTarget();
+        EXPECT_EQ(taskLine(), t->tasks[size_t(task)].hint) << task;
+    }
+    t->NextTarget();
+    EXPECT_FALSE(Shown("HUD/LeftColumn/TaskLine"));
+    Start();
+    EXPECT_FALSE(Shown("HUD/LeftColumn/TaskLine"));
+}
+
+// A later start finds the store closed and says, once, that the sign board opens it,
+// after the tutorial's own hint of the start; the very first run opens it and says nothing.
+TEST_F(TutorialTest, ALaterStartSaysOnceThatTheBoardOpensTheStore) {
+    auto seen = [&](float seconds) {
+        int shows = 0;
+        bool was = false;
+        for (int i = 0; i < int(seconds / 0.02f); ++i) {
+            engine->Step(0.02f);
+            bool now = HintShown() && Hint() == InteractableObjects::kBoardOpensHint;
+            shows += now && !was;
+            was = now;
+        }
+        return shows;
+    };
+    Start();
+    EXPECT_EQ(seen(12), 0);
+    for (int task : {5, 2}) {
+        SCOPED_TRACE(task);
+        StartWith(task);
+        EXPECT_EQ(seen(20), 1);
+    }
+    // Opened before the word comes: nothing to say.
+    StartWith(5);
+    Obj("Store/Board")->GetComponent<InteractableObjects>()->BoardInteract();
+    EXPECT_EQ(seen(6), 0);
+}
+
+// The hint panel comes above every panel a player opens, and under the pause menu.
+TEST_F(TutorialTest, HintsAreDrawnAbovePanelsButUnderThePauseMenu) {
+    Start();
+    UIManager::instance->ShowHintPanel(std::string("Your order is on its way"), true);
+    const char* panels[] = {"HUD/PurchasePanel/Window", "HUD/PricePanel",  "HUD/ShopLevelUp", "HUD/CashierChange",
+                            "HUD/CashierCard",   "HUD/ShelfBuyPanel", "HUD/BoxInfoPanel", "HUD/PausePanel",
+                            "HUD/SoundOptions"};
+    Obj("HUD/PurchasePanel")->SetActive(true);
+    for (const char* p : panels) Obj(p)->SetActive(true);
+    engine->Step(0.02f);
+    const UIDrawList& list = UISystem::Of(*engine)->drawList();
+    auto first = [&](const char* path) {
+        uint64_t id = Obj(path)->InstanceId();
+        for (size_t i = 0; i < list.items.size(); ++i)
+            if (list.items[i].objectId == id) return int(i);
+        ADD_FAILURE() << path << " is not drawn";
+        return -1;
+    };
+    int hint = first("HUD/HintPanel");
+    for (const char* p : panels) {
+        bool pauseMenu = std::string(p) == "HUD/PausePanel" || std::string(p) == "HUD/SoundOptions";
+        if (pauseMenu)
+            EXPECT_GT(first(p), hint) << p;
+        else
+            EXPECT_LT(first(p), hint) << p;
+    }
+}
+
+// Saving that fails is said in a place of its own, which hints neither hide nor share,
+// for as long as it fails; once a save goes through, the message goes.
+TEST_F(TutorialTest, TheSaveProblemStaysInItsOwnPlaceUntilSavingWorks) {
+    Start();
+    SaveWriter& writer = engine->saveWriter();
+    writer.SetRetryPause(0.05);
+    bool failing = true;
+    writer.SetFaultHook([&](const std::string&, const std::string&) { return failing ? ENOSPC : 0; });
+    GameManager::instance->SaveGameData();
+    for (int i = 0; i < 200 && writer.CurrentStatus().message.empty(); ++i) Seconds(0.02f);
+    Seconds(0.1f);
+    ASSERT_TRUE(Shown("HUD/SaveProblem"));
+    EXPECT_EQ(Obj("HUD/SaveProblem/Text")->GetComponent<Text>()->text, "Progress cannot be saved: disk full");
+    UIManager::instance->ShowHintPanel(std::string("This shelf is full"), true);
+    UIManager::instance->ShowHintPanel(std::string("Your order is on its way"), 4.0f);
+    Seconds(6);
+    EXPECT_TRUE(Shown("HUD/SaveProblem"));
+    UISystem::Of(*engine)->Layout();
+    Vec4 a = Obj("HUD/SaveProblem")->GetComponent<RectTransform>()->screenRect;
+    Vec4 b = Obj("HUD/HintPanel")->GetComponent<RectTransform>()->screenRect;
+    EXPECT_TRUE(a.y >= b.y + b.w || b.y >= a.y + a.w || a.x >= b.x + b.z || b.x >= a.x + a.z);
+    failing = false;
+    GameManager::instance->SaveGameData();
+    for (int i = 0; i < 300 && !writer.CurrentStatus().message.empty(); ++i) Seconds(0.02f);
+    Seconds(0.1f);
+    EXPECT_FALSE(Shown("HUD/SaveProblem"));
 }
