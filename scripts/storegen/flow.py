@@ -41,6 +41,8 @@ def loading_screen(name, show_ads, clip, sort):
     return obj(name, active=False, comps=[
         comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5, sortingOrder=sort),
         comp("SafeArea"),
+        # Over everything while it runs: Escape, B and Start find this empty panel and do nothing.
+        comp("FocusScope"),
         comp("Loading", showAds=show_ads, bgClip={"name": clip}, filler_image=f"{base}/BarBack/Fill",
              fillSpeed=0.02),
         comp("TextChanger", uiText=f"{base}/Tip", textArray=TIPS, interval=2.5)], children=kids)
