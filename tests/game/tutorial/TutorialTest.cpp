@@ -279,23 +279,47 @@ TEST_F(TutorialTest, ReachingLevelTwoPaysFiveHundredOnceAndCollectClosesThePanel
     EXPECT_FLOAT_EQ(Money(), before + 500);
 }
 
-TEST_F(TutorialTest, LevelsReachedWhileThePanelIsUpEachPayOnceAndALicenceLevelPaysNoMoney) {
-    StartWith(5, 3, 0);  // the next levels: 4 (1000), then 5 (the licence)
+// Levels reached while a reward is on screen come one by one after Collect, each on its
+// own panel and paid once, the licence level with its panel and no money.
+TEST_F(TutorialTest, LevelsReachedWhileARewardIsUpComeEachOnItsOwnPanelAfterCollect) {
+    StartWith(5, 3, 0);  // the next levels: 4 (money), 5 (the licence), 6 (money)
     GameManager* gm = GameManager::instance;
     RwradManager* r = Obj("HUD/ShopLevelUp")->GetComponent<RwradManager>();
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->levelRewards.size(), 9u);
     ASSERT_TRUE(r->levelRewards[3].lisenceUpgraded);
     float before = Money();
-    gm->IncreaseShopPoints(300);
+    for (float points : {300.0f, 400.0f, 500.0f}) {
+        gm->IncreaseShopPoints(points);
+        Seconds(0.5f);
+    }
+    ASSERT_EQ(gm->shopLevel, 6);
+    struct Panel {
+        int level;
+        bool licence;
+        float paidSoFar;
+    };
+    const float r4 = float(r->levelRewards[2].rewardAmount), r6 = float(r->levelRewards[4].rewardAmount);
+    const Panel panels[] = {{4, false, r4}, {5, true, r4}, {6, false, r4 + r6}};
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.level);
+        EXPECT_EQ(r->ShownLevel(), p.level);
+        EXPECT_TRUE(Shown("HUD/ShopLevelUp"));
+        EXPECT_EQ(Shown("HUD/ShopLevelUp/LicenceReward"), p.licence);
+        EXPECT_EQ(Shown("HUD/ShopLevelUp/CashReward"), !p.licence);
+        if (!p.licence) {
+            EXPECT_EQ(Obj("HUD/ShopLevelUp/CashReward/Amount")->GetComponent<Text>()->text,
+                      "You Got $" + std::to_string(int(p.paidSoFar - (p.level == 6 ? r4 : 0))));
+        }
+        Seconds(1);
+        EXPECT_FLOAT_EQ(Money(), before + p.paidSoFar);
+        Do(R"({"tap": "HUD/ShopLevelUp/CollectButton"})");
+    }
+    EXPECT_FALSE(Shown("HUD/ShopLevelUp"));
+    EXPECT_FLOAT_EQ(Money(), before + r4 + r6);
+    // Points that bring no new level leave the display down.
+    gm->IncreaseShopPoints(10);
     Seconds(0.5f);
-    gm->IncreaseShopPoints(400);
-    Seconds(0.5f);
-    EXPECT_EQ(gm->shopLevel, 5);
-    EXPECT_FLOAT_EQ(Money(), before + float(r->levelRewards[2].rewardAmount));
-    EXPECT_TRUE(Shown("HUD/ShopLevelUp/LicenceReward"));
-    EXPECT_TRUE(Shown("HUD/ShopLevelUp/CashReward"));
-    r->CloseRewrdPanel();
     EXPECT_FALSE(Shown("HUD/ShopLevelUp"));
 }
 
