@@ -380,47 +380,110 @@ def checkout_panels():
 
 
 def pause_panel():
-    # Keys and pad: the focus opens on Resume; Escape / B / Start resume.
-    scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected="HUD/PausePanel/Box/ResumeButton")
+    # Keys and pad: the focus opens on Resume; Escape / B / Start resume. The buttons stack
+    # in their own column, which has room for one more.
+    scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected="HUD/PausePanel/Box/Buttons/ResumeButton")
+    size = (320, 96)
+    buttons = [
+        button("ResumeButton", rt((0.5, 1), (0.5, 1), (0, 0), size), GREEN, "Resume", on_click=[ui("ResumeClick")],
+               radius=32, label_size=40),
+        button("SoundButton", rt((0.5, 1), (0.5, 1), (0, 0), size), BLUE, "Options",
+               on_click=[call("HUD/Options", "OptionsPanel", "Open")], radius=32, label_size=40),
+        button("HomeButton", rt((0.5, 1), (0.5, 1), (0, 0), size), [0.3, 0.34, 0.42, 0.97], "Home",
+               on_click=[ui("HomeClick")], radius=32, label_size=40),
+    ]
     return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, extra=[scope], children=[
-        panel("Box", at((0.5, 0.5), (0, 0), (520, 560)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
+        panel("Box", at((0.5, 0.5), (0, 0), (520, 660)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
             text("Title", rt((0, 1), (1, 1), (0, -70), (0, 80)), "Paused", 58, WHITE, bold=True),
-            button("ResumeButton", at((0.5, 0.5), (0, 60), (320, 96)), GREEN, "Resume",
-                   on_click=[ui("ResumeClick")], radius=32, label_size=40),
-            button("SoundButton", at((0.5, 0.5), (0, -60), (320, 96)), BLUE, "Options",
-                   on_click=[call("HUD/SoundOptions", "SoundOptionsPanel", "Open")], radius=32, label_size=40),
-            button("HomeButton", at((0.5, 0.5), (0, -180), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
-                   on_click=[ui("HomeClick")], radius=32, label_size=40),
+            group("Buttons", rt((0, 0), (1, 1), (0, -50), (0, -160)),
+                  extra=[comp("LayoutGroup", direction="Vertical", spacing=24, childAlignment="UpperCenter",
+                              padding=[0, 0, 0, 0])], children=buttons),
         ])])
 
 
-def sound_options():
-    rows = []
-    for i, (label, name) in enumerate((("Music", "MusicSlider"), ("Effects", "SfxSlider"),
-                                       ("Interface", "UiSlider"))):
-        y = -140 - i * 100
-        rows.append(text(f"{name}Label", rt((0, 1), (0, 1), (50, y), (220, 60), (0, 0.5)), label, 34, WHITE,
-                         "MiddleLeft"))
-        rows.append(obj(name, comps=[rt((0, 1), (1, 1), (130, y), (-340, 44), (0.5, 0.5)),
-                                     comp("Slider", minValue=0, maxValue=1, value=1, fillColor=[0.35, 0.8, 1, 1],
-                                          backgroundColor=[0.25, 0.27, 0.32, 1], keyStep=0.05)]))
-    base = "HUD/SoundOptions"
+# The one Options panel, the same in the menu and in the pause menu (flow.py uses it too).
+OPT_W, OPT_H = 1000, 820
+OPT_PAGES = ("Sound", "Display", "Controls", "Ads")
+LABEL_X, LABEL_W, FIELD_X = 60, 260, 350
+
+
+def options_panel(base, hide_while_open, click_sounds=True, dim=False):
+    """`base` is the panel's own path. Rows: a label on the left (60..320) and its slider or
+    switch right of it (from 350): nothing overlaps at any screen size, the box being one size."""
+    box = f"{base}/Box"
+    oc = lambda method, argument=None: call(base, "OptionsPanel", method, argument)
+
+    def label(name, y, s):
+        return text(name, rt((0, 1), (0, 1), (LABEL_X, y), (LABEL_W, 60), (0, 0.5)), s, 32, WHITE, "MiddleLeft")
+
+    def slider(name, y, lo, hi, value, width=OPT_W - FIELD_X - 60):
+        return obj(name, comps=[rt((0, 1), (0, 1), (FIELD_X, y), (width, 40), (0, 0.5)),
+                                comp("Slider", minValue=lo, maxValue=hi, value=value, fillColor=[0.35, 0.8, 1, 1],
+                                     backgroundColor=[0.25, 0.27, 0.32, 1], keyStep=0.05)])
+
+    def switch(name, y, on_click, value_name, s, extra=None):
+        return button(name, rt((0, 1), (0, 1), (FIELD_X, y), (380, 72), (0, 0.5)), [0.2, 0.23, 0.3, 0.95], "",
+                      on_click=on_click, radius=22, children=[text(value_name, FILL, s, 32, WHITE, bold=True)])
+
+    top = -250
+    sound = [label("MusicLabel", top, "Music"), slider("MusicSlider", top, 0, 1, 1),
+             label("SfxLabel", top - 100, "Effects"), slider("SfxSlider", top - 100, 0, 1, 1),
+             label("UiLabel", top - 200, "Interface"), slider("UiSlider", top - 200, 0, 1, 1)]
+    display = [label("ModeLabel", top, "Mode"), switch("ModeButton", top, [oc("ToggleFullScreen")], "Value", "Window"),
+               label("SizeLabel", top - 100, "Window size"),
+               switch("SizeButton", top - 100, [oc("NextWindowSize")], "Value", "1280 x 720"),
+               text("SizeNote", rt((0, 1), (1, 1), (0, top - 190), (-120, 50)),
+                    "Sizes larger than your screen are not offered.", 26, [0.7, 0.75, 0.85, 1])]
+    look_w = OPT_W - FIELD_X - 60 - 170
+    controls = [label("SensitivityLabel", top, "Look speed"), slider("SensitivitySlider", top, 0.25, 3, 1, look_w),
+                text("SensitivityValue", rt((0, 1), (0, 1), (FIELD_X + look_w + 20, top), (150, 60), (0, 0.5)),
+                     "1.00x", 30, WHITE, "MiddleRight"),
+                label("InvertLabel", top - 100, "Invert look"),
+                switch("InvertButton", top - 100, [oc("ToggleInvertLook")], "Value", "Normal")]
     # The advertising switch: its label says the state ("Ads: On" / "Ads: Off").
-    ads = obj("AdsToggle", comps=[at((0.5, 1), (0, -450), (360, 84), (0.5, 0.5)),
-                                  comp("Image", color=[0.3, 0.34, 0.42, 1], cornerRadius=28),
-                                  comp("Button", onClick=[call(f"{base}/AdsToggle", "AdsToggle", "ToggleAds")]),
-                                  comp("AdsToggle", label=f"{base}/AdsToggle/Label")],
-              children=[text("Label", FILL, "Ads: On", 34, WHITE, bold=True)])
-    # Opaque and alone: the pause box hides while the options are open.
-    return panel("SoundOptions", at((0.5, 0.5), (0, 0), (720, 640)), [0.1, 0.12, 0.18, 1], radius=36,
-                 active=False, extra=[comp("SoundOptionsPanel", musicSlider=f"{base}/MusicSlider",
-                                           sfxSlider=f"{base}/SfxSlider", uiSlider=f"{base}/UiSlider",
-                                           hideWhileOpen="HUD/PausePanel/Box"),
-                                      comp("FocusScope", onCancel=[call(base, "SoundOptionsPanel", "Close")])],
-                 children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 70)), "Options", 52, WHITE, bold=True)]
-                 + rows + [ads, button("CloseButton", at((0.5, 0), (0, 64), (260, 88), (0.5, 0.5)), RED, "Close",
-                                       on_click=[call(base, "SoundOptionsPanel", "Close")], radius=30,
-                                       label_size=38)])
+    ads = [label("AdsLabel", top, "Advertising"),
+           obj("AdsToggle", comps=[rt((0, 1), (0, 1), (FIELD_X, top), (380, 72), (0, 0.5)),
+                                   comp("Image", color=[0.2, 0.23, 0.3, 0.95], cornerRadius=22),
+                                   comp("Button", onClick=[call(f"{box}/Pages/Ads/AdsToggle", "AdsToggle",
+                                                                "ToggleAds")]),
+                                   comp("AdsToggle", label=f"{box}/Pages/Ads/AdsToggle/Label")],
+               children=[text("Label", FILL, "Ads: On", 32, WHITE, bold=True)]),
+           text("AdsNote", rt((0, 1), (1, 1), (0, top - 130), (-120, 110)),
+                "Minimart shows only its own cards, at breaks in play. Nothing is fetched from the internet.",
+                28, [0.7, 0.75, 0.85, 1], wrap=True)]
+    pages = [group(name, FILL, children=kids, active=(i == 0))
+             for i, (name, kids) in enumerate(zip(OPT_PAGES, (sound, display, controls, ads)))]
+    tab_w, gap = 210, 16
+    left = (OPT_W - (len(OPT_PAGES) * tab_w + (len(OPT_PAGES) - 1) * gap)) / 2
+    tabs = [button(f"{name}Tab", rt((0, 1), (0, 1), (left + i * (tab_w + gap), -120), (tab_w, 64), (0, 0.5)),
+                   [0.22, 0.25, 0.31, 1], name, on_click=[oc("ShowPage", i)], radius=20, label_size=30)
+            for i, name in enumerate(OPT_PAGES)]
+    kids = [text("Title", rt((0, 1), (1, 1), (0, -50), (0, 70)), "Options", 52, WHITE, bold=True),
+            group("Tabs", FILL, children=tabs), group("Pages", FILL, children=pages),
+            button("CloseButton", at((0.5, 0), (0, 64), (260, 84), (0.5, 0.5)), RED, "Close",
+                   on_click=[oc("Close")], radius=30, label_size=36),
+            text("CloseHint", at((0.5, 0), (150, 64), (200, 40), (0, 0.5)), "Esc / B", 26, [1, 1, 1, 0.5],
+                 "MiddleLeft")]
+    # Opaque and alone: what it opens from hides while it is up.
+    boxobj = panel("Box", at((0.5, 0.5), (0, 0), (OPT_W, OPT_H)), [0.1, 0.12, 0.18, 0.98], radius=36,
+                   extra=[comp("FocusScope", onCancel=[oc("Close")], firstSelected=f"{box}/Tabs/SoundTab")],
+                   children=kids)
+    root_kids = ([obj("Dim", comps=[FILL, comp("Image", color=[0.02, 0.03, 0.05, 0.6])])] if dim else []) + [boxobj]
+    fields = {
+        "pages": [f"{box}/Pages/{n}" for n in OPT_PAGES],
+        "tabs": [f"{box}/Tabs/{n}Tab" for n in OPT_PAGES],
+        "displayModeText": f"{box}/Pages/Display/ModeButton/Value",
+        "windowSizeText": f"{box}/Pages/Display/SizeButton/Value",
+        "lookSensitivitySlider": f"{box}/Pages/Controls/SensitivitySlider",
+        "lookSensitivityText": f"{box}/Pages/Controls/SensitivityValue",
+        "invertLookText": f"{box}/Pages/Controls/InvertButton/Value",
+        "hideWhileOpen": hide_while_open,
+        "clickSounds": click_sounds,
+    }
+    sound_fields = {"musicSlider": f"{box}/Pages/Sound/MusicSlider", "sfxSlider": f"{box}/Pages/Sound/SfxSlider",
+                    "uiSlider": f"{box}/Pages/Sound/UiSlider", "clickSounds": False}
+    return obj("Options", active=False, comps=[FILL, comp("OptionsPanel", **fields),
+                                               comp("SoundOptionsPanel", **sound_fields)], children=root_kids)
 
 
 def hud():
@@ -429,7 +492,7 @@ def hud():
     kids = [screen_savor(), left_column(), clock_panel()] + controls() + [
         desk_total(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
         price_panel(), purchase.purchase_panel(), hint_panel(), save_problem(), top_left(), pause_panel(),
-        sound_options()]
+        options_panel("HUD/Options", "HUD/PausePanel/Box")]
     fields = {
         "_interractButton": f"{b}/InteractButton",
         "_throwButton": f"{b}/ThrowButton",

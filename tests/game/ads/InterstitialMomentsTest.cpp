@@ -91,7 +91,7 @@ TEST_F(InterstitialMoments, NoneWhileThePlayerIsBusy) {
         panel("HUD/PurchasePanel"),
         panel("HUD/PricePanel"),
         panel("HUD/PausePanel"),
-        panel("HUD/SoundOptions"),
+        panel("HUD/Options"),
         panel("HUD/ShopLevelUp"),
         panel("HUD/CashierChange"),
         panel("HUD/CashierCard"),

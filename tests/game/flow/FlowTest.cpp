@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/flow/Loading.h"
+#include "game/flow/OptionsPanel.h"
 #include "game/flow/LoadingManager.h"
 #include "game/flow/TextChanger.h"
 #include "game/flow/ScenarioRunner.h"
@@ -236,15 +237,17 @@ TEST_F(FlowTest, MenuLinksAndOptions) {
     menu->OpenOptions();
     EXPECT_TRUE(menu->optionsPanel->activeSelf());
     EXPECT_FALSE(menu->mainPanel->activeSelf());
-    menu->ToggleInvertLook();
+    OptionsPanel* options = menu->options.Get();
+    ASSERT_NE(options, nullptr);
+    options->ToggleInvertLook();
     EXPECT_EQ(PlayerPrefs::GetInt(kInvertLookKey), 1);
-    EXPECT_EQ(menu->invertLookText->text, "Inverted");
-    menu->lookSensitivitySlider->SetValue(2.0f);
+    EXPECT_EQ(options->invertLookText->text, "Inverted");
+    options->lookSensitivitySlider->SetValue(2.0f);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(kLookSensitivityKey), 2.0f);
-    EXPECT_EQ(menu->lookSensitivityText->text, "2.00x");
-    menu->ToggleFullScreen();
+    EXPECT_EQ(options->lookSensitivityText->text, "2.00x");
+    options->ToggleFullScreen();
     EXPECT_EQ(PlayerPrefs::GetInt("DisplayFullscreen"), 1);
-    EXPECT_EQ(menu->displayModeText->text, "Full screen");
+    EXPECT_EQ(options->displayModeText->text, "Full screen");
     menu->Back();
     EXPECT_FALSE(menu->optionsPanel->activeSelf());
     EXPECT_TRUE(menu->mainPanel->activeSelf());

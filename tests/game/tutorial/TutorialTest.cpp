@@ -392,8 +392,9 @@ TEST_F(TutorialTest, HintsAreDrawnAbovePanelsButUnderThePauseMenu) {
     UIManager::instance->ShowHintPanel(std::string("Your order is on its way"), true);
     const char* panels[] = {"HUD/PurchasePanel/Window", "HUD/PricePanel",  "HUD/ShopLevelUp", "HUD/CashierChange",
                             "HUD/CashierCard",   "HUD/ShelfBuyPanel", "HUD/BoxInfoPanel", "HUD/PausePanel",
-                            "HUD/SoundOptions"};
+                            "HUD/Options/Box"};
     Obj("HUD/PurchasePanel")->SetActive(true);
+    Obj("HUD/Options")->SetActive(true);
     for (const char* p : panels) Obj(p)->SetActive(true);
     engine->Step(0.02f);
     const UIDrawList& list = UISystem::Of(*engine)->drawList();
@@ -406,7 +407,7 @@ TEST_F(TutorialTest, HintsAreDrawnAbovePanelsButUnderThePauseMenu) {
     };
     int hint = first("HUD/HintPanel");
     for (const char* p : panels) {
-        bool pauseMenu = std::string(p) == "HUD/PausePanel" || std::string(p) == "HUD/SoundOptions";
+        bool pauseMenu = std::string(p) == "HUD/PausePanel" || std::string(p) == "HUD/Options/Box";
         if (pauseMenu)
             EXPECT_GT(first(p), hint) << p;
         else
