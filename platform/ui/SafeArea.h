@@ -23,6 +23,8 @@ namespace platform {
 class SafeArea final : public Behaviour<SafeArea> {
 public:
     void Fields(FieldVisitor&) override {}
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 class ShowWhereClear final : public Behaviour<ShowWhereClear> {
@@ -30,6 +32,8 @@ public:
     // The last layout's verdict: drawn (nothing kept clear under it) or left out.
     bool clear = true;
     void Fields(FieldVisitor&) override {}
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace platform

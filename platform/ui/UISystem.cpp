@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Services.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -62,14 +63,13 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
         if (!button) button = p->As<Button>();
         if (!group) group = p->As<LayoutGroup>();
     }
+    // The few safe areas and overlays are listed as they are enabled: no look-up per object.
     ShowWhereClear* onlyWhereClear = nullptr;
     SafeArea* safeArea = nullptr;
-    bool drawsItself = false;
-    for (const auto& c : o.components()) {
-        if (!c->enabled()) continue;
-        if (!onlyWhereClear) onlyWhereClear = c->As<ShowWhereClear>();
-        if (!safeArea) safeArea = c->As<SafeArea>();
-        drawsItself |= c->As<Graphic>() != nullptr;
+    for (Component* m : marked_) {
+        if (m->Owner() != &o) continue;
+        if (!onlyWhereClear) onlyWhereClear = m->As<ShowWhereClear>();
+        if (!safeArea) safeArea = m->As<SafeArea>();
     }
     if (rt) {
         if (forced) {
@@ -83,17 +83,20 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
             // stretches with its parent stays, so the middle stays the middle (the
             // crosshair); a stretched panel gives up its top, unless it is the backdrop of
             // the whole screen.
-            Vec4& r = rt->rect;
-            float into = r.y + r.w - safeTop_;
-            if (inSafe_ && rt->anchorMin.y == rt->anchorMax.y) {
-                float shift = into;
-                if (rt->anchorMin.y >= 1) shift = std::max(shift, parentRect.y + parentRect.w - safeTop_);
-                if (shift > 0) r.y -= shift;
-            } else if (inSafe_ && into > 0 && drawsItself &&
-                       !(r.x <= canvasRoot_.x + 1 && r.x + r.z >= canvasRoot_.x + canvasRoot_.z - 1)) {
-                r.w = std::max(0.0f, r.w - into);
+            if (inSafe_) {
+                Vec4& r = rt->rect;
+                float into = r.y + r.w - safeTop_;
+                if (rt->anchorMin.y == rt->anchorMax.y) {
+                    float shift = into;
+                    if (rt->anchorMin.y >= 1) shift = std::max(shift, parentRect.y + parentRect.w - safeTop_);
+                    if (shift > 0) r.y -= shift;
+                } else if (into > 0 && !(r.x <= canvasRoot_.x + 1 && r.x + r.z >= canvasRoot_.x + canvasRoot_.z - 1)) {
+                    bool drawsItself = false;
+                    for (const auto& c : o.components()) drawsItself |= c->enabled() && c->As<Graphic>();
+                    if (drawsItself) r.w = std::max(0.0f, r.w - into);
+                }
+                rt->screenRect = r * scale;
             }
-            rt->screenRect = r * scale;
         }
         rect = rt->rect;
     }
@@ -115,7 +118,7 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
         inSafe_ = true;
         safeTop_ = std::min(safeTop_, rect.y + rect.w - reservedTopPixels / scale);
     }
-    if (inSafe_) NoteKeptClear(o, rect, scale);
+
     Vec4 childTint = tint;
     Vec4 stateTint(1);
     if (button && button->enabled()) {
@@ -129,9 +132,11 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     }
     for (const auto& c : o.components())
         if (auto* sl = c->As<Slider>(); sl && sl->enabled()) NoteWidget(sl, screenRect);
+    bool keptClear = !inSafe_;  // noted once, by its first graphic that shows something
     for (const auto& c : o.components()) {
         auto* g = c->As<Graphic>();
         if (!g || !g->enabled() || g->IsDestroying()) continue;
+        if (!keptClear) keptClear = NoteKeptClear(o, *g, rect, scale);
         g->stateTint = stateTint;
         if (draw) {
             UIPaint paint{screenRect, scale, tint};
@@ -207,8 +212,8 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     safeTop_ = wasSafeTop;
 }
 
-void UISystem::NoteKeptClear(SceneObject& o, const Vec4& rect, float scale) {
-    if (rect.z <= 0 || rect.w <= 0) return;
+bool UISystem::NoteKeptClear(SceneObject& o, Graphic& g, const Vec4& rect, float scale) {
+    if (rect.z <= 0 || rect.w <= 0) return true;
     const Vec4& root = canvasRoot_;
     // A backdrop that dims the whole screen is not something the player reads or presses;
     // an opaque one hides whatever lies under it (a loading screen over the menu).
@@ -216,15 +221,37 @@ void UISystem::NoteKeptClear(SceneObject& o, const Vec4& rect, float scale) {
         rect.y + rect.w >= root.y + root.w - 1) {
         auto* image = o.GetComponent<Image>();
         if (image && image->enabled() && image->spriteName.empty() && image->color.a >= 0.99f) keptClear_.clear();
-        return;
+        return true;
     }
-    for (const auto& c : o.components()) {
-        auto* g = c->As<Graphic>();
-        if (!g || !g->enabled() || g->IsDestroying()) continue;
-        if (auto* t = c->As<Text>(); t ? t->text.empty() : g->color.a <= 0.0f) continue;
-        keptClear_.push_back(rect * scale);
-        return;
-    }
+    if (auto* t = g.As<Text>(); t ? t->text.empty() : g.color.a <= 0.0f) return false;
+    keptClear_.push_back(rect * scale);
+    return true;
+}
+
+void UISystem::Mark(Component* c, bool on) {
+    std::erase(marked_, c);
+    if (on) marked_.push_back(c);
+}
+
+namespace {
+UISystem* UIOf(const Component& c) {
+    Scene* s = c.Owner() ? c.Owner()->scene() : nullptr;
+    Engine* e = s ? s->engine() : nullptr;
+    return e ? UISystem::Of(*e) : nullptr;
+}
+}  // namespace
+
+void SafeArea::OnEnable() {
+    if (UISystem* ui = UIOf(*this)) ui->Mark(this, true);
+}
+void SafeArea::OnDisable() {
+    if (UISystem* ui = UIOf(*this)) ui->Mark(this, false);
+}
+void ShowWhereClear::OnEnable() {
+    if (UISystem* ui = UIOf(*this)) ui->Mark(this, true);
+}
+void ShowWhereClear::OnDisable() {
+    if (UISystem* ui = UIOf(*this)) ui->Mark(this, false);
 }
 
 namespace {

@@ -61,6 +61,8 @@ public:
     // screen pixels; and what the player uses in them, as laid out last (SafeArea.h).
     float reservedTopPixels = 0;
     const std::vector<Vec4>& keptClear() const { return keptClear_; }
+    // SafeArea and ShowWhereClear enlist themselves while enabled.
+    void Mark(Component* c, bool on);
 
     float tapMaxTravel = 20;     // pixels a tap may drift
     float tapMaxSeconds = 0.5f;  // how long a tap may be held
@@ -130,7 +132,9 @@ private:
     float safeTop_ = 0;
     bool inSafe_ = false;
     std::vector<Vec4> keptClear_;
-    void NoteKeptClear(SceneObject& o, const Vec4& rect, float scale);
+    // Notes the object's rect if the graphic shows something; true once it is settled.
+    bool NoteKeptClear(SceneObject& o, Graphic& g, const Vec4& rect, float scale);
+    std::vector<Component*> marked_;  // enabled SafeArea and ShowWhereClear components
     UIDrawList list_;
     UIWorldDrawList world_;
     UIDrawList* target_ = &list_;  // the list the canvas being visited draws into
