@@ -54,10 +54,12 @@ float ProductLIst::GetProductPickedPrice(const std::string& name) const {
     float price = ToCents(stored);
     // A price is whole cents, the one on the tag and the one charged. An older game stored
     // what the slider was dragged to (1.8875): it is kept to the cent, once and for good.
-    if (std::isfinite(stored) && std::abs(double(stored) * 100.0 - std::round(double(stored) * 100.0)) > 1e-3) {
+    if (std::isfinite(stored) &&
+        std::abs(double(stored) * 100.0 - std::round(double(stored) * 100.0)) > 1e-3) {
         char line[160];
-        std::snprintf(line, sizeof line, " was stored as %.6g, more than two decimals; it is %.2f from now on",
-                      double(stored), double(price));
+        std::snprintf(line, sizeof line,
+                      " was stored as %.6g, more than two decimals; it is %.2f from now on", double(stored),
+                      double(price));
         Log::Warning("ProductLIst: the price of " + name + line);
         if (PlayerPrefs::HasKey(PriceKey(name))) PlayerPrefs::SetFloat(PriceKey(name), price);
     }

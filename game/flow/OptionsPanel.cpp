@@ -94,7 +94,9 @@ void OptionsPanel::Close() {
     PlayerPrefs::Save();
 }
 
-bool OptionsPanel::IsOpen() const { return gameObject().activeInHierarchy(); }
+bool OptionsPanel::IsOpen() const {
+    return gameObject().activeInHierarchy();
+}
 
 void OptionsPanel::ShowPage(int page) {
     if (pages.empty()) return;
@@ -144,7 +146,8 @@ void OptionsPanel::ShowDisplay() {
 void OptionsPanel::ShowControls() {
     if (lookSensitivityText) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%.2fx", double(PlayerPrefs::GetFloat(platform::kLookSensitivityKey, 1.0f)));
+        std::snprintf(buf, sizeof buf, "%.2fx",
+                      double(PlayerPrefs::GetFloat(platform::kLookSensitivityKey, 1.0f)));
         lookSensitivityText->SetText(buf);
     }
     if (invertLookText)

@@ -29,8 +29,8 @@ public:
     bool clickSounds = true;
 
     // The window sizes offered, smallest first; those larger than the screen are left out.
-    static constexpr int kWindowSizes[][2] = {{960, 540}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080},
-                                              {2560, 1440}};
+    static constexpr int kWindowSizes[][2] = {{960, 540},  {1024, 768},  {1280, 720},
+                                              {1600, 900}, {1920, 1080}, {2560, 1440}};
     // The sizes that fit a screen of that size (all of them while it is unknown).
     static std::vector<std::pair<int, int>> OfferedSizes(int screenWidth, int screenHeight);
 

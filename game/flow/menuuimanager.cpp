@@ -6,8 +6,8 @@
 
 #include "game/ads/AdsManager.h"
 #include "game/flow/LoadingManager.h"
-#include "game/sound/SoundManager.h"
 #include "game/flow/OptionsPanel.h"
+#include "game/sound/SoundManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"

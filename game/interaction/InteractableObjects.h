@@ -89,7 +89,8 @@ public:
     void OpenTheStore();
     void CloseTheStore();
     // Said once at a later start, which finds the store closed.
-    static constexpr const char* kBoardOpensHint = "The store is closed: use the sign board by the door to open it";
+    static constexpr const char* kBoardOpensHint =
+        "The store is closed: use the sign board by the door to open it";
     void OpenBox();
     void CloseBox();
     void ChanegBoxProductsLayer(int layernumber);

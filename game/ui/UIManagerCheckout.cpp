@@ -171,7 +171,8 @@ void UIManager::ShowDeskTotal() {
     InteractableObjects* desk = gm ? gm->cashierInteractableScript.Get() : nullptr;
     // While the products are scanned: at the desk, a customer there or a total rung up, and
     // no payment panel open (each shows the total itself).
-    bool paying = (_cashierChange && _cashierChange->activeSelf()) || (_cashierCard && _cashierCard->activeSelf());
+    bool paying =
+        (_cashierChange && _cashierChange->activeSelf()) || (_cashierCard && _cashierCard->activeSelf());
     bool show = gm && player && player->isFocused() && !paying &&
                 (GameManager::Cents(gm->_total) > 0 || (desk && !desk->customersDesk.empty()));
     if (show && deskTotalText) deskTotalText->SetText(MoneyText(gm->_total));

@@ -90,7 +90,8 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
                     float shift = into;
                     if (rt->anchorMin.y >= 1) shift = std::max(shift, parentRect.y + parentRect.w - safeTop_);
                     if (shift > 0) r.y -= shift;
-                } else if (into > 0 && !(r.x <= canvasRoot_.x + 1 && r.x + r.z >= canvasRoot_.x + canvasRoot_.z - 1)) {
+                } else if (into > 0 &&
+                           !(r.x <= canvasRoot_.x + 1 && r.x + r.z >= canvasRoot_.x + canvasRoot_.z - 1)) {
                     bool drawsItself = false;
                     for (const auto& c : o.components()) drawsItself |= c->enabled() && c->As<Graphic>();
                     if (drawsItself) r.w = std::max(0.0f, r.w - into);
@@ -220,7 +221,8 @@ bool UISystem::NoteKeptClear(SceneObject& o, Graphic& g, const Vec4& rect, float
     if (rect.x <= root.x + 1 && rect.y <= root.y + 1 && rect.x + rect.z >= root.x + root.z - 1 &&
         rect.y + rect.w >= root.y + root.w - 1) {
         auto* image = o.GetComponent<Image>();
-        if (image && image->enabled() && image->spriteName.empty() && image->color.a >= 0.99f) keptClear_.clear();
+        if (image && image->enabled() && image->spriteName.empty() && image->color.a >= 0.99f)
+            keptClear_.clear();
         return true;
     }
     if (auto* t = g.As<Text>(); t ? t->text.empty() : g.color.a <= 0.0f) return false;

@@ -50,9 +50,13 @@ void Display::SetWindowSize(int width, int height) {
     Store(s.wanted);
 }
 
-glm::ivec2 Display::screenSize() { return S().screen; }
+glm::ivec2 Display::screenSize() {
+    return S().screen;
+}
 
-void Display::ReportScreen(int width, int height) { S().screen = glm::max(glm::ivec2(width, height), glm::ivec2(0)); }
+void Display::ReportScreen(int width, int height) {
+    S().screen = glm::max(glm::ivec2(width, height), glm::ivec2(0));
+}
 
 bool Display::TakeRequest(Request& out) {
     State& s = S();

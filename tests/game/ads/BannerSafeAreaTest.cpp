@@ -89,7 +89,8 @@ protected:
                 for (const Used& u : used)
                     EXPECT_FALSE(Overlap(banner, u.rect))
                         << state << " at " << size.x << "x" << size.y << ": the "
-                        << (place == BannerPlace::AdaptiveTop ? "top banner" : "rectangle") << " covers " << u.path;
+                        << (place == BannerPlace::AdaptiveTop ? "top banner" : "rectangle") << " covers "
+                        << u.path;
             }
         }
     }

@@ -36,8 +36,9 @@ protected:
         if (!FileExists(std::string(MINIMART_CONTENT_DIR) + "/templates/ProductLIst.json"))
             GTEST_SKIP() << "the store's content is not there";
         // A later run, the tutorial done.
-        WriteFileAtomically(dir.file("gamedata.json"),
-                            json{{"shopLevel", 1}, {"currentShopPoints", 0}, {"tutorialtasknumber", 5}}.dump());
+        WriteFileAtomically(
+            dir.file("gamedata.json"),
+            json{{"shopLevel", 1}, {"currentShopPoints", 0}, {"tutorialtasknumber", 5}}.dump());
         engine = std::make_unique<Engine>(EngineConfig{true, 5, MINIMART_CONTENT_DIR, dir.str(), ""});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());

@@ -111,8 +111,8 @@ TEST_F(DeskHud, TheKeyboardTypesOnTheCardKeypad) {
         const char* key;
         const char* after;
     };
-    const Case cases[] = {{"9", "9"},          {"Keypad 8", "98"}, {".", "98."}, {"Keypad 5", "98.5"},
-                          {"Backspace", ""}, {"Keypad 0", "0"}, {"Keypad .", "0."}};
+    const Case cases[] = {{"9", "9"},        {"Keypad 8", "98"}, {".", "98."},      {"Keypad 5", "98.5"},
+                          {"Backspace", ""}, {"Keypad 0", "0"},  {"Keypad .", "0."}};
     for (const Case& c : cases) {
         Do(json{{"key", c.key}}.dump());
         EXPECT_EQ(typed->text, c.after) << c.key;
@@ -123,7 +123,8 @@ TEST_F(DeskHud, TheKeyboardTypesOnTheCardKeypad) {
     Do(R"({"key": "Backspace"})");
     EXPECT_NE(TextAt("HUD/CashierCard/Hint")->text, "Type the total shown");
     long long cents = GameManager::Cents(GameManager::instance->_total);
-    std::string total = std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
+    std::string total =
+        std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
     for (char ch : total) Do(json{{"key", std::string(1, ch)}}.dump());
     EXPECT_EQ(typed->text, total);
     float before = GameManager::instance->_total;

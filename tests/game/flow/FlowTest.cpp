@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "game/flow/Loading.h"
-#include "game/flow/OptionsPanel.h"
 #include "game/flow/LoadingManager.h"
-#include "game/flow/TextChanger.h"
+#include "game/flow/OptionsPanel.h"
 #include "game/flow/ScenarioRunner.h"
+#include "game/flow/TextChanger.h"
 #include "game/flow/menuuimanager.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/UIManager.h"

@@ -70,7 +70,8 @@ TEST(Options, TheMenuAndThePauseMenuShowTheSamePanel) {
         EXPECT_FALSE(o->hideWhileOpen->activeSelf());
         for (int i = 0; i < int(o->pages.size()); ++i) {
             o->ShowPage(i);
-            for (int j = 0; j < int(o->pages.size()); ++j) EXPECT_EQ(o->pages[size_t(j)]->activeSelf(), i == j);
+            for (int j = 0; j < int(o->pages.size()); ++j)
+                EXPECT_EQ(o->pages[size_t(j)]->activeSelf(), i == j);
         }
         o->Close();
         EXPECT_FALSE(o->IsOpen());
@@ -94,8 +95,10 @@ TEST(Options, WindowSizesAreOfferedUpToTheScreensOwnSize) {
         {1024, 768, {{960, 540}, {1024, 768}}},
         {800, 600, {{960, 540}}},  // smaller than every size: the smallest still
     };
-    for (const Case& c : cases) EXPECT_EQ(OptionsPanel::OfferedSizes(c.w, c.h), c.offered) << c.w << "x" << c.h;
-    EXPECT_EQ(OptionsPanel::OfferedSizes(0, 0).size(), std::size(OptionsPanel::kWindowSizes));  // not known yet
+    for (const Case& c : cases)
+        EXPECT_EQ(OptionsPanel::OfferedSizes(c.w, c.h), c.offered) << c.w << "x" << c.h;
+    EXPECT_EQ(OptionsPanel::OfferedSizes(0, 0).size(),
+              std::size(OptionsPanel::kWindowSizes));  // not known yet
 
     // The size switch goes round the sizes that fit, and says which.
     Store menu;

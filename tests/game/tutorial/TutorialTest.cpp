@@ -390,9 +390,9 @@ TEST_F(TutorialTest, ALaterStartSaysOnceThatTheBoardOpensTheStore) {
 TEST_F(TutorialTest, HintsAreDrawnAbovePanelsButUnderThePauseMenu) {
     Start();
     UIManager::instance->ShowHintPanel(std::string("Your order is on its way"), true);
-    const char* panels[] = {"HUD/PurchasePanel/Window", "HUD/PricePanel",  "HUD/ShopLevelUp", "HUD/CashierChange",
-                            "HUD/CashierCard",   "HUD/ShelfBuyPanel", "HUD/BoxInfoPanel", "HUD/PausePanel",
-                            "HUD/Options/Box"};
+    const char* panels[] = {"HUD/PurchasePanel/Window", "HUD/PricePanel",  "HUD/ShopLevelUp",
+                            "HUD/CashierChange",        "HUD/CashierCard", "HUD/ShelfBuyPanel",
+                            "HUD/BoxInfoPanel",         "HUD/PausePanel",  "HUD/Options/Box"};
     Obj("HUD/PurchasePanel")->SetActive(true);
     Obj("HUD/Options")->SetActive(true);
     for (const char* p : panels) Obj(p)->SetActive(true);
