@@ -319,7 +319,7 @@ PAY_RECT = at((0, 0), (40, PAY_BOTTOM), (600, PAY_H), (0, 0))
 
 
 def checkout_panels():
-    cream = [0.97, 0.96, 0.93, 0.97]
+    cream = [0.97, 0.96, 0.93, 1]  # opaque: the task line and the queue lie under it
     coins = [money_button(v, l, c, True) for v, l, c in COINS]
     notes = [money_button(v, l, c, False) for v, l, c in NOTES]
     # Keys and pad work both panels like the others: the focus opens on the first coin / key;

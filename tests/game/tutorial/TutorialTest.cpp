@@ -102,7 +102,7 @@ TEST_F(TutorialTest, ANewGameStartsAtTaskZeroAndBuyingTheShelfMovesOnToOrdering)
     EXPECT_FALSE(Shown("Tutorial/Targets/BuyShelf"));
     EXPECT_FALSE(Shown("Tutorial/Markers/BuyShelf"));
     EXPECT_EQ(GuideTarget(), "Tutorial/Targets/OrderBox");
-    EXPECT_TRUE(Shown("HUD/TutorialShopArrow"));
+    EXPECT_TRUE(Shown("HUD/ScreenSavor/TutorialShopArrow"));
     EXPECT_EQ(Hint(), t->tasks[1].hint);
     Seconds(3.9f);
     EXPECT_TRUE(HintShown());
@@ -160,7 +160,7 @@ TEST_F(TutorialTest, AnOrderAdvancesOnlyDuringTheOrderingTask) {
     EXPECT_EQ(Tut()->currenttask, 2);
     EXPECT_EQ(SavedTask(), 2);
     EXPECT_EQ(GuideTarget(), "Tutorial/Targets/PickUpBox");
-    EXPECT_FALSE(Shown("HUD/TutorialShopArrow"));
+    EXPECT_FALSE(Shown("HUD/ScreenSavor/TutorialShopArrow"));
     EXPECT_TRUE(Shown("Tutorial/Markers/PickUpBox"));
 }
 
