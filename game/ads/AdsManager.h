@@ -19,7 +19,13 @@ public:
     static void ShowTopBanner();
     static void ShowAdaptiveTopBanner(float width);
     static void ShowBottomLeftRectangleBanner();
+    // Shown only at a break in play: never while the tutorial runs, while a customer
+    // waits at the counter or the player serves at the desk, or while a panel the player
+    // opened is up; the service adds its own spacing (one per three minutes of play).
+    // At any other time the request shows nothing and the caller goes on.
     static void ShowInterstitial();
+    // Why now is no moment for an interstitial; empty when it is.
+    static std::string InterstitialBlocker();
     static void ShowRewarded(std::function<void()> onReward);
 };
 

@@ -62,7 +62,8 @@ void GameManager::CustomerUnHandMoney() {
 }
 
 void GameManager::SetTotal(float value) {
-    _total += value;
+    // Counted in cents: the total is the sum of the tags scanned, to the cent.
+    _total = float(double(Cents(_total) + Cents(value)) / 100.0);
     if (UIManager* ui = UIManager::instance) {
         ui->SetTextValueTotal(_total);
         ui->SetTextValueTotalCard(_total);
@@ -85,6 +86,7 @@ void GameManager::SetChange(float value) {
 void GameManager::SetGive(float value) {
     _give += value;
     if (UIManager* ui = UIManager::instance) {
+        ui->ClearRefusals();
         ui->GiveColor(Round2(_change), Round2(_give));
         ui->SetTextValueGive(_give);
     }
@@ -93,7 +95,11 @@ void GameManager::SetGive(float value) {
 void GameManager::ResetChange() {
     UiClip(Clip::BackButtonClick);
     _give = 0;
-    if (UIManager* ui = UIManager::instance) ui->SetTextValueGive(0);
+    if (UIManager* ui = UIManager::instance) {
+        ui->ClearRefusals();
+        ui->SetTextValueGive(0);
+        ui->GiveColor(_change, 0);  // back to no verdict
+    }
 }
 
 void GameManager::ConfermChange() {
@@ -101,8 +107,15 @@ void GameManager::ConfermChange() {
     long long balance = Cents(Pref::GetPrefsFloat(Pref::PREF_MONEY_COUNT));
     long long received = Cents(_recieved), give = Cents(_give), change = Cents(_change);
     // The cash just received pays out the change too, so a low balance still finishes the sale.
-    if (balance + received < give) return;
-    if (give < change) return;
+    UIManager* shown = UIManager::instance;
+    if (balance + received < give) {
+        if (shown) shown->RefuseChange("Not enough money in the till for that change");
+        return;
+    }
+    if (give < change) {
+        if (shown) shown->RefuseChange("Give at least the change due");
+        return;
+    }
     long long net = received - give;
     if (net >= 0)
         Pref::IncreaseFloatPref(Pref::PREF_MONEY_COUNT, float(double(net) / 100.0));
@@ -119,6 +132,7 @@ void GameManager::ConfermChange() {
     _recieved = _total = _change = _give = 0;
     UIManager* ui = UIManager::instance;
     if (ui) {
+        ui->GiveColor(0, 0);
         ui->SetTextValueGive(0);
         ui->SetTextValueChange(0);
         ui->SetTextValueTotal(0);
@@ -132,9 +146,12 @@ void GameManager::ConfermCard() {
     UiClip(Clip::ButtonClick1);
     UIManager* ui = UIManager::instance;
     long long typed = 0;
-    if (!ui || !UIManager::ParseAmountCents(ui->GetCardTotal(), typed)) return;
+    if (!ui) return;
+    if (!UIManager::ParseAmountCents(ui->GetCardTotal(), typed) || typed != Cents(_total)) {
+        ui->RefuseCard("Type the total shown");
+        return;
+    }
     long long total = Cents(_total);
-    if (typed != total) return;
     Pref::IncreaseFloatPref(Pref::PREF_MONEY_COUNT, float(double(total) / 100.0));
     ledger.RecordSale(true, total, total, 0);
     _recieved = _total = _change = _give = 0;

@@ -365,12 +365,8 @@ void GameManager::InstantiateInitialBoxes() {
 void GameManager::ReportSaveProblems() {
     UIManager* ui = UIManager::instance;
     if (!ui) return;
-    // Once per episode: the HUD says it when saving starts failing, not every frame.
-    auto status = Engine::Current().saveWriter().CurrentStatus();
-    if (!status.message.empty() && status.episode != reportedSaveEpisode_) {
-        reportedSaveEpisode_ = status.episode;
-        ui->ShowHintPanel(status.message, 6.0f);
-    }
+    // In its own place on the HUD for as long as saving fails, gone once it works again.
+    ui->ShowSaveProblem(Engine::Current().saveWriter().CurrentStatus().message);
     Settings& settings = Engine::Current().settings();
     if (!settings.Problem().empty() && settings.ProblemEpisode() != reportedSettingsEpisode_) {
         reportedSettingsEpisode_ = settings.ProblemEpisode();

@@ -44,12 +44,16 @@ public:
     platform::SceneObject* GetProductPrefab(const std::string& name) const;
     float GetProductOriginalPrice(const std::string& name) const;
     float GetProductMarketPrice(const std::string& name) const;
-    // The player's selling price, stored under name + PREF_PICKED_PRICE; the entry's default otherwise.
+    // The player's selling price, stored under name + PREF_PICKED_PRICE; the entry's default
+    // otherwise. Always whole cents: a stored price with more decimals is rounded (and said).
     float GetProductPickedPrice(const std::string& name) const;
     ProductType GetProductType(const std::string& name) const;
+    // Stores the price to the cent.
     void SaveProProductPickedPrice(const std::string& name, float value);
 
     static std::string PriceKey(const std::string& name);
+    // A price to the nearest cent (the float nearest it).
+    static float ToCents(float price);
 
 private:
     const ItemList* Last(const std::string& name) const;

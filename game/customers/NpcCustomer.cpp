@@ -9,10 +9,12 @@
 #include "game/sound/SoundManager.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Tween.h"
 
 using namespace platform;
 
@@ -218,6 +220,9 @@ void NpcCustomer::GetProduct() {
                 section->SaveProducts();
             else
                 section->MySaveProductsForCustomer(p);
+            // Taken while it still flies in from the player's box: the jump ends here, or it
+            // would land in the section again and never reach the counter.
+            platform::Engine::Current().tweens().KillAll(p->transform().Handle().get());
             // Out of the section's tree, where it stands: a unit carried later must
             // not take the customer's products with it.
             p->transform().SetParent(nullptr, true);

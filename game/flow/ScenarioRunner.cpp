@@ -5,12 +5,14 @@
 
 #include <SDL.h>
 
+#include "game/ads/AdsManager.h"
 #include "game/core/CollectableSpawner.h"
 #include "game/core/Pref.h"
 #include "game/flow/ScenarioDump.h"
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
 #include "game/ui/BuyButton.h"
+#include "platform/ads/AdService.h"
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -192,6 +194,14 @@ bool Runner::Step(const json& s, std::string& error) {
         if (s.contains("buy")) return Buy(s["buy"].get<std::string>(), error);
         if (s.contains("followGuide")) return FollowGuide(s["followGuide"], error);
         if (s.contains("waitUntil")) return WaitUntil(s["waitUntil"], s.value("timeout", 60.0), error);
+        if (s.contains("adsAccepted")) {
+            // The player said yes to advertising and a loading screen left its banners up.
+            if (auto* ads = platform::AdService::Of(engine_)) ads->GiveConsent();
+            AdsManager::ShowAdaptiveTopBanner(float(std::max(1, platform::Screen::width())));
+            AdsManager::ShowBottomLeftRectangleBanner();
+            Frame();
+            return true;
+        }
         if (s.contains("setMoney")) {
             PlayerPrefs::SetFloat(Prefs::Pref::PREF_MONEY_COUNT, s["setMoney"].get<float>());
             Frame();

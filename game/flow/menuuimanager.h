@@ -1,7 +1,7 @@
 #pragma once
-// The main menu: Play (through the loading screen into the store), the options
-// (sound, display, controls), Quit, and link buttons. Escape or the gamepad's B
-// closes the options again.
+// The main menu: Play (through the loading screen into the store), the Options panel
+// (the pause menu's own: sound, display, controls, ads), Quit, and link buttons. Escape
+// or the gamepad's B closes the options again.
 
 #include <string>
 
@@ -11,18 +11,14 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
-class SoundOptionsPanel;
+class OptionsPanel;
 
 class menuuimanager : public platform::Behaviour<menuuimanager> {
 public:
     platform::Ref<platform::SceneObject> mainPanel;
     platform::Ref<platform::SceneObject> optionsPanel;
-    platform::Ref<SoundOptionsPanel> soundOptions;
-    platform::Ref<platform::Text> displayModeText;
-    platform::Ref<platform::Text> windowSizeText;
-    platform::Ref<platform::Slider> lookSensitivitySlider;
-    platform::Ref<platform::Text> lookSensitivityText;
-    platform::Ref<platform::Text> invertLookText;
+    // The Options panel shared with the pause menu (sound, display, controls, ads).
+    platform::Ref<OptionsPanel> options;
     // Play reads Continue while a store exists, with the store's day, balance and level beside it.
     platform::Ref<platform::Text> playLabel;
     platform::Ref<platform::SceneObject> storePanel;
@@ -39,10 +35,6 @@ public:
     void CloseOptions();
     // Escape / B: the options close; on the main page nothing happens (Quit is a button).
     void Back();
-    void ToggleFullScreen();
-    void NextWindowSize();
-    void OnLookSensitivityChanged(float value);
-    void ToggleInvertLook();
     void QuitGame();
     void NewGameClicked();
     void ConfirmNewGame();
@@ -52,11 +44,8 @@ public:
 
     void Fields(platform::FieldVisitor& v) override;
     void Start() override;
-    void Update() override;
 
 private:
-    void ShowDisplay();
-    void ShowControls();
     bool OptionsOpen() const;
     bool ConfirmOpen() const;
 };

@@ -80,6 +80,7 @@ void InteractableObjects::Start() {
         // The very first run opens the store for the player; every later run starts closed.
         if (PlayerPrefs::GetInt("isPlayedBefore", 0) == 1) {
             CloseTheStore();
+            StartCoroutine(SayTheBoardOpensTheStore());
         } else {
             OpenTheStore();
             PlayerPrefs::SetInt("isPlayedBefore", 1);
@@ -210,6 +211,20 @@ void InteractableObjects::BoardInteract() {
         OpenTheStore();
     else
         CloseTheStore();
+}
+
+Routine InteractableObjects::SayTheBoardOpensTheStore() {
+    // Once, after whatever the start says first (the tutorial's hint): a closed store sends
+    // nobody in, and a returning player may not remember why.
+    co_await WaitForSeconds(1.0f);
+    for (float waited = 0; waited < 10.0f; waited += 0.25f) {
+        UIManager* ui = UIManager::instance;
+        if (!ui || !ui->hintPanel || !ui->hintPanel->activeSelf()) break;
+        co_await WaitForSeconds(0.25f);
+    }
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->storeState == enums::StoreState::closed && UIManager::instance)
+        UIManager::instance->ShowHintPanel(std::string(kBoardOpensHint), 4.0f);
 }
 
 void InteractableObjects::OpenTheStore() {

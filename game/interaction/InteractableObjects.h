@@ -88,6 +88,9 @@ public:
     void BoardInteract();
     void OpenTheStore();
     void CloseTheStore();
+    // Said once at a later start, which finds the store closed.
+    static constexpr const char* kBoardOpensHint =
+        "The store is closed: use the sign board by the door to open it";
     void OpenBox();
     void CloseBox();
     void ChanegBoxProductsLayer(int layernumber);
@@ -131,6 +134,7 @@ private:
                                            std::vector<platform::Ref<platform::SceneObject>> boughtProducts,
                                            int productCount, int placeholderCount);
     platform::RoutineHandle counterRoutine_;
+    platform::Routine SayTheBoardOpensTheStore();
     bool doorOpen_ = false;
     bool subscribed_ = false;
 };

@@ -1,5 +1,8 @@
 #include "game/ui/ProductWaitingSlider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/core/GameManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -11,6 +14,7 @@ MINIMART_COMPONENT(ProductWaitingSlider)
 void ProductWaitingSlider::Fields(FieldVisitor& v) {
     v("imageIcon", imageIcon);
     v("Slider", Slider);
+    v("secondsText", secondsText);
 }
 
 void ProductWaitingSlider::Start() {
@@ -24,6 +28,13 @@ void ProductWaitingSlider::Update() {
     if (!Slider) return;
     if (Slider->value() <= Slider->maxValue) Slider->SetValue(Slider->value() - Time::deltaTime());
     if (Slider->value() <= 0 && !gameObject().IsDestroying()) Destroy(&gameObject());
+    if (secondsText) {
+        int left = int(std::ceil(std::max(0.0f, Slider->value())));
+        if (left != shownSeconds_) {
+            shownSeconds_ = left;
+            secondsText->SetText(std::to_string(left) + " s");
+        }
+    }
 }
 
 void ProductWaitingSlider::SetIconForQuiry(const std::string& ic) {

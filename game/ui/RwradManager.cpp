@@ -24,19 +24,15 @@ void RwradManager::Fields(FieldVisitor& v) {
 void RwradManager::OnEnable() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    cashShown_ = 0;
-    paidLevel_ = gm->shopLevel - 1;
-    PayLevel(gm->shopLevel);
-}
-
-void RwradManager::Update() {
-    // The display stays up while more levels are reached: each one pays once.
-    GameManager* gm = GameManager::instance;
-    while (gm && paidLevel_ < gm->shopLevel) PayLevel(paidLevel_ + 1);
+    // The display comes up for the level just reached; one already paid is not paid again.
+    if (paidLevel_ < gm->shopLevel - 1 || paidLevel_ == 0) paidLevel_ = gm->shopLevel - 1;
+    if (paidLevel_ < gm->shopLevel) PayLevel(paidLevel_ + 1);
 }
 
 void RwradManager::PayLevel(int level) {
     paidLevel_ = level;
+    if (lisenceupgaredpanel) lisenceupgaredpanel->SetActive(false);
+    if (cashRewradPanel) cashRewradPanel->SetActive(false);
     int index = level - 2;
     if (index < 0 || index >= int(levelRewards.size())) {
         Log::Warning("RwradManager: no reward for shop level " + std::to_string(level) +
@@ -51,8 +47,7 @@ void RwradManager::PayLevel(int level) {
         if (lisenceupgaredpanel) lisenceupgaredpanel->SetActive(true);
         return;
     }
-    cashShown_ += reward.rewardAmount;
-    if (rewardText) rewardText->SetText("You Got $" + std::to_string(cashShown_));
+    if (rewardText) rewardText->SetText("You Got $" + std::to_string(reward.rewardAmount));
     if (cashRewradPanel) cashRewradPanel->SetActive(true);
     if (UIManager::instance) {
         UIManager::instance->AddLevelReward(reward.rewardAmount, level);
@@ -63,9 +58,14 @@ void RwradManager::PayLevel(int level) {
 }
 
 void RwradManager::CloseRewrdPanel() {
+    if (SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::ButtonClick1);
+    GameManager* gm = GameManager::instance;
+    if (gm && paidLevel_ < gm->shopLevel) {
+        PayLevel(paidLevel_ + 1);  // the next level's own panel, the display stays up
+        return;
+    }
     if (lisenceupgaredpanel) lisenceupgaredpanel->SetActive(false);
     if (cashRewradPanel) cashRewradPanel->SetActive(false);
     if (UIManager::instance && UIManager::instance->shopLevelUpUI)
         UIManager::instance->shopLevelUpUI->SetActive(false);
-    if (SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::ButtonClick1);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The level rewards: each time the level-up display comes up, the new shop level's
 // reward is paid: money, added to the balance and announced on the cash panel, or
-// the store's licence upgrade on a panel of its own.
+// the store's licence upgrade on a panel of its own. One level at a time: levels reached
+// while a reward is on screen follow it, each with its own panel, after Collect.
 
 #include <string>
 #include <vector>
@@ -34,16 +35,16 @@ public:
 
     void Fields(platform::FieldVisitor& v) override;
     void OnEnable() override;
-    void Update() override;
 
-    // The panels' close button: hides them and the level-up display.
+    // The panels' close button (Collect): hides the reward shown; a level reached while it
+    // was up comes next with its own panel, else the level-up display closes.
     void CloseRewrdPanel();
+    // The level whose reward is on the display now (0: none yet).
+    int ShownLevel() const { return paidLevel_; }
 
 private:
-    // Pays the reward of reaching `level` once.
+    // Pays the reward of reaching `level` and shows its panel, once.
     void PayLevel(int level);
-    // The highest level paid since the display came up.
+    // The highest level paid this run; each level is paid and shown once.
     int paidLevel_ = 0;
-    // The money paid since the display came up, as the cash panel reads it.
-    int cashShown_ = 0;
 };

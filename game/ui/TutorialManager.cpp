@@ -52,6 +52,8 @@ void TutorialManager::StartTask(const Task& task, const std::string& hint) {
     }
     Show(task.indicator, true);
     ShowHint(hint);
+    // The 4-second hint goes; the task stays readable until it is done.
+    if (UIManager::instance) UIManager::instance->ShowTaskLine(hint);
 }
 
 void TutorialManager::NextTarget() {
@@ -68,6 +70,7 @@ void TutorialManager::NextTarget() {
         StartTask(*next, next->hint);
     } else {
         HideGuidePath();
+        if (UIManager::instance) UIManager::instance->ShowTaskLine("");
         ShowHint(kClosingHint);
         StartCoroutine(ShowInterwithdelay(3.0f));
     }

@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MethodBinding.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIParticleBurst.h"
@@ -113,6 +114,14 @@ void UIManager::Fields(FieldVisitor& v) {
     v("buyshelfParticle", buyshelfParticle);
     v("CashIon", CashIon);
     v("watchAdBtn", watchAdBtn);
+    v("deskTotalPanel", deskTotalPanel);
+    v("deskTotalText", deskTotalText);
+    v("changeHintText", changeHintText);
+    v("cardHintText", cardHintText);
+    v("taskLinePanel", taskLinePanel);
+    v("taskLineText", taskLineText);
+    v("saveProblemPanel", saveProblemPanel);
+    v("saveProblemText", saveProblemText);
 }
 
 std::string UIManager::MoneyText(float value) {
@@ -152,6 +161,9 @@ void UIManager::Start() {
     UpdateTextValue(textTotalMoeny.Get(), 0.0f);
     UpdateTextValue(textChangeMoeny.Get(), 0.0f);
     UpdateTextValue(textGiveMoeny.Get(), 0.0f);
+    if (textGiveMoeny) giveNeutral_ = textGiveMoeny->color;
+    if (changeHintText) changeHint_ = changeHintText->text, changeHintColor_ = changeHintText->color;
+    if (cardHintText) cardHint_ = cardHintText->text, cardHintColor_ = cardHintText->color;
     // The price slider's change handler, unless the scene already binds it.
     if (sliderPrice) {
         bool bound = false;
@@ -163,6 +175,7 @@ void UIManager::Start() {
 
 void UIManager::Update() {
     UpdateTextValue(canvasTextMoney.Get(), Pref::GetPrefsFloat(Pref::PREF_MONEY_COUNT));
+    ShowDeskTotal();
     WeatherClock* w = WeatherClock::instance;
     if (!w) return;
     char buf[32];
@@ -199,8 +212,9 @@ void UIManager::PauseClick() {
 void UIManager::ResumeClick() {
     if (SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::ButtonClick1);
     Time::SetTimeScale(1.0f);
-    AdsManager::ShowInterstitial();
+    // The pause menu is gone before the request: it is the break the card may come in.
     SetActive(pausePanel, false);
+    AdsManager::ShowInterstitial();
     if (SoundManager::Instance) SoundManager::Instance->GameResumeSoundSetting();
 }
 
@@ -235,6 +249,27 @@ void UIManager::ShowHintPanel(const std::string& hint, bool /*stayAlive*/) {
     if (SoundManager::Instance) SoundManager::Instance->PlayUiClipByID(Clip::BackButtonClick);
     if (hinttext) hinttext->SetText(hint);
     SetActive(hintPanel, true);
+}
+
+void UIManager::ShowTaskLine(const std::string& task) {
+    if (taskLineText && taskLineText->text != task) taskLineText->SetText(task);
+    if (taskLinePanel && taskLinePanel->activeSelf() == task.empty()) taskLinePanel->SetActive(!task.empty());
+}
+
+void UIManager::ShowSaveProblem(const std::string& message) {
+    if (saveProblemText && saveProblemText->text != message) saveProblemText->SetText(message);
+    if (!saveProblemPanel || saveProblemPanel->activeSelf() != message.empty()) return;
+    saveProblemPanel->SetActive(!message.empty());
+    // Hints make room under it for as long as it shows.
+    auto* problem = saveProblemPanel->GetComponent<RectTransform>();
+    auto* hint = hintPanel ? hintPanel->GetComponent<RectTransform>() : nullptr;
+    if (!problem || !hint) return;
+    if (!message.empty()) {
+        hintHome_ = hint->anchoredPosition.y;
+        hint->anchoredPosition.y -= problem->sizeDelta.y + 14;
+    } else {
+        hint->anchoredPosition.y = hintHome_;
+    }
 }
 
 void UIManager::ShowBoxInfo(const std::string& name, const std::string& count, const std::string& iconName) {

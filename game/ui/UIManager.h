@@ -68,6 +68,18 @@ public:
     platform::Ref<platform::Button> watchAdBtn;
     // The product whose price the price panel edits; empty when none.
     std::string productName;
+    // Ours: the sale's running total facing the player while products are scanned at the
+    // desk, and the payment panels' hint lines, which say why a Confirm was refused.
+    platform::Ref<platform::SceneObject> deskTotalPanel;
+    platform::Ref<platform::Text> deskTotalText;
+    platform::Ref<platform::Text> changeHintText;
+    platform::Ref<platform::Text> cardHintText;
+    // Ours: the tutorial's current task, kept in view under the level panel until it is
+    // done, and the save problem, in a place of its own that no hint covers.
+    platform::Ref<platform::SceneObject> taskLinePanel;
+    platform::Ref<platform::Text> taskLineText;
+    platform::Ref<platform::SceneObject> saveProblemPanel;
+    platform::Ref<platform::Text> saveProblemText;
 
     void Fields(platform::FieldVisitor& v) override;
     void Awake() override;
@@ -81,6 +93,11 @@ public:
     void UpdateShopLevel(int shoplevel, float fill_amount, bool showLevelUpUI);
     void ShowHintPanel(const std::string& hint, float timetolive);
     void ShowHintPanel(const std::string& hint, bool stayAlive);
+    // The task line under the level panel; an empty text hides it.
+    void ShowTaskLine(const std::string& task);
+    // What the player must know while saving fails ("Progress cannot be saved: ..."); it
+    // stays until an empty text says saving works again.
+    void ShowSaveProblem(const std::string& message);
     void ShowBoxInfo(const std::string& name, const std::string& count, const std::string& icon);
     void HideBoxInfoPanel();
     void ShowButtonInterract();
@@ -147,6 +164,11 @@ public:
     void SetTextValueTotalCard(float value);
     void SetTextValueChange(float value);
     void SetTextValueGive(float value);
+    // A refused Confirm says why on its panel's hint line, until the player gives or types
+    // again; ClearRefusals puts the hints back.
+    void RefuseChange(const std::string& why);
+    void RefuseCard(const std::string& why);
+    void ClearRefusals();
     // Digits with at most one decimal point and two decimals ("12", "12.5", ".5");
     // no locale, no sign, no exponent. False for anything else ("", ".", "1.2.3").
     static bool ParseAmountCents(const std::string& text, long long& cents);
@@ -160,6 +182,13 @@ public:
 
 private:
     void OnSliderPrice(float) { UpdatePricePanelValue(); }
+    void ShowDeskTotal();
+    // As authored: "Giving" before any money is given, and the two hint lines.
+    platform::Vec4 giveNeutral_{0.12f, 0.12f, 0.15f, 1};
+    std::string changeHint_, cardHint_;
+    platform::Vec4 changeHintColor_{1}, cardHintColor_{1};
+    platform::Ref<platform::Component> player_;
+    float hintHome_ = 0;
     platform::Routine ShowHintPanelCo(std::string hint, float timetolive);
     platform::Routine GetCash50Co();
     platform::Routine ResetGetCashTrigger();

@@ -3,8 +3,11 @@
 #include <limits>
 
 #include "game/core/GameManager.h"
+#include "game/interaction/InteractableObjects.h"
+#include "game/interaction/PlayerInteract.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/Scene.h"
 #include "platform/ui/MethodBinding.h"
 
 using namespace platform;
@@ -32,6 +35,8 @@ void UiClip(Clip c) {
 }  // namespace
 
 void UIManager::ShowChnagePanel() {
+    ClearRefusals();
+    if (textGiveMoeny) textGiveMoeny->color = giveNeutral_;
     Show(_cashierChange, true);
     HideButtonLeaveDesk();
 }
@@ -44,6 +49,7 @@ void UIManager::HideChnagePanel() {
 }
 
 void UIManager::ShowCardPanel() {
+    ClearRefusals();
     Show(_cashierCard, true);
     HideButtonLeaveDesk();
 }
@@ -66,12 +72,14 @@ void UIManager::SetMethodPayementCard() {
 
 void UIManager::AddNumber(const std::string& num) {
     if (!textCardTotal) return;
+    ClearRefusals();
     // Beyond any total the store can ring up; keeps the display readable.
     if (textCardTotal->text.size() + num.size() <= kCardTextLimit) textCardTotal->SetText(textCardTotal->text + num);
     UiClip(Clip::ButtonClick2);
 }
 
 void UIManager::ResetCardTotal() {
+    ClearRefusals();
     if (textCardTotal) textCardTotal->SetText("");
     UiClip(Clip::BackButtonClick);
 }
@@ -119,8 +127,56 @@ float UIManager::GetCardTotalFloat() const {
 
 void UIManager::GiveColor(float change, float give) {
     if (!textGiveMoeny) return;
+    // Nothing given yet is no verdict: the amount stays in its own colour until money is given.
+    if (GameManager::Cents(give) <= 0) {
+        textGiveMoeny->color = giveNeutral_;
+        return;
+    }
     bool enough = GameManager::Cents(give) >= GameManager::Cents(change);
     textGiveMoeny->color = enough ? Vec4(0, 1, 0, 1) : Vec4(1, 0, 0, 1);
+}
+
+namespace {
+const Vec4 kRefusalRed(0.85f, 0.12f, 0.1f, 1);
+}
+
+void UIManager::RefuseChange(const std::string& why) {
+    if (!changeHintText) return;
+    changeHintText->SetText(why);
+    changeHintText->color = kRefusalRed;
+}
+
+void UIManager::RefuseCard(const std::string& why) {
+    if (!cardHintText) return;
+    cardHintText->SetText(why);
+    cardHintText->color = kRefusalRed;
+}
+
+void UIManager::ClearRefusals() {
+    if (changeHintText && !changeHint_.empty()) {
+        changeHintText->SetText(changeHint_);
+        changeHintText->color = changeHintColor_;
+    }
+    if (cardHintText && !cardHint_.empty()) {
+        cardHintText->SetText(cardHint_);
+        cardHintText->color = cardHintColor_;
+    }
+}
+
+void UIManager::ShowDeskTotal() {
+    if (!deskTotalPanel) return;
+    GameManager* gm = GameManager::instance;
+    if (!player_) player_ = Owner()->scene()->FindComponent<PlayerInteract>();
+    auto* player = static_cast<PlayerInteract*>(player_.Get());
+    InteractableObjects* desk = gm ? gm->cashierInteractableScript.Get() : nullptr;
+    // While the products are scanned: at the desk, a customer there or a total rung up, and
+    // no payment panel open (each shows the total itself).
+    bool paying =
+        (_cashierChange && _cashierChange->activeSelf()) || (_cashierCard && _cashierCard->activeSelf());
+    bool show = gm && player && player->isFocused() && !paying &&
+                (GameManager::Cents(gm->_total) > 0 || (desk && !desk->customersDesk.empty()));
+    if (show && deskTotalText) deskTotalText->SetText(MoneyText(gm->_total));
+    if (deskTotalPanel->activeSelf() != show) deskTotalPanel->SetActive(show);
 }
 
 void UIManager::SetTextValueRecieved(float value) {

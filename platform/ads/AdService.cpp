@@ -5,13 +5,17 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/FocusScope.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FocusScope.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SafeArea.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 
 namespace platform {
 
@@ -134,8 +138,14 @@ bool AdService::ShowBanner(BannerPlace place, float width) {
 }
 
 bool AdService::ShowInterstitial() {
-    if (card_ != AdCard::None || !MayShow([this] { ShowInterstitial(); })) return false;
+    if (card_ != AdCard::None || sinceInterstitial_ < interstitialSpacing) return false;
+    // The consent question, when it comes instead, is a full-screen card too.
+    if (!MayShow([this] { ShowInterstitial(); })) {
+        if (card_ == AdCard::Consent) sinceInterstitial_ = 0;
+        return false;
+    }
     Open(AdCard::Interstitial);
+    sinceInterstitial_ = 0;
     return true;
 }
 
@@ -176,6 +186,8 @@ void AdService::CloseCard() {
 }
 
 void AdService::OnPreUpdate() {
+    sinceInterstitial_ += engine_.time().deltaTime;
+    ReserveTop();
     if (card_ == AdCard::None) return;
     cardTime_ += engine_.time().unscaledDeltaTime;
     if (card_ == AdCard::Rewarded && cardTime_ >= rewardedLength) {
@@ -201,6 +213,33 @@ void AdService::OnPreUpdate() {
 
 void AdService::OnObjectDestroying(SceneObject& o) {
     if (root_.Get() == &o) DropView();
+}
+
+void AdService::ReserveTop() {
+    UISystem* ui = UISystem::Of(engine_);
+    if (!ui) return;
+    float reserved = 0;
+    if (bannerTop_ && bannerTop_->activeSelf() && root_) {
+        auto* canvas = root_->GetComponent<Canvas>();
+        auto* r = bannerTop_->GetComponent<RectTransform>();
+        RenderSystem* rs = RenderSystem::Of(engine_);
+        Vec2 screen = rs ? Vec2(rs->screenSize()) : Vec2(1920, 1080);
+        if (canvas && r) reserved = r->sizeDelta.y * canvas->ScaleFor(screen);
+    }
+    ui->reservedTopPixels = reserved;
+}
+
+Vec4 AdService::BannerScreenRect(BannerPlace place) const {
+    const Ref<SceneObject>& b = place == BannerPlace::BottomLeftRectangle ? bannerBottom_ : bannerTop_;
+    auto* r = b ? b->GetComponent<RectTransform>() : nullptr;
+    return r ? r->screenRect : Vec4(0);
+}
+
+bool AdService::BannerDrawn(BannerPlace place) const {
+    const Ref<SceneObject>& b = place == BannerPlace::BottomLeftRectangle ? bannerBottom_ : bannerTop_;
+    if (!b || !b->activeInHierarchy()) return false;
+    auto* where = b->GetComponent<ShowWhereClear>();
+    return !where || where->clear;
 }
 
 void AdService::DropView() {
@@ -230,6 +269,8 @@ void AdService::EnsureView() {
     };
     bannerTop_ = makeBanner("AdBannerTop", Vec2(0.5f, 1.0f), Vec2(728, 90));
     bannerBottom_ = makeBanner("AdBannerBottomLeft", Vec2(0.0f, 0.0f), Vec2(300, 250));
+    // The rectangle shows only over the view: never over a control, a panel or a text.
+    bannerBottom_->AddComponent<ShowWhereClear>();
 
     SceneObject* panel = e.CreateObject("AdCard", &root->transform());
     Rect(panel, Vec2(0.5f), Vec2(0.5f), Vec2(0), Vec2(1100, 640));
@@ -283,6 +324,7 @@ void AdService::RefreshView() {
             r->sizeDelta.x = shown(BannerPlace::AdaptiveTop) && adaptiveWidth_ > 0 ? adaptiveWidth_ : 728;
     }
     if (bannerBottom_) bannerBottom_->SetActive(shown(BannerPlace::BottomLeftRectangle));
+    ReserveTop();
     if (!panel_) return;
     panel_->SetActive(card_ != AdCard::None);
     const LocalCard& lc = kCards[size_t(cardCount_) % std::size(kCards)];

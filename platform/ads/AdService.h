@@ -14,6 +14,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 
 namespace platform {
 
@@ -38,6 +39,9 @@ public:
     // offers its close button after interstitialCloseDelay.
     float rewardedLength = 5.0f;
     float interstitialCloseDelay = 1.0f;
+    // At most one interstitial per this many seconds of play (game time: a paused game
+    // hardly counts); the first comes after as long a stretch of play.
+    float interstitialSpacing = 180.0f;
 
     bool enabled() const;
     void SetEnabled(bool on);
@@ -47,7 +51,9 @@ public:
 
     void HideAllBanners();
     bool ShowBanner(BannerPlace place, float width = 0);
+    // Nothing when the last one came less than interstitialSpacing seconds of play ago.
     bool ShowInterstitial();
+    float playSinceInterstitial() const { return sinceInterstitial_; }
     // onReward runs once, in a later frame, if and only if the card is watched to its end.
     bool ShowRewarded(std::function<void()> onReward);
     // The player closes the card on screen; a rewarded card closed early grants nothing.
@@ -57,6 +63,11 @@ public:
     float cardSeconds() const { return cardTime_; }
     const std::vector<BannerPlace>& banners() const { return banners_; }
     bool CanClose() const;
+    // Where a banner is on the screen (pixels, y up, as last laid out) and whether it is
+    // drawn: the rectangle stays out of the frame while it would cover something the
+    // player uses (platform/ui/SafeArea.h).
+    Vec4 BannerScreenRect(BannerPlace place) const;
+    bool BannerDrawn(BannerPlace place) const;
 
     void OnPreUpdate() override;
     void OnObjectDestroying(SceneObject& o) override;
@@ -68,6 +79,8 @@ private:
     void EnsureView();
     void RefreshView();
     void DropView();
+    // The strip the UI keeps clear for the top banner, for the current screen.
+    void ReserveTop();
 
     Engine& engine_;
     AdCard card_ = AdCard::None;
@@ -78,6 +91,7 @@ private:
     std::vector<BannerPlace> awaitingConsent_;  // banners asked for before the question
     float adaptiveWidth_ = 0;
     int cardCount_ = 0;
+    float sinceInterstitial_ = 0;
     // The overlay objects (kept across scene loads).
     Ref<SceneObject> root_, panel_, closeBtn_, acceptBtn_, declineBtn_, bannerTop_, bannerBottom_;
     Ref<Text> title_, body_, timer_;

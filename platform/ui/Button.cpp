@@ -54,6 +54,7 @@ void Button::Fields(FieldVisitor& v) {
     v("pressedColor", pressedColor);
     v("disabledColor", disabledColor);
     v("action", action);
+    v("keys", keys);
     v("onClick", onClick.calls);
     v("onPress", onPress.calls);
     v("onRelease", onRelease.calls);

@@ -2,9 +2,11 @@
 // A button: click (released over it), press (down) and release (up) events, hover and
 // pressed tints on the graphic of its object, and a greyed look for itself and its
 // children while not interactable. With `action` set ("Interact", "Throw", ...) the
-// keyboard and gamepad keys of that action press it too, while it is shown.
+// keyboard and gamepad keys of that action press it too, while it is shown. `keys` names
+// keys of its own (SDL key names split by "|": "1|Keypad 1"), each a click while it is
+// shown; Enter goes to the framed button instead while the keyboard focus frame shows.
 // Scene fields: interactable, normalColor, highlightedColor, pressedColor,
-// disabledColor, action, onClick, onPress, onRelease (lists of calls, MethodBinding.h).
+// disabledColor, action, keys, onClick, onPress, onRelease (lists of calls, MethodBinding.h).
 
 #include <string>
 
@@ -21,6 +23,7 @@ public:
     Vec4 pressedColor{0.75f, 0.75f, 0.75f, 1};
     Vec4 disabledColor{0.62f, 0.62f, 0.62f, 0.55f};
     std::string action;
+    std::string keys;
 
     UIEvent<> onClick;
     UIEvent<> onPress;

@@ -14,7 +14,13 @@ float Slider::Clamp(float v) const {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     if (!std::isfinite(v)) v = lo;
     v = std::clamp(v, lo, hi);
-    if (wholeNumbers) v = std::round(v);
+    if (wholeNumbers) {
+        v = std::round(v);
+    } else if (decimals >= 0) {
+        // Rounded in double so the value is the float nearest the decimal shown (1.89, not 1.8875).
+        double unit = std::pow(10.0, double(std::min(decimals, 6)));
+        v = std::clamp(float(std::round(double(v) * unit) / unit), lo, hi);
+    }
     return v;
 }
 
@@ -88,6 +94,7 @@ void Slider::Fields(FieldVisitor& v) {
     v("minValue", minValue);
     v("maxValue", maxValue);
     v("wholeNumbers", wholeNumbers);
+    v("decimals", decimals);
     v("value", value_);
     v("interactable", interactable);
     v("backgroundColor", backgroundColor);

@@ -3,7 +3,7 @@
 // its rectangle from left to right. onValueChanged runs whenever the value changes,
 // also when code sets it; SetValueWithoutNotify does not call it. Drawn as a rounded
 // track, a fill and a round handle (handleSize 0 hides the handle: a progress bar).
-// Scene fields: minValue, maxValue, wholeNumbers, value, interactable,
+// Scene fields: minValue, maxValue, wholeNumbers, decimals, value, interactable,
 // backgroundColor, fillColor, handleColor, handleSize (fraction of the height), keyStep,
 // showMark, markValue, markColor,
 // onValueChanged (calls; a call with no argument receives the value).
@@ -18,6 +18,8 @@ public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
+    // The value is kept to this many decimals (2: whole cents), dragged or stepped; -1 leaves it free.
+    int decimals = -1;
     bool interactable = true;
     Vec4 backgroundColor{0.15f, 0.17f, 0.2f, 0.85f};
     Vec4 fillColor{0.3f, 0.75f, 0.35f, 1};

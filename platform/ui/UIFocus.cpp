@@ -89,9 +89,14 @@ void UISystem::Navigate() {
                 if (&f->component->gameObject() == top->firstSelected.Get()) return f;
         return cands.empty() ? nullptr : cands.front();
     };
+    // Enter or Backspace that a shown button takes as its own key (a keypad's Confirm and
+    // clear) is typing, not moving the frame.
+    const bool ownEnter = !focusShown_ && OwnKeyTakes(kEnterKeys), ownBack = OwnKeyTakes(kBackKeys);
     bool keysUsed = false;
     if (input)
-        for (int i = 0; i < int(Nav::Count); ++i) keysUsed |= input->GetNavDown(Nav(i));
+        for (int i = 0; i < int(Nav::Count); ++i)
+            if (!(ownEnter && Nav(i) == Nav::Submit) && !(ownBack && Nav(i) == Nav::Cancel))
+                keysUsed |= input->GetNavDown(Nav(i));
     if (input && !input->pointerEvents().empty()) focusShown_ = false;  // the mouse or a finger took over
     if (keysUsed) focusShown_ = true;
 
@@ -157,6 +162,9 @@ void UISystem::Navigate() {
         Action a{};
         // A button bound to this very key is pressed by its action already.
         if (b && !b->action.empty() && ActionFromName(b->action, a) && input->GetActionDown(a)) b = nullptr;
+        // Enter that a shown button takes as its own key (the keypad's Confirm) is that
+        // button's, unless the player is moving the frame.
+        if (ownEnter) b = nullptr;
         // A key that is another shown button's own (pad A is Interact's) does that button's
         // job only: pressing the focused one as well would do two things at once.
         for (const Focusable* f : cands) {
@@ -171,7 +179,8 @@ void UISystem::Navigate() {
             if (focusHandle_ && focusHandle_->target) b->ActionRelease(true);
         }
     }
-    if (input->GetNavDown(Nav::Cancel) && top) top->onCancel.Invoke();
+    // Backspace on a keypad clears it; Escape still leaves.
+    if (input->GetNavDown(Nav::Cancel) && top && !ownBack) top->onCancel.Invoke();
 }
 
 bool UISystem::ActionAllowed(size_t actionButtonIndex) const {

@@ -4,6 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Services.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -11,11 +13,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/SafeArea.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIParticleBurst.h"
 
 namespace platform {
+
+MINIMART_COMPONENT_NAMED(platform::SafeArea, "SafeArea")
+MINIMART_COMPONENT_NAMED(platform::ShowWhereClear, "ShowWhereClear")
 
 UISystem::UISystem(Engine& engine) : engine_(engine) {}
 UISystem::~UISystem() = default;
@@ -55,6 +63,14 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
         if (!button) button = p->As<Button>();
         if (!group) group = p->As<LayoutGroup>();
     }
+    // The few safe areas and overlays are listed as they are enabled: no look-up per object.
+    ShowWhereClear* onlyWhereClear = nullptr;
+    SafeArea* safeArea = nullptr;
+    for (Component* m : marked_) {
+        if (m->Owner() != &o) continue;
+        if (!onlyWhereClear) onlyWhereClear = m->As<ShowWhereClear>();
+        if (!safeArea) safeArea = m->As<SafeArea>();
+    }
     if (rt) {
         if (forced) {
             rt->rect = *forced;
@@ -62,16 +78,54 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
             rt->scaleFactor = scale;
         } else {
             rt->Compute(parentRect, scale);
+            // Below the reserved strip: what hangs from its parent's top edge moves with that
+            // edge, anything else only as far as it reaches into the strip. A group that
+            // stretches with its parent stays, so the middle stays the middle (the
+            // crosshair); a stretched panel gives up its top, unless it is the backdrop of
+            // the whole screen.
+            if (inSafe_) {
+                Vec4& r = rt->rect;
+                float into = r.y + r.w - safeTop_;
+                if (rt->anchorMin.y == rt->anchorMax.y) {
+                    float shift = into;
+                    if (rt->anchorMin.y >= 1) shift = std::max(shift, parentRect.y + parentRect.w - safeTop_);
+                    if (shift > 0) r.y -= shift;
+                } else if (into > 0 &&
+                           !(r.x <= canvasRoot_.x + 1 && r.x + r.z >= canvasRoot_.x + canvasRoot_.z - 1)) {
+                    bool drawsItself = false;
+                    for (const auto& c : o.components()) drawsItself |= c->enabled() && c->As<Graphic>();
+                    if (drawsItself) r.w = std::max(0.0f, r.w - into);
+                }
+                rt->screenRect = r * scale;
+            }
         }
         rect = rt->rect;
     }
     Vec4 screenRect = rect * scale;
+    if (onlyWhereClear) {
+        auto covers = [&](const Vec4& k) {
+            return std::min(screenRect.x + screenRect.z, k.x + k.z) - std::max(screenRect.x, k.x) > 0.5f &&
+                   std::min(screenRect.y + screenRect.w, k.y + k.w) - std::max(screenRect.y, k.y) > 0.5f;
+        };
+        onlyWhereClear->clear = std::none_of(keptClear_.begin(), keptClear_.end(), covers);
+        if (!onlyWhereClear->clear) {
+            if (scoped) scopeStack_.pop_back();
+            return;
+        }
+    }
+    const bool wasInSafe = inSafe_;
+    const float wasSafeTop = safeTop_;
+    if (safeArea && !worldPass_) {
+        inSafe_ = true;
+        safeTop_ = std::min(safeTop_, rect.y + rect.w - reservedTopPixels / scale);
+    }
+
     Vec4 childTint = tint;
     Vec4 stateTint(1);
     if (button && button->enabled()) {
         stateTint = button->CurrentTint();
         if (!button->interactable) childTint *= button->disabledColor;
-        if (!button->action.empty() && !worldPass_) {
+        if ((!button->action.empty() || !button->keys.empty()) && !worldPass_) {
             actionButtons_.push_back(button);
             actionScopes_.push_back(scopeStack_.empty() ? nullptr : scopeStack_.back());
         }
@@ -79,9 +133,11 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
     }
     for (const auto& c : o.components())
         if (auto* sl = c->As<Slider>(); sl && sl->enabled()) NoteWidget(sl, screenRect);
+    bool keptClear = !inSafe_;  // noted once, by its first graphic that shows something
     for (const auto& c : o.components()) {
         auto* g = c->As<Graphic>();
         if (!g || !g->enabled() || g->IsDestroying()) continue;
+        if (!keptClear) keptClear = NoteKeptClear(o, *g, rect, scale);
         g->stateTint = stateTint;
         if (draw) {
             UIPaint paint{screenRect, scale, tint};
@@ -153,6 +209,51 @@ void UISystem::Visit(SceneObject& o, const Vec4& parentRect, float scale, const 
         for (Transform* ch : children) Visit(ch->gameObject(), rect, scale, childTint, draw, nullptr);
     }
     if (scoped) scopeStack_.pop_back();
+    inSafe_ = wasInSafe;
+    safeTop_ = wasSafeTop;
+}
+
+bool UISystem::NoteKeptClear(SceneObject& o, Graphic& g, const Vec4& rect, float scale) {
+    if (rect.z <= 0 || rect.w <= 0) return true;
+    const Vec4& root = canvasRoot_;
+    // A backdrop that dims the whole screen is not something the player reads or presses;
+    // an opaque one hides whatever lies under it (a loading screen over the menu).
+    if (rect.x <= root.x + 1 && rect.y <= root.y + 1 && rect.x + rect.z >= root.x + root.z - 1 &&
+        rect.y + rect.w >= root.y + root.w - 1) {
+        auto* image = o.GetComponent<Image>();
+        if (image && image->enabled() && image->spriteName.empty() && image->color.a >= 0.99f)
+            keptClear_.clear();
+        return true;
+    }
+    if (auto* t = g.As<Text>(); t ? t->text.empty() : g.color.a <= 0.0f) return false;
+    keptClear_.push_back(rect * scale);
+    return true;
+}
+
+void UISystem::Mark(Component* c, bool on) {
+    std::erase(marked_, c);
+    if (on) marked_.push_back(c);
+}
+
+namespace {
+UISystem* UIOf(const Component& c) {
+    Scene* s = c.Owner() ? c.Owner()->scene() : nullptr;
+    Engine* e = s ? s->engine() : nullptr;
+    return e ? UISystem::Of(*e) : nullptr;
+}
+}  // namespace
+
+void SafeArea::OnEnable() {
+    if (UISystem* ui = UIOf(*this)) ui->Mark(this, true);
+}
+void SafeArea::OnDisable() {
+    if (UISystem* ui = UIOf(*this)) ui->Mark(this, false);
+}
+void ShowWhereClear::OnEnable() {
+    if (UISystem* ui = UIOf(*this)) ui->Mark(this, true);
+}
+void ShowWhereClear::OnDisable() {
+    if (UISystem* ui = UIOf(*this)) ui->Mark(this, false);
 }
 
 namespace {
@@ -163,6 +264,7 @@ constexpr float kWorldLayoutPixelsPerMetre = 2000;
 
 void UISystem::Traverse(bool draw) {
     hits_.clear();
+    keptClear_.clear();
     actionButtons_.clear();
     actionScopes_.clear();
     focusables_.clear();
@@ -190,11 +292,15 @@ void UISystem::Traverse(bool draw) {
         float scale = c->ScaleFor(screen);
         c->scaleFactor = scale;
         Vec4 root(0, 0, screen.x / scale, screen.y / scale);
+        canvasRoot_ = root;
+        inSafe_ = false;
+        safeTop_ = root.w;
         // The canvas itself fills the screen whatever its rect says.
         Visit(c->gameObject(), root, scale, Vec4(1), draw, &root);
     }
     target_ = &world_.list;
     worldPass_ = true;
+    inSafe_ = false;
     // World canvases (price tags, signs) take no taps and hold no keyboard focus, so the
     // layout pass, which serves input, leaves them out; the draw pass lays them out as it
     // draws them. Headless nothing draws: a grown store's 200 tags cost nothing there.
@@ -312,6 +418,41 @@ void UISystem::HandleActions() {
                 if (c.alive()) static_cast<Button*>(c.component)->ActionRelease(true);
         }
     }
+    for (size_t bi = 0; bi < actionButtons_.size(); ++bi) {
+        Button* b = actionButtons_[bi];
+        if (!OwnKeyDown(bi, nullptr)) continue;
+        // Enter with the focus frame on screen has pressed the framed button already.
+        if (focusShown_ && OwnKeyDown(bi, kEnterKeys)) continue;
+        Ref<Button> alive(b);
+        b->ActionPress();
+        if (alive) b->ActionRelease(true);
+        focusShown_ = false;  // typing, not moving the frame
+    }
+}
+
+const char* const UISystem::kEnterKeys[] = {"Return", "Keypad Enter", nullptr};
+const char* const UISystem::kBackKeys[] = {"Backspace", nullptr};
+
+bool UISystem::OwnKeyDown(size_t bi, const char* const* only) const {
+    Button* b = actionButtons_[bi];
+    if (b->keys.empty() || !b->interactable || !b->isActiveAndEnabled() || !ActionAllowed(bi)) return false;
+    size_t start = 0;
+    while (start <= b->keys.size()) {
+        size_t end = b->keys.find('|', start);
+        if (end == std::string::npos) end = b->keys.size();
+        std::string name = b->keys.substr(start, end - start);
+        bool listed = !only;
+        for (const char* const* k = only; k && *k && !listed; ++k) listed = name == *k;
+        if (!name.empty() && listed && Input::GetKeyDown(name)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool UISystem::OwnKeyTakes(const char* const* only) const {
+    for (size_t bi = 0; bi < actionButtons_.size(); ++bi)
+        if (OwnKeyDown(bi, only)) return true;
+    return false;
 }
 
 void UISystem::OnInput() {

@@ -57,6 +57,13 @@ public:
     Component* focused() const;
     bool focusShown() const { return focusShown_; }
 
+    // A strip at the top of the screen that SafeArea subtrees keep below (a banner's), in
+    // screen pixels; and what the player uses in them, as laid out last (SafeArea.h).
+    float reservedTopPixels = 0;
+    const std::vector<Vec4>& keptClear() const { return keptClear_; }
+    // SafeArea and ShowWhereClear enlist themselves while enabled.
+    void Mark(Component* c, bool on);
+
     float tapMaxTravel = 20;     // pixels a tap may drift
     float tapMaxSeconds = 0.5f;  // how long a tap may be held
     int worldTapCount = 0;       // taps that reached the world (hit or not)
@@ -93,6 +100,14 @@ private:
     FocusScope* TopScope() const;
     void Navigate();
     bool ActionAllowed(size_t actionButtonIndex) const;
+    // A key of the button's own `keys` went down this frame (with `only`, one of those).
+    bool OwnKeyDown(size_t actionButtonIndex, const char* const* only) const;
+    // One of `only` went down as some shown button's own key this frame.
+    bool OwnKeyTakes(const char* const* only) const;
+    // The navigation keys a button may take as its own: Enter (unless the player moves
+    // the frame) and Backspace (a keypad's clear key, before it cancels the panel).
+    static const char* const kEnterKeys[];
+    static const char* const kBackKeys[];
     void DrawFocus();
     std::vector<Focusable> focusables_;
     std::vector<FocusScope*> scopes_, scopeStack_;
@@ -111,6 +126,15 @@ private:
     std::map<int, bool> worldPointers_;
     std::map<int, std::vector<Capture>> actionPresses_;
     Capture hovered_;
+    // Safe areas (SafeArea.h): the canvas being visited, the line its safe subtree keeps
+    // below (canvas units), and whether the visit is inside one.
+    Vec4 canvasRoot_{0};
+    float safeTop_ = 0;
+    bool inSafe_ = false;
+    std::vector<Vec4> keptClear_;
+    // Notes the object's rect if the graphic shows something; true once it is settled.
+    bool NoteKeptClear(SceneObject& o, Graphic& g, const Vec4& rect, float scale);
+    std::vector<Component*> marked_;  // enabled SafeArea and ShowWhereClear components
     UIDrawList list_;
     UIWorldDrawList world_;
     UIDrawList* target_ = &list_;  // the list the canvas being visited draws into

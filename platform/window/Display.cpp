@@ -12,6 +12,7 @@ struct State {
     Display::Request current;
     Display::Request wanted;
     bool pending = false;
+    glm::ivec2 screen{0, 0};
 };
 State& S() {
     static State s;
@@ -47,6 +48,14 @@ void Display::SetWindowSize(int width, int height) {
     s.wanted.height = std::clamp(height, 200, 16384);
     s.pending = true;
     Store(s.wanted);
+}
+
+glm::ivec2 Display::screenSize() {
+    return S().screen;
+}
+
+void Display::ReportScreen(int width, int height) {
+    S().screen = glm::max(glm::ivec2(width, height), glm::ivec2(0));
 }
 
 bool Display::TakeRequest(Request& out) {

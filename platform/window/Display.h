@@ -14,6 +14,10 @@ public:
     static glm::ivec2 windowSize();
     static void SetFullscreen(bool on);
     static void SetWindowSize(int width, int height);
+    // The size of the screen the window is on, in pixels; 0 x 0 while unknown (headless).
+    // A window is never offered larger than this.
+    static glm::ivec2 screenSize();
+    static void ReportScreen(int width, int height);
 
     // The window layer's side.
     struct Request {

@@ -35,6 +35,13 @@ void UpdateSizes(GLContext& gl, RenderSystem& rs, InputSystem* input) {
     if (input) input->screen = {dw, dh};
 }
 
+// The desktop size of the screen the window is on (window points, as window sizes are).
+void ReportScreen(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) == 0) Display::ReportScreen(mode.w, mode.h);
+}
+
 // Mouse positions arrive in window points; the screen is in drawable pixels.
 void ScaleMouse(SDL_Event& e, float s) {
     if (s == 1.0f) return;
@@ -136,6 +143,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
         SDL_Quit();
         return 1;
     }
+    ReportScreen(gl.window());
     g_window = gl.window();
     SetWindowIcon(gl.window(), engine);
     bool capture = !options.screenshot.empty();
@@ -182,7 +190,10 @@ int RunWindow(Engine& engine, const AppOptions& options) {
                 SDL_SetWindowFullscreen(gl.window(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 Display::Report(fullscreen, width, height);
             } else {
-                if (e.type == SDL_WINDOWEVENT) UpdateSizes(gl, *rs, input);
+                if (e.type == SDL_WINDOWEVENT) {
+                    UpdateSizes(gl, *rs, input);
+                    ReportScreen(gl.window());  // it may have moved to another screen
+                }
                 ScaleMouse(e, rs->dpiScale);
                 if (input) input->HandleEvent(e);
             }

@@ -6,7 +6,7 @@ import os
 
 from .common import obj, comp, mesh, tref
 from . import shelves, customers, labels
-from .hud import rt, at, FILL, panel, text, button, call, WHITE, GOLD, GREEN, BLUE, RED
+from .hud import rt, at, FILL, panel, text, button, call, options_panel, WHITE, GOLD, GREEN, BLUE, RED
 
 TITLE = "MINIMART"
 STUDIO = "Corner Shop Games"
@@ -41,6 +41,9 @@ def loading_screen(name, show_ads, clip, sort):
     ]
     return obj(name, active=False, comps=[
         comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5, sortingOrder=sort),
+        comp("SafeArea"),
+        # Over everything while it runs: Escape, B and Start find this empty panel and do nothing.
+        comp("FocusScope"),
         comp("Loading", showAds=show_ads, bgClip={"name": clip}, filler_image=f"{base}/BarBack/Fill",
              fillSpeed=0.02),
         comp("TextChanger", uiText=f"{base}/Tip", textArray=TIPS, interval=2.5)], children=kids)
@@ -212,63 +215,11 @@ def menu_canvas():
             button("CancelButton", at((0.5, 0), (170, 70), (300, 88), (0.5, 0.5)), dark, "Cancel",
                    on_click=[m("CancelNewGame")], radius=30, label_size=36),
         ])])
-    o = f"{b}/Options/Box"
-    rows = []
-
-    def label(name, y, s):
-        rows.append(text(name, rt((0, 1), (0, 1), (60, y), (300, 60), (0, 0.5)), s, 32, WHITE, "MiddleLeft"))
-
-    def heading(name, y, s):
-        rows.append(text(name, rt((0, 1), (1, 1), (0, y), (-120, 60), (0.5, 0.5)), s, 38, GOLD, "MiddleLeft",
-                         bold=True))
-
-    def slider(name, y, lo, hi, value, on_change=None):
-        f = dict(minValue=lo, maxValue=hi, value=value, fillColor=[0.35, 0.8, 1, 1],
-                 backgroundColor=[0.25, 0.27, 0.32, 1])
-        if on_change:
-            f["onValueChanged"] = on_change
-        rows.append(obj(name, comps=[rt((0, 1), (1, 1), (160, y), (-480, 40), (0.5, 0.5)), comp("Slider", **f)]))
-
-    def toggle(name, y, on_click, value_name, s):
-        rows.append(button(name, rt((0, 1), (0, 1), (380, y), (360, 70), (0, 0.5)), [0.2, 0.23, 0.3, 0.95], "",
-                           on_click=on_click, radius=22,
-                           children=[text(value_name, FILL, s, 32, WHITE, bold=True)]))
-
-    heading("SoundHeading", -140, "Sound")
-    for i, (s, n) in enumerate((("Music", "MusicSlider"), ("Effects", "SfxSlider"), ("Interface", "UiSlider"))):
-        label(f"{n}Label", -210 - 70 * i, s)
-        slider(n, -210 - 70 * i, 0, 1, 1)
-    heading("DisplayHeading", -440, "Display")
-    label("ModeLabel", -510, "Mode")
-    toggle("ModeButton", -510, [m("ToggleFullScreen")], "Value", "Window")
-    label("SizeLabel", -590, "Window size")
-    toggle("SizeButton", -590, [m("NextWindowSize")], "Value", "1280 x 720")
-    heading("ControlsHeading", -680, "Controls")
-    label("SensitivityLabel", -750, "Look speed")
-    slider("SensitivitySlider", -750, 0.25, 3, 1)
-    rows.append(text("SensitivityValue", rt((1, 1), (1, 1), (-60, -750), (140, 60), (1, 0.5)), "1.00x", 30, WHITE,
-                     "MiddleRight"))
-    label("InvertLabel", -830, "Invert look")
-    toggle("InvertButton", -830, [m("ToggleInvertLook")], "Value", "Normal")
-    options = obj("Options", active=False, comps=[FILL], children=[
-        obj("Dim", comps=[FILL, comp("Image", color=[0.02, 0.03, 0.05, 0.6])]),
-        panel("Box", at((0.5, 0.5), (0, 0), (900, 1000)), [0.1, 0.12, 0.18, 0.98], radius=36,
-              extra=[comp("SoundOptionsPanel", panel=f"{o}", musicSlider=f"{o}/MusicSlider",
-                          sfxSlider=f"{o}/SfxSlider", uiSlider=f"{o}/UiSlider", clickSounds=False)],
-              children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 80)), "Options", 56, WHITE, bold=True)]
-              + rows + [button("BackButton", at((0.5, 0), (0, 70), (300, 88), (0.5, 0.5)), RED, "Back",
-                               on_click=[m("CloseOptions")], radius=30, label_size=38),
-                        text("BackHint", at((0.5, 0), (270, 70), (220, 40), (0, 0.5)), "Esc / B", 26,
-                             [1, 1, 1, 0.5], "MiddleLeft")])])
+    options = options_panel(f"{b}/Options", f"{b}/Main", click_sounds=True, dim=True)
     fields = {
         "mainPanel": f"{b}/Main",
         "optionsPanel": f"{b}/Options",
-        "soundOptions": f"{o}",
-        "displayModeText": f"{o}/ModeButton/Value",
-        "windowSizeText": f"{o}/SizeButton/Value",
-        "lookSensitivitySlider": f"{o}/SensitivitySlider",
-        "lookSensitivityText": f"{o}/SensitivityValue",
-        "invertLookText": f"{o}/InvertButton/Value",
+        "options": f"{b}/Options",
         "playLabel": f"{b}/Main/Side/PlayButton/Label",
         "storePanel": f"{b}/Main/Store",
         "storeSummaryText": f"{b}/Main/Store/Summary",
@@ -276,7 +227,7 @@ def menu_canvas():
         "newGameConfirmText": f"{b}/NewGameConfirm/Box/Body",
     }
     return obj(b, comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
-                         comp("menuuimanager", **fields)], children=[main, options, confirm])
+                         comp("SafeArea"), comp("menuuimanager", **fields)], children=[main, options, confirm])
 
 
 def menu_scene():

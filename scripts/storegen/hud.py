@@ -66,10 +66,12 @@ def ui(method, argument=None):
 
 
 def button(name, rect, color, label, on_click=None, action=None, radius=24, label_size=34, active=None,
-           on_press=None, on_release=None, children=None, interactable=None):
+           on_press=None, on_release=None, children=None, interactable=None, keys=None):
     f = {}
     if action:
         f["action"] = action
+    if keys:
+        f["keys"] = keys
     if on_click:
         f["onClick"] = on_click
     if on_press:
@@ -113,7 +115,6 @@ def screen_savor():
                                     fillColor=[0.3, 0.78, 1, 1], backgroundColor=[0.16, 0.18, 0.23, 1])],
             children=[text("Points", FILL, "0 / 100 pts", 22, WHITE, bold=True)]),
     ])
-    queue = purchase.waiting_queue()
     pause = round_button("PauseButton", (1, 1), (-80, -78), 96, [0.08, 0.1, 0.14, 0.82], "II",
                          on_click=[ui("PauseClick")], action="Pause", label_size=38)
     shop = button("ShopButton", at((1, 1), (-36, -330), (230, 96), (1, 1)), GREEN, "Shop",
@@ -125,7 +126,7 @@ def screen_savor():
     crosshair["children"] = [panel("TooFar", at((0.5, 0.5), (0, -34), (118, 34)), [0.08, 0.1, 0.14, 0.72],
                                    radius=16, active=False,
                                    children=[text("Label", FILL, "too far", 22, [1, 0.9, 0.6, 1], bold=True)])]
-    return group("ScreenSavor", FILL, children=[level, queue, pause, shop, crosshair])
+    return group("ScreenSavor", FILL, children=[level, pause, shop, crosshair])
 
 
 def clock_panel():
@@ -171,10 +172,48 @@ def controls():
     return kids
 
 
+def desk_total():
+    # The register's total, facing the player while the products are scanned.
+    return panel("DeskTotal", at((0.5, 0), (0, 160), (420, 96), (0.5, 0)), [0.1, 0.16, 0.14, 0.94], radius=26,
+                 active=False, border=(3, [0.5, 1, 0.6, 0.8]), children=[
+                     text("Label", rt((0, 0), (0.4, 1), (24, 0), (-24, 0)), "Total", 34, [0.8, 0.9, 0.85, 1],
+                          "MiddleLeft"),
+                     text("Value", rt((0.4, 0), (1, 1), (-24, 0), (-24, 0)), "0.00$", 46, [0.5, 1, 0.6, 1],
+                          "MiddleRight", bold=True)])
+
+
 def hint_panel():
-    return panel("HintPanel", at((0.5, 1), (0, -140), (760, 120), (0.5, 1)), [0.1, 0.12, 0.18, 0.86],
-                 radius=28, active=False, children=[
-                     text("HintText", rt((0, 0), (1, 1), (0, 0), (-60, -20)), "", 32, WHITE, wrap=True)])
+    # Drawn over every panel but the pause menu; taps go through it to what lies under.
+    # Hung from the middle, not the top: a top banner moves the top row down, not the hint, which
+    # thus stays clear of the balance, the clock and the panels' tops (the Shop panel starts below it).
+    p = panel("HintPanel", rt((0.5, 0.5), (0.5, 0.5), (0, 400), (640, 120), (0.5, 1)), [0.1, 0.12, 0.18, 0.86],
+              radius=28, active=False, children=[
+                  text("HintText", rt((0, 0), (1, 1), (0, 0), (-48, -16)), "", 29, WHITE, wrap=True)])
+    p["components"][1]["fields"]["raycastTarget"] = False
+    return p
+
+
+def save_problem():
+    # Its own place at the top, which no hint covers: it stays while saving fails.
+    return panel("SaveProblem", at((0.5, 1), (0, -30), (640, 96), (0.5, 1)), [0.55, 0.1, 0.08, 0.92], radius=24,
+                 active=False, border=(3, [1, 0.6, 0.5, 1]), children=[
+                     text("Text", rt((0, 0), (1, 1), (0, 0), (-40, -12)), "", 26, WHITE, bold=True, wrap=True)])
+
+
+TASK_H = 84
+
+
+def left_column():
+    """Under the level panel: the tutorial's task line, then the orders on their way. Outside
+    ScreenSavor, so both stay at the desk (the queue keeps counting down there)."""
+    # Three lines of the longest task hint.
+    task = panel("TaskLine", rt((0, 1), (0, 1), (0, 0), (380, TASK_H), (0, 1)), [0.1, 0.12, 0.18, 0.86], radius=18,
+                 active=False, children=[
+                     text("Text", rt((0, 0), (1, 1), (0, 0), (-24, -8)), "", 21, [1, 0.92, 0.6, 1], "MiddleLeft",
+                          wrap=True)])
+    return group("LeftColumn", at((0, 1), (36, purchase.QUEUE_TOP), (380, TASK_H + 10 + purchase.QUEUE_H), (0, 1)),
+                 extra=[comp("LayoutGroup", direction="Vertical", spacing=10, padding=[0, 0, 0, 0],
+                             childAlignment="UpperLeft")], children=[task, purchase.waiting_queue()])
 
 
 def box_info_panel():
@@ -240,7 +279,7 @@ def price_panel():
         text("Title", rt((0, 1), (1, 1), (0, -44), (0, 60)), "Set Price", 42, WHITE, bold=True),
         image("ProductIcon", at((1, 1), (-70, -50), (90, 90), (0.5, 0.5))),
         obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)),
-                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, keyStep=0.05,
+                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, decimals=2, keyStep=0.01,
                                        fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1],
                                        onValueChanged=[ui("UpdatePricePanelValue")])]),
         button("ConfirmButton", at((0.5, 0), (120, 60), (220, 80), (0.5, 0.5)), GREEN, "Confirm",
@@ -280,19 +319,25 @@ def money_button(value, label, color, coin):
     return b
 
 
+# The payment panels stand on the left between the Open / Close button (up to 140) and the
+# balance, which a top banner pushes down to 216 from the top of 1080.
+PAY_BOTTOM, PAY_H = 146, 710
+PAY_RECT = at((0, 0), (40, PAY_BOTTOM), (600, PAY_H), (0, 0))
+
+
 def checkout_panels():
-    cream = [0.97, 0.96, 0.93, 0.97]
+    cream = [0.97, 0.96, 0.93, 1]  # opaque: the task line and the queue lie under it
     coins = [money_button(v, l, c, True) for v, l, c in COINS]
     notes = [money_button(v, l, c, False) for v, l, c in NOTES]
     # Keys and pad work both panels like the others: the focus opens on the first coin / key;
     # Escape / B / Start pause the game (the pause menu comes back to the open panel).
-    change = panel("CashierChange", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
+    change = panel("CashierChange", PAY_RECT, cream, radius=32, active=False,
                    extra=[comp("FocusScope", onCancel=[ui("PauseClick")],
                                firstSelected="HUD/CashierChange/Coins/Money1c")],
                    children=[text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Give change", 40, INK, bold=True)]
                    + amount_row("Received", "Received", -100) + amount_row("Total", "Total", -150)
                    + amount_row("Change", "Change due", -200)
-                   + amount_row("Give", "Giving", -250, [0.2, 0.6, 0.3, 1]) + [
+                   + amount_row("Give", "Giving", -250) + [
                        text("Hint", rt((0, 1), (1, 1), (0, -300), (-40, 36)), "Tap coins and notes to count out the change",
                             24, GREY),
                        group("Coins", rt((0, 0), (1, 0), (0, 300), (-40, 100)),
@@ -308,10 +353,14 @@ def checkout_panels():
                                   "Confirm", on_click=[gm_call("ConfermChange")], radius=26, label_size=34),
                        ]),
                    ])
+    # The keyboard types on the keypad too: digits and "." on either row of keys, Backspace
+    # clears like C, Enter confirms.
     keys = [button(f"Key{'Point' if k == '.' else k}", FILL, [0.26, 0.29, 0.36, 1], k,
-                   on_click=[ui("AddNumber", k)], radius=16, label_size=40) for k in KEYS]
-    keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40))
-    card = panel("CashierCard", at((0, 0.5), (40, 0), (600, 720), (0, 0.5)), cream, radius=32, active=False,
+                   on_click=[ui("AddNumber", k)], radius=16, label_size=40,
+                   keys=f"{k}|Keypad {k}" + ("|Keypad ," if k == "." else "")) for k in KEYS]
+    keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40,
+                       keys="Backspace|Delete"))
+    card = panel("CashierCard", PAY_RECT, cream, radius=32, active=False,
                  extra=[comp("FocusScope", onCancel=[ui("PauseClick")], firstSelected="HUD/CashierCard/Keypad/Key1")],
                  children=[
                      text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Card payment", 40, INK, bold=True),
@@ -325,10 +374,10 @@ def checkout_panels():
                                        childAlignment="MiddleCenter", padding=[6, 6, 6, 6])], children=keys),
                      group("ConfirmSlot", rt((0, 0), (1, 0), (0, 70), (-40, 84)), children=[
                          button("ConfirmButton", FILL, GREEN, "Confirm", on_click=[gm_call("ConfermCard")], radius=26,
-                                label_size=36)]),
+                                label_size=36, keys="Return|Keypad Enter")]),
                  ])
     # The method badge sits in the open panel's top right corner.
-    method = group("PaymentMethod", at((0, 0.5), (616, 316), (150, 56), (1, 0.5)), children=[
+    method = group("PaymentMethod", at((0, 0), (616, PAY_BOTTOM + PAY_H - 44), (150, 56), (1, 0.5)), children=[
         panel("Card", FILL, [0.15, 0.35, 0.8, 0.95], radius=24, active=False,
               children=[text("Label", FILL, "CARD", 28, WHITE, bold=True)]),
         panel("Cash", FILL, [0.2, 0.62, 0.3, 0.95], radius=24, active=False,
@@ -338,50 +387,112 @@ def checkout_panels():
 
 
 def pause_panel():
-    # Keys and pad: the focus opens on Resume; Escape / B / Start resume.
-    scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected="HUD/PausePanel/Box/ResumeButton")
+    # Keys and pad: the focus opens on Resume; Escape / B / Start resume. The buttons stack
+    # in their own column, which has room for one more.
+    scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected="HUD/PausePanel/Box/Buttons/ResumeButton")
+    size = (320, 96)
+    buttons = [
+        button("ResumeButton", rt((0.5, 1), (0.5, 1), (0, 0), size), GREEN, "Resume", on_click=[ui("ResumeClick")],
+               radius=32, label_size=40),
+        button("SoundButton", rt((0.5, 1), (0.5, 1), (0, 0), size), BLUE, "Options",
+               on_click=[call("HUD/Options", "OptionsPanel", "Open")], radius=32, label_size=40),
+        button("HomeButton", rt((0.5, 1), (0.5, 1), (0, 0), size), [0.3, 0.34, 0.42, 0.97], "Home",
+               on_click=[ui("HomeClick")], radius=32, label_size=40),
+        button("BooksButton", rt((0.5, 1), (0.5, 1), (0, 0), size), [0.55, 0.35, 0.9, 0.97], "Books",
+               on_click=[call("HUD/Books", "BooksPanel", "Open")], radius=32, label_size=40),
+    ]
     return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, extra=[scope], children=[
-        # Grown downwards for Books under Home: the other buttons keep their places.
-        panel("Box", at((0.5, 0.5), (0, -60), (520, 680)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
+        panel("Box", at((0.5, 0.5), (0, 0), (520, 660)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
             text("Title", rt((0, 1), (1, 1), (0, -70), (0, 80)), "Paused", 58, WHITE, bold=True),
-            button("ResumeButton", at((0.5, 0.5), (0, 120), (320, 96)), GREEN, "Resume",
-                   on_click=[ui("ResumeClick")], radius=32, label_size=40),
-            button("SoundButton", at((0.5, 0.5), (0, 0), (320, 96)), BLUE, "Options",
-                   on_click=[call("HUD/SoundOptions", "SoundOptionsPanel", "Open")], radius=32, label_size=40),
-            button("HomeButton", at((0.5, 0.5), (0, -120), (320, 96)), [0.3, 0.34, 0.42, 0.97], "Home",
-                   on_click=[ui("HomeClick")], radius=32, label_size=40),
-            button("BooksButton", at((0.5, 0.5), (0, -240), (320, 96)), [0.55, 0.35, 0.9, 0.97], "Books",
-                   on_click=[call("HUD/Books", "BooksPanel", "Open")], radius=32, label_size=40),
+            group("Buttons", rt((0, 0), (1, 1), (0, -50), (0, -160)),
+                  extra=[comp("LayoutGroup", direction="Vertical", spacing=24, childAlignment="UpperCenter",
+                              padding=[0, 0, 0, 0])], children=buttons),
         ])])
 
 
-def sound_options():
-    rows = []
-    for i, (label, name) in enumerate((("Music", "MusicSlider"), ("Effects", "SfxSlider"),
-                                       ("Interface", "UiSlider"))):
-        y = -140 - i * 100
-        rows.append(text(f"{name}Label", rt((0, 1), (0, 1), (50, y), (220, 60), (0, 0.5)), label, 34, WHITE,
-                         "MiddleLeft"))
-        rows.append(obj(name, comps=[rt((0, 1), (1, 1), (130, y), (-340, 44), (0.5, 0.5)),
-                                     comp("Slider", minValue=0, maxValue=1, value=1, fillColor=[0.35, 0.8, 1, 1],
-                                          backgroundColor=[0.25, 0.27, 0.32, 1], keyStep=0.05)]))
-    base = "HUD/SoundOptions"
+# The one Options panel, the same in the menu and in the pause menu (flow.py uses it too).
+OPT_W, OPT_H = 1000, 820
+OPT_PAGES = ("Sound", "Display", "Controls", "Ads")
+LABEL_X, LABEL_W, FIELD_X = 60, 260, 350
+
+
+def options_panel(base, hide_while_open, click_sounds=True, dim=False):
+    """`base` is the panel's own path. Rows: a label on the left (60..320) and its slider or
+    switch right of it (from 350): nothing overlaps at any screen size, the box being one size."""
+    box = f"{base}/Box"
+    oc = lambda method, argument=None: call(base, "OptionsPanel", method, argument)
+
+    def label(name, y, s):
+        return text(name, rt((0, 1), (0, 1), (LABEL_X, y), (LABEL_W, 60), (0, 0.5)), s, 32, WHITE, "MiddleLeft")
+
+    def slider(name, y, lo, hi, value, width=OPT_W - FIELD_X - 60):
+        return obj(name, comps=[rt((0, 1), (0, 1), (FIELD_X, y), (width, 40), (0, 0.5)),
+                                comp("Slider", minValue=lo, maxValue=hi, value=value, fillColor=[0.35, 0.8, 1, 1],
+                                     backgroundColor=[0.25, 0.27, 0.32, 1], keyStep=0.05)])
+
+    def switch(name, y, on_click, value_name, s, extra=None):
+        return button(name, rt((0, 1), (0, 1), (FIELD_X, y), (380, 72), (0, 0.5)), [0.2, 0.23, 0.3, 0.95], "",
+                      on_click=on_click, radius=22, children=[text(value_name, FILL, s, 32, WHITE, bold=True)])
+
+    top = -250
+    sound = [label("MusicLabel", top, "Music"), slider("MusicSlider", top, 0, 1, 1),
+             label("SfxLabel", top - 100, "Effects"), slider("SfxSlider", top - 100, 0, 1, 1),
+             label("UiLabel", top - 200, "Interface"), slider("UiSlider", top - 200, 0, 1, 1)]
+    display = [label("ModeLabel", top, "Mode"), switch("ModeButton", top, [oc("ToggleFullScreen")], "Value", "Window"),
+               label("SizeLabel", top - 100, "Window size"),
+               switch("SizeButton", top - 100, [oc("NextWindowSize")], "Value", "1280 x 720"),
+               text("SizeNote", rt((0, 1), (1, 1), (0, top - 190), (-120, 50)),
+                    "Sizes larger than your screen are not offered.", 26, [0.7, 0.75, 0.85, 1])]
+    look_w = OPT_W - FIELD_X - 60 - 170
+    controls = [label("SensitivityLabel", top, "Look speed"), slider("SensitivitySlider", top, 0.25, 3, 1, look_w),
+                text("SensitivityValue", rt((0, 1), (0, 1), (FIELD_X + look_w + 20, top), (150, 60), (0, 0.5)),
+                     "1.00x", 30, WHITE, "MiddleRight"),
+                label("InvertLabel", top - 100, "Invert look"),
+                switch("InvertButton", top - 100, [oc("ToggleInvertLook")], "Value", "Normal")]
     # The advertising switch: its label says the state ("Ads: On" / "Ads: Off").
-    ads = obj("AdsToggle", comps=[at((0.5, 1), (0, -450), (360, 84), (0.5, 0.5)),
-                                  comp("Image", color=[0.3, 0.34, 0.42, 1], cornerRadius=28),
-                                  comp("Button", onClick=[call(f"{base}/AdsToggle", "AdsToggle", "ToggleAds")]),
-                                  comp("AdsToggle", label=f"{base}/AdsToggle/Label")],
-              children=[text("Label", FILL, "Ads: On", 34, WHITE, bold=True)])
-    # Opaque and alone: the pause box hides while the options are open.
-    return panel("SoundOptions", at((0.5, 0.5), (0, 0), (720, 640)), [0.1, 0.12, 0.18, 1], radius=36,
-                 active=False, extra=[comp("SoundOptionsPanel", musicSlider=f"{base}/MusicSlider",
-                                           sfxSlider=f"{base}/SfxSlider", uiSlider=f"{base}/UiSlider",
-                                           hideWhileOpen="HUD/PausePanel/Box"),
-                                      comp("FocusScope", onCancel=[call(base, "SoundOptionsPanel", "Close")])],
-                 children=[text("Title", rt((0, 1), (1, 1), (0, -60), (0, 70)), "Options", 52, WHITE, bold=True)]
-                 + rows + [ads, button("CloseButton", at((0.5, 0), (0, 64), (260, 88), (0.5, 0.5)), RED, "Close",
-                                       on_click=[call(base, "SoundOptionsPanel", "Close")], radius=30,
-                                       label_size=38)])
+    ads = [label("AdsLabel", top, "Advertising"),
+           obj("AdsToggle", comps=[rt((0, 1), (0, 1), (FIELD_X, top), (380, 72), (0, 0.5)),
+                                   comp("Image", color=[0.2, 0.23, 0.3, 0.95], cornerRadius=22),
+                                   comp("Button", onClick=[call(f"{box}/Pages/Ads/AdsToggle", "AdsToggle",
+                                                                "ToggleAds")]),
+                                   comp("AdsToggle", label=f"{box}/Pages/Ads/AdsToggle/Label")],
+               children=[text("Label", FILL, "Ads: On", 32, WHITE, bold=True)]),
+           text("AdsNote", rt((0, 1), (1, 1), (0, top - 130), (-120, 110)),
+                "Minimart shows only its own cards, at breaks in play. Nothing is fetched from the internet.",
+                28, [0.7, 0.75, 0.85, 1], wrap=True)]
+    pages = [group(name, FILL, children=kids, active=(i == 0))
+             for i, (name, kids) in enumerate(zip(OPT_PAGES, (sound, display, controls, ads)))]
+    tab_w, gap = 210, 16
+    left = (OPT_W - (len(OPT_PAGES) * tab_w + (len(OPT_PAGES) - 1) * gap)) / 2
+    tabs = [button(f"{name}Tab", rt((0, 1), (0, 1), (left + i * (tab_w + gap), -120), (tab_w, 64), (0, 0.5)),
+                   [0.22, 0.25, 0.31, 1], name, on_click=[oc("ShowPage", i)], radius=20, label_size=30)
+            for i, name in enumerate(OPT_PAGES)]
+    kids = [text("Title", rt((0, 1), (1, 1), (0, -50), (0, 70)), "Options", 52, WHITE, bold=True),
+            group("Tabs", FILL, children=tabs), group("Pages", FILL, children=pages),
+            button("CloseButton", at((0.5, 0), (0, 64), (260, 84), (0.5, 0.5)), RED, "Close",
+                   on_click=[oc("Close")], radius=30, label_size=36),
+            text("CloseHint", at((0.5, 0), (150, 64), (200, 40), (0, 0.5)), "Esc / B", 26, [1, 1, 1, 0.5],
+                 "MiddleLeft")]
+    # Opaque and alone: what it opens from hides while it is up.
+    boxobj = panel("Box", at((0.5, 0.5), (0, 0), (OPT_W, OPT_H)), [0.1, 0.12, 0.18, 0.98], radius=36,
+                   extra=[comp("FocusScope", onCancel=[oc("Close")], firstSelected=f"{box}/Tabs/SoundTab")],
+                   children=kids)
+    root_kids = ([obj("Dim", comps=[FILL, comp("Image", color=[0.02, 0.03, 0.05, 0.6])])] if dim else []) + [boxobj]
+    fields = {
+        "pages": [f"{box}/Pages/{n}" for n in OPT_PAGES],
+        "tabs": [f"{box}/Tabs/{n}Tab" for n in OPT_PAGES],
+        "displayModeText": f"{box}/Pages/Display/ModeButton/Value",
+        "windowSizeText": f"{box}/Pages/Display/SizeButton/Value",
+        "lookSensitivitySlider": f"{box}/Pages/Controls/SensitivitySlider",
+        "lookSensitivityText": f"{box}/Pages/Controls/SensitivityValue",
+        "invertLookText": f"{box}/Pages/Controls/InvertButton/Value",
+        "hideWhileOpen": hide_while_open,
+        "clickSounds": click_sounds,
+    }
+    sound_fields = {"musicSlider": f"{box}/Pages/Sound/MusicSlider", "sfxSlider": f"{box}/Pages/Sound/SfxSlider",
+                    "uiSlider": f"{box}/Pages/Sound/UiSlider", "clickSounds": False}
+    return obj("Options", active=False, comps=[FILL, comp("OptionsPanel", **fields),
+                                               comp("SoundOptionsPanel", **sound_fields)], children=root_kids)
 
 
 LIGHT = [0.8, 0.84, 0.9, 1]
@@ -495,10 +606,10 @@ def books_panel():
 def hud():
     b = "HUD"
     # The balance is drawn over the purchase panel's dimmed backdrop: it is what the player orders with.
-    kids = [screen_savor(), clock_panel()] + controls() + [
-        hint_panel(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
-        price_panel(), purchase.purchase_panel(), top_left(), day_report(), pause_panel(), sound_options(),
-        books_panel()]
+    kids = [screen_savor(), left_column(), clock_panel()] + controls() + [
+        desk_total(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
+        price_panel(), purchase.purchase_panel(), day_report(), hint_panel(), save_problem(), top_left(),
+        pause_panel(), options_panel("HUD/Options", "HUD/PausePanel/Box"), books_panel()]
     fields = {
         "_interractButton": f"{b}/InteractButton",
         "_throwButton": f"{b}/ThrowButton",
@@ -551,6 +662,14 @@ def hud():
         "buyshelfParticle": f"{b}/BuyShelfBurst",
         "CashIon": "Coin",
         "watchAdBtn": f"{b}/ShelfBuyPanel/WatchAdButton",
+        "deskTotalPanel": f"{b}/DeskTotal",
+        "deskTotalText": f"{b}/DeskTotal/Value",
+        "changeHintText": f"{b}/CashierChange/Hint",
+        "cardHintText": f"{b}/CashierCard/Hint",
+        "taskLinePanel": f"{b}/LeftColumn/TaskLine",
+        "taskLineText": f"{b}/LeftColumn/TaskLine/Text",
+        "saveProblemPanel": f"{b}/SaveProblem",
+        "saveProblemText": f"{b}/SaveProblem/Text",
     }
     report = f"{b}/DayReport"
     books = dict(dayText=f"{b}/ClockPanel/DayPanel/DayText", panel=report, title=f"{report}/Title",
@@ -559,5 +678,8 @@ def hud():
                  customersText=f"{report}/CustomersValue", basketText=f"{report}/BasketValue",
                  bestTexts=[f"{report}/Best{i}" for i in range(3)], hourChart=f"{report}/HourChart",
                  peakText=f"{report}/Peak", firstHour=REPORT_HOURS[0], hourCount=REPORT_HOURS[1])
+    # SafeArea: every HUD object keeps below a top banner, and the rectangle banner shows
+    # only where it covers none of them.
     return obj("HUD", comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
-                             comp("UIManager", **fields), comp("DayReportPanel", **books)], children=kids)
+                             comp("SafeArea"), comp("UIManager", **fields), comp("DayReportPanel", **books)],
+               children=kids)

@@ -92,13 +92,13 @@ def purchase_panel():
         slot = TAB_ORDER.index(i)
         cash = kind is None
         sel, unsel = (TAB_CASH_SELECTED, TAB_CASH_UNSELECTED) if cash else (TAB_SELECTED, TAB_UNSELECTED)
-        tab = h.obj("Tab", comps=[h.rt((0, 1), (0, 1), (40 + slot * 250, -110), (230, 70), (0, 1)),
+        tab = h.obj("Tab", comps=[h.rt((0, 1), (0, 1), (40 + slot * 250, -80), (230, 70), (0, 1)),
                                   comp("Image", color=h.WHITE, cornerRadius=22, sprite=sel if i == 0 else unsel),
                                   comp("Button", onClick=[h.call(base, "ShopManager", "SelectCatagory", i)])],
                     children=[h.text("Label", h.FILL, title, 30, h.WHITE, bold=True)])
         tabs.append(tab)
         ppath = f"{base}/Pages/Page[{i}]"
-        prect = h.rt((0, 0), (1, 1), (0, -100), (-60, -260))
+        prect = h.rt((0, 0), (1, 1), (0, -75), (-60, -190))
         if cash:
             page = h.group("Page", prect, children=money_page(), active=False)
         else:
@@ -114,45 +114,54 @@ def purchase_panel():
     # A modal window: the dimmed store behind it takes the taps that miss the window.
     backdrop = h.image("Backdrop", h.at((0.5, 0.5), (0, 0), (8000, 8000)), "", [0.02, 0.03, 0.05, 0.68])
     window = h.panel("Window", h.FILL, [0.08, 0.1, 0.14, 0.97], radius=40, border=(3, [0.3, 0.36, 0.46, 1]))
-    return h.group("PurchasePanel", h.rt((0.5, 0.5), (0.5, 0.5), (0, -60), (1240, 800)), active=False,
+    # Low enough that the hint panel (hud.py) fits above it: the hint after an order is seen
+    # and covers none of the panel.
+    return h.group("PurchasePanel", h.rt((0.5, 0.5), (0.5, 0.5), (0, -110), (1240, 760)), active=False,
                    extra=[comp("ShopManager", currentCatagory=0, shopCatagories=cats),
                           comp("FocusScope", onCancel=[h.ui("ClosePurchasePanel")])],
                    children=[
                        backdrop, window,
-                       h.text("Title", h.rt((0, 1), (1, 1), (0, -50), (0, 60)), "Order Products", 44, h.WHITE,
+                       h.text("Title", h.rt((0, 1), (1, 1), (0, -40), (0, 50)), "Order Products", 40, h.WHITE,
                               bold=True),
                        h.group("Tabs", h.FILL, children=tabs),
                        h.group("Pages", h.FILL, children=page_objs),
-                       h.round_button("CloseButton", (1, 1), (-50, -50), 76, h.RED, "X",
+                       h.round_button("CloseButton", (1, 1), (-48, -44), 72, h.RED, "X",
                                       on_click=[h.ui("ClosePurchasePanel")], label_size=36),
                    ])
 
 
-# The queue sits under the level panel; seven rows (the longest queue of the level
-# table) end well above the joystick.
+# The queue sits under the level panel, in the HUD's left column (hud.py) below the
+# tutorial's task line; seven rows (the longest queue of the level table) end well above
+# the joystick.
 QUEUE_TOP, ROW_H, ROW_GAP = -250, 50, 6
+QUEUE_H = 7 * ROW_H + 6 * ROW_GAP
 
 
 def waiting_queue():
-    return obj("WaitingQueue", comps=[h.at((0, 1), (36, QUEUE_TOP), (270, 7 * ROW_H + 6 * ROW_GAP), (0, 1)),
+    return obj("WaitingQueue", comps=[h.at((0, 1), (0, 0), (270, QUEUE_H), (0, 1)),
                                       comp("LayoutGroup", direction="Vertical", spacing=ROW_GAP,
                                            padding=[0, 0, 0, 0], childAlignment="UpperLeft")])
 
 
 def waiting_item_template():
     # One order on its way: the row itself is the bar that runs down, with the product's
-    # icon in a light ring at its start. Two objects a row: the HUD lays out every row
-    # twice a frame.
+    # icon in a light ring at its start and the seconds left at its end. Three objects a
+    # row: the HUD lays out every row twice a frame.
     return obj("WaitingItem", comps=[
         comp("RectTransform", sizeDelta=[270, ROW_H], pivot=[0.5, 0.5]),
         comp("Slider", minValue=0, maxValue=120, value=120, interactable=False, handleSize=0,
              fillColor=[0.24, 0.7, 0.38, 0.95], backgroundColor=[0.08, 0.1, 0.14, 0.85]),
-        comp("ProductWaitingSlider", imageIcon="Icon", Slider="."),
+        comp("ProductWaitingSlider", imageIcon="Icon", Slider=".", secondsText="Seconds"),
     ], children=[
         obj("Icon", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5],
                                 anchoredPosition=[ROW_H / 2, 0], sizeDelta=[ROW_H - 4, ROW_H - 4]),
                            comp("Image", color=[1, 1, 1, 1], preserveAspect=True, cornerRadius=(ROW_H - 4) / 2,
                                 borderWidth=3, borderColor=[0.97, 0.96, 0.93, 1])]),
+        # The seconds until the box comes, at the row's end.
+        obj("Seconds", comps=[comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[-14, 0],
+                                   sizeDelta=[-28, 0]),
+                              comp("Text", text="", fontSize=28, color=[1, 1, 1, 1], alignment="MiddleRight",
+                                   bold=True)]),
     ])
 
 

@@ -468,7 +468,7 @@ def game_manager(existing_fields):
         "customerSpawnPose": ["Street/SpawnPoint[0]", "Street/SpawnPoint[1]", "Street/SpawnPoint[2]"],
         "generateProcutPose": "Store/BackRoom/DeliveryPoint",
         "boxPrefab": tref("Box"),
-        "rectWaitingProduct": "HUD/ScreenSavor/WaitingQueue",
+        "rectWaitingProduct": "HUD/LeftColumn/WaitingQueue",
         "waitingProductForInstantiat": tref("WaitingItem"),
         "shopManager": "HUD/PurchasePanel",
         "shopLevelData": tref("ShopLevelData"),

@@ -81,7 +81,7 @@ def tutorial():
             markers.append(marker(name, mpos))
             task["indicator"] = f"Tutorial/Markers/{name}"
         else:
-            task["indicator"] = "HUD/TutorialShopArrow"
+            task["indicator"] = "HUD/ScreenSavor/TutorialShopArrow"
         tasks.append(task)
     return obj("Tutorial", comps=[comp("TutorialManager", pathfinder="Tutorial/GuidePath", currenttask=0,
                                        tasks=tasks)],
@@ -126,4 +126,6 @@ def add_to_hud(kids):
                                         lisenceupgaredpanel=f"{base}/LicenceReward",
                                         cashRewradPanel=f"{base}/CashReward",
                                         rewardText=f"{base}/CashReward/Amount"))
-    kids.append(shop_arrow())
+    # With the Shop button in ScreenSavor, so it goes with it while the player is at the desk.
+    savor = next((k for k in kids if k.get("name") == "ScreenSavor"), None)
+    (savor.setdefault("children", []) if savor else kids).append(shop_arrow())

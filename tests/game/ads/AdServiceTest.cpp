@@ -13,6 +13,8 @@ protected:
     testsupport::TempDir dir;
     Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
     AdService& ads = *AdService::Of(engine);
+    // The spacing between interstitials has its own test.
+    void SetUp() override { ads.interstitialSpacing = 0; }
     void Seconds(float s) {
         for (int i = 0; i < int(s / 0.02f + 0.5f); ++i) engine.Step(0.02f);
     }
@@ -113,4 +115,25 @@ TEST_F(AdServiceTest, BannersWaitForTheAnswerTheFirstCardAsksFor) {
         }
         EXPECT_TRUE(a.banners().empty());
     }
+}
+
+// One interstitial per three minutes of play at most, the first after three minutes too;
+// paused time hardly counts.
+TEST_F(AdServiceTest, InterstitialsAreSpacedByThreeMinutesOfPlay) {
+    ads.interstitialSpacing = 180;
+    ads.GiveConsent();
+    Seconds(179);
+    EXPECT_FALSE(ads.ShowInterstitial());
+    Seconds(1.1f);
+    ASSERT_TRUE(ads.ShowInterstitial());
+    Seconds(1.1f);
+    ads.CloseCard();
+    engine.time().timeScale = 0.001f;
+    Seconds(300);
+    EXPECT_FALSE(ads.ShowInterstitial());
+    engine.time().timeScale = 1;
+    Seconds(178);
+    EXPECT_FALSE(ads.ShowInterstitial());
+    Seconds(1);
+    EXPECT_TRUE(ads.ShowInterstitial());
 }

@@ -117,7 +117,7 @@ TEST_F(RealStoreBooks, TheReportComesUpAtNightAndAMissedOneAtTheNextStart) {
 // and margins, pages with the keys, and Escape goes back to the pause menu.
 TEST_F(RealStoreBooks, TheBooksPanelOpensFromThePauseMenuAndWorksByKeys) {
     Play(R"J([{"key": "Escape"},
-             {"tap": "HUD/PausePanel/Box/BooksButton"},
+             {"tap": "HUD/PausePanel/Box/Buttons/BooksButton"},
              {"expectObject": "HUD/Books", "active": true},
              {"expectObject": "HUD/PausePanel/Box", "active": false},
              {"expectObject": "HUD/Books/Row0/Cells/Name", "text": "Cereal"},

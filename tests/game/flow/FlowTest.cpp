@@ -6,19 +6,24 @@
 
 #include "game/flow/Loading.h"
 #include "game/flow/LoadingManager.h"
+#include "game/flow/OptionsPanel.h"
+#include "game/flow/ScenarioRunner.h"
 #include "game/flow/TextChanger.h"
 #include "game/flow/menuuimanager.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/ads/AdService.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/input/FirstPersonController.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -232,15 +237,17 @@ TEST_F(FlowTest, MenuLinksAndOptions) {
     menu->OpenOptions();
     EXPECT_TRUE(menu->optionsPanel->activeSelf());
     EXPECT_FALSE(menu->mainPanel->activeSelf());
-    menu->ToggleInvertLook();
+    OptionsPanel* options = menu->options.Get();
+    ASSERT_NE(options, nullptr);
+    options->ToggleInvertLook();
     EXPECT_EQ(PlayerPrefs::GetInt(kInvertLookKey), 1);
-    EXPECT_EQ(menu->invertLookText->text, "Inverted");
-    menu->lookSensitivitySlider->SetValue(2.0f);
+    EXPECT_EQ(options->invertLookText->text, "Inverted");
+    options->lookSensitivitySlider->SetValue(2.0f);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(kLookSensitivityKey), 2.0f);
-    EXPECT_EQ(menu->lookSensitivityText->text, "2.00x");
-    menu->ToggleFullScreen();
+    EXPECT_EQ(options->lookSensitivityText->text, "2.00x");
+    options->ToggleFullScreen();
     EXPECT_EQ(PlayerPrefs::GetInt("DisplayFullscreen"), 1);
-    EXPECT_EQ(menu->displayModeText->text, "Full screen");
+    EXPECT_EQ(options->displayModeText->text, "Full screen");
     menu->Back();
     EXPECT_FALSE(menu->optionsPanel->activeSelf());
     EXPECT_TRUE(menu->mainPanel->activeSelf());
@@ -257,3 +264,25 @@ TEST_F(FlowTest, MenuLinksAndOptions) {
 }
 
 }  // namespace
+
+// Home from the pause menu: while its loading screen runs, Escape, B and Start reach
+// nothing underneath (no resumed store, no card), the pause menu's focus frame is gone,
+// and the menu comes as it should.
+TEST_F(FlowTest, BackKeysDoNothingWhileALoadingScreenShows) {
+    ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
+    engine->Step(0.02f);
+    AdService::Of(*engine)->interstitialSpacing = 0;  // a resume would be free to show one
+    scenario::Runner runner(*engine, 0.02f, dir.str());
+    std::string error;
+    for (const char* step : {R"({"tap": "PauseButton"})", R"({"tap": "HomeButton"})"})
+        ASSERT_TRUE(runner.Step(nlohmann::json::parse(step), error)) << step << ": " << error;
+    for (const char* step : {R"({"key": "Escape"})", R"({"pad": "start"})", R"({"pad": "b"})"}) {
+        ASSERT_TRUE(runner.Step(nlohmann::json::parse(step), error)) << step << ": " << error;
+        ASSERT_TRUE(In("NewGamePlay"));
+        EXPECT_TRUE(UIManager::instance->pausePanel->activeSelf()) << step;
+        // The pause menu under the loading screen holds no focus: no frame over the screen.
+        EXPECT_EQ(UISystem::Of(*engine)->focused(), nullptr) << step;
+    }
+    EXPECT_EQ(AdService::Of(*engine)->card(), AdCard::None);
+    EXPECT_LT(StepUntil([&] { return In("menu"); }), 2000);
+}

@@ -136,6 +136,31 @@ TEST_F(StoreFixture, PricePanelShowsAndStoresThePrice) {
     EXPECT_FLOAT_EQ(GM()->GetProductPrice("Apple"), 1.5f);
 }
 
+// A price is whole cents: what the slider stores is what the panel and the tags show, a
+// price stored with more decimals (an older game's drag) is kept to the cent when read and
+// the log names the product, and a sale totals the tags scanned.
+TEST_F(StoreFixture, PricesAreWholeCentsAndASaleTotalsItsTags) {
+    Do(R"({"approach": "Store/FruitShelf/Section[0]", "distance": 1.0})");
+    Do(R"({"tap": "PriceButton"})");
+    UI()->sliderPrice->SetValue(2.3371f);
+    EXPECT_EQ(TextOf("HUD/PricePanel/Price"), "2.34");
+    EXPECT_EQ(PlayerPrefs::GetFloat("ApplePREF_PICKED_PRICE"), 2.34f);
+    Do(R"({"tap": "Confirm"})");
+
+    PlayerPrefs::SetFloat("ApplePREF_PICKED_PRICE", 1.8875f);
+    PlayerPrefs::Save();
+    platform::LogCapture log;
+    Start();
+    EXPECT_EQ(GM()->GetProductPrice("Apple"), 1.89f);
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "price of Apple"));
+    EXPECT_EQ(PlayerPrefs::GetFloat("ApplePREF_PICKED_PRICE"), 1.89f);
+    Frames(2);
+    EXPECT_EQ(TextOf("Store/FruitShelf/Section[0]/PriceTag"), "1.89$");
+    for (int i = 0; i < 3; ++i) GM()->SetTotal(GM()->GetProductPrice("Apple"));
+    EXPECT_EQ(GameManager::Cents(GM()->_total), 3 * 189);
+    EXPECT_EQ(TextOf("HUD/Total"), "5.67$");
+}
+
 // The panel shows the product it opens for, even when the slider already stands at that
 // product's price (no change is reported then).
 TEST_F(StoreFixture, PricePanelRefreshesForEveryProductShown) {
@@ -182,6 +207,7 @@ TEST_F(StoreFixture, PauseCrawlsAndResumeRestores) {
     Frames(50);
     EXPECT_NEAR(engine->time().time - before, 0.001, 1e-6);
     AdService::Of(*engine)->GiveConsent();
+    AdService::Of(*engine)->interstitialSpacing = 0;  // the first interstitial of the run
     Do(R"({"tap": "Resume"})");
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(Shown("HUD/PausePanel"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "game/core/GameManager.h"
@@ -15,8 +16,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/SaveWriter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -98,7 +102,7 @@ TEST_F(TutorialTest, ANewGameStartsAtTaskZeroAndBuyingTheShelfMovesOnToOrdering)
     EXPECT_FALSE(Shown("Tutorial/Targets/BuyShelf"));
     EXPECT_FALSE(Shown("Tutorial/Markers/BuyShelf"));
     EXPECT_EQ(GuideTarget(), "Tutorial/Targets/OrderBox");
-    EXPECT_TRUE(Shown("HUD/TutorialShopArrow"));
+    EXPECT_TRUE(Shown("HUD/ScreenSavor/TutorialShopArrow"));
     EXPECT_EQ(Hint(), t->tasks[1].hint);
     Seconds(3.9f);
     EXPECT_TRUE(HintShown());
@@ -156,7 +160,7 @@ TEST_F(TutorialTest, AnOrderAdvancesOnlyDuringTheOrderingTask) {
     EXPECT_EQ(Tut()->currenttask, 2);
     EXPECT_EQ(SavedTask(), 2);
     EXPECT_EQ(GuideTarget(), "Tutorial/Targets/PickUpBox");
-    EXPECT_FALSE(Shown("HUD/TutorialShopArrow"));
+    EXPECT_FALSE(Shown("HUD/ScreenSavor/TutorialShopArrow"));
     EXPECT_TRUE(Shown("Tutorial/Markers/PickUpBox"));
 }
 
@@ -176,6 +180,7 @@ TEST_F(TutorialTest, TheLastTaskClosesTheTutorialAndTheNextRunShowsNothing) {
     AdService* ads = AdService::Of(*engine);
     ASSERT_NE(ads, nullptr);
     ads->GiveConsent();
+    ads->interstitialSpacing = 0;  // the first interstitial of the run
     Seconds(5);
     Tut()->NextTarget();
     EXPECT_EQ(Tut()->currenttask, 5);
@@ -274,23 +279,47 @@ TEST_F(TutorialTest, ReachingLevelTwoPaysFiveHundredOnceAndCollectClosesThePanel
     EXPECT_FLOAT_EQ(Money(), before + 500);
 }
 
-TEST_F(TutorialTest, LevelsReachedWhileThePanelIsUpEachPayOnceAndALicenceLevelPaysNoMoney) {
-    StartWith(5, 3, 0);  // the next levels: 4 (1000), then 5 (the licence)
+// Levels reached while a reward is on screen come one by one after Collect, each on its
+// own panel and paid once, the licence level with its panel and no money.
+TEST_F(TutorialTest, LevelsReachedWhileARewardIsUpComeEachOnItsOwnPanelAfterCollect) {
+    StartWith(5, 3, 0);  // the next levels: 4 (money), 5 (the licence), 6 (money)
     GameManager* gm = GameManager::instance;
     RwradManager* r = Obj("HUD/ShopLevelUp")->GetComponent<RwradManager>();
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->levelRewards.size(), 9u);
     ASSERT_TRUE(r->levelRewards[3].lisenceUpgraded);
     float before = Money();
-    gm->IncreaseShopPoints(300);
+    for (float points : {300.0f, 400.0f, 500.0f}) {
+        gm->IncreaseShopPoints(points);
+        Seconds(0.5f);
+    }
+    ASSERT_EQ(gm->shopLevel, 6);
+    struct Panel {
+        int level;
+        bool licence;
+        float paidSoFar;
+    };
+    const float r4 = float(r->levelRewards[2].rewardAmount), r6 = float(r->levelRewards[4].rewardAmount);
+    const Panel panels[] = {{4, false, r4}, {5, true, r4}, {6, false, r4 + r6}};
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.level);
+        EXPECT_EQ(r->ShownLevel(), p.level);
+        EXPECT_TRUE(Shown("HUD/ShopLevelUp"));
+        EXPECT_EQ(Shown("HUD/ShopLevelUp/LicenceReward"), p.licence);
+        EXPECT_EQ(Shown("HUD/ShopLevelUp/CashReward"), !p.licence);
+        if (!p.licence) {
+            EXPECT_EQ(Obj("HUD/ShopLevelUp/CashReward/Amount")->GetComponent<Text>()->text,
+                      "You Got $" + std::to_string(int(p.paidSoFar - (p.level == 6 ? r4 : 0))));
+        }
+        Seconds(1);
+        EXPECT_FLOAT_EQ(Money(), before + p.paidSoFar);
+        Do(R"({"tap": "HUD/ShopLevelUp/CollectButton"})");
+    }
+    EXPECT_FALSE(Shown("HUD/ShopLevelUp"));
+    EXPECT_FLOAT_EQ(Money(), before + r4 + r6);
+    // Points that bring no new level leave the display down.
+    gm->IncreaseShopPoints(10);
     Seconds(0.5f);
-    gm->IncreaseShopPoints(400);
-    Seconds(0.5f);
-    EXPECT_EQ(gm->shopLevel, 5);
-    EXPECT_FLOAT_EQ(Money(), before + float(r->levelRewards[2].rewardAmount));
-    EXPECT_TRUE(Shown("HUD/ShopLevelUp/LicenceReward"));
-    EXPECT_TRUE(Shown("HUD/ShopLevelUp/CashReward"));
-    r->CloseRewrdPanel();
     EXPECT_FALSE(Shown("HUD/ShopLevelUp"));
 }
 
@@ -306,4 +335,110 @@ TEST_F(TutorialTest, ALevelBeyondTheTableGrantsNothing) {
     EXPECT_FLOAT_EQ(Money(), before);
     EXPECT_FALSE(Shown("HUD/ShopLevelUp/CashReward"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no reward for shop level 11"));
+}
+
+// While the tutorial runs, the current task stays readable under the level panel after its
+// 4-second hint has gone, follows each task, and goes with the tutorial.
+TEST_F(TutorialTest, TheTaskLineKeepsTheCurrentTaskInView) {
+    Start();
+    TutorialManager* t = Tut();
+    auto taskLine = [&] { return Obj("HUD/LeftColumn/TaskLine/Text")->GetComponent<Text>()->text; };
+    EXPECT_TRUE(Shown("HUD/LeftColumn/TaskLine"));
+    EXPECT_EQ(taskLine(), t->tasks[0].hint);
+    Seconds(4.5f);
+    EXPECT_FALSE(HintShown());
+    EXPECT_TRUE(Shown("HUD/LeftColumn/TaskLine"));
+    EXPECT_EQ(taskLine(), t->tasks[0].hint);
+    for (int task = 1; task < t->TaskCount(); ++task) {
+        t->NextTarget();
+        EXPECT_EQ(taskLine(), t->tasks[size_t(task)].hint) << task;
+    }
+    t->NextTarget();
+    EXPECT_FALSE(Shown("HUD/LeftColumn/TaskLine"));
+    Start();
+    EXPECT_FALSE(Shown("HUD/LeftColumn/TaskLine"));
+}
+
+// A later start finds the store closed and says, once, that the sign board opens it,
+// after the tutorial's own hint of the start; the very first run opens it and says nothing.
+TEST_F(TutorialTest, ALaterStartSaysOnceThatTheBoardOpensTheStore) {
+    auto seen = [&](float seconds) {
+        int shows = 0;
+        bool was = false;
+        for (int i = 0; i < int(seconds / 0.02f); ++i) {
+            engine->Step(0.02f);
+            bool now = HintShown() && Hint() == InteractableObjects::kBoardOpensHint;
+            shows += now && !was;
+            was = now;
+        }
+        return shows;
+    };
+    Start();
+    EXPECT_EQ(seen(12), 0);
+    for (int task : {5, 2}) {
+        SCOPED_TRACE(task);
+        StartWith(task);
+        EXPECT_EQ(seen(20), 1);
+    }
+    // Opened before the word comes: nothing to say.
+    StartWith(5);
+    Obj("Store/Board")->GetComponent<InteractableObjects>()->BoardInteract();
+    EXPECT_EQ(seen(6), 0);
+}
+
+// The hint panel comes above every panel a player opens, and under the pause menu.
+TEST_F(TutorialTest, HintsAreDrawnAbovePanelsButUnderThePauseMenu) {
+    Start();
+    UIManager::instance->ShowHintPanel(std::string("Your order is on its way"), true);
+    const char* panels[] = {"HUD/PurchasePanel/Window", "HUD/PricePanel",  "HUD/ShopLevelUp",
+                            "HUD/CashierChange",        "HUD/CashierCard", "HUD/ShelfBuyPanel",
+                            "HUD/BoxInfoPanel",         "HUD/PausePanel",  "HUD/Options/Box"};
+    Obj("HUD/PurchasePanel")->SetActive(true);
+    Obj("HUD/Options")->SetActive(true);
+    for (const char* p : panels) Obj(p)->SetActive(true);
+    engine->Step(0.02f);
+    const UIDrawList& list = UISystem::Of(*engine)->drawList();
+    auto first = [&](const char* path) {
+        uint64_t id = Obj(path)->InstanceId();
+        for (size_t i = 0; i < list.items.size(); ++i)
+            if (list.items[i].objectId == id) return int(i);
+        ADD_FAILURE() << path << " is not drawn";
+        return -1;
+    };
+    int hint = first("HUD/HintPanel");
+    for (const char* p : panels) {
+        bool pauseMenu = std::string(p) == "HUD/PausePanel" || std::string(p) == "HUD/Options/Box";
+        if (pauseMenu)
+            EXPECT_GT(first(p), hint) << p;
+        else
+            EXPECT_LT(first(p), hint) << p;
+    }
+}
+
+// Saving that fails is said in a place of its own, which hints neither hide nor share,
+// for as long as it fails; once a save goes through, the message goes.
+TEST_F(TutorialTest, TheSaveProblemStaysInItsOwnPlaceUntilSavingWorks) {
+    Start();
+    SaveWriter& writer = engine->saveWriter();
+    writer.SetRetryPause(0.05);
+    bool failing = true;
+    writer.SetFaultHook([&](const std::string&, const std::string&) { return failing ? ENOSPC : 0; });
+    GameManager::instance->SaveGameData();
+    for (int i = 0; i < 200 && writer.CurrentStatus().message.empty(); ++i) Seconds(0.02f);
+    Seconds(0.1f);
+    ASSERT_TRUE(Shown("HUD/SaveProblem"));
+    EXPECT_EQ(Obj("HUD/SaveProblem/Text")->GetComponent<Text>()->text, "Progress cannot be saved: disk full");
+    UIManager::instance->ShowHintPanel(std::string("This shelf is full"), true);
+    UIManager::instance->ShowHintPanel(std::string("Your order is on its way"), 4.0f);
+    Seconds(6);
+    EXPECT_TRUE(Shown("HUD/SaveProblem"));
+    UISystem::Of(*engine)->Layout();
+    Vec4 a = Obj("HUD/SaveProblem")->GetComponent<RectTransform>()->screenRect;
+    Vec4 b = Obj("HUD/HintPanel")->GetComponent<RectTransform>()->screenRect;
+    EXPECT_TRUE(a.y >= b.y + b.w || b.y >= a.y + a.w || a.x >= b.x + b.z || b.x >= a.x + a.z);
+    failing = false;
+    GameManager::instance->SaveGameData();
+    for (int i = 0; i < 300 && !writer.CurrentStatus().message.empty(); ++i) Seconds(0.02f);
+    Seconds(0.1f);
+    EXPECT_FALSE(Shown("HUD/SaveProblem"));
 }

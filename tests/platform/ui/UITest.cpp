@@ -255,6 +255,39 @@ TEST_F(UITest, SliderNotifiesOnEveryChangeAlsoFromCode) {
     EXPECT_EQ(values, (std::vector<float>{3, 8}));
 }
 
+// A price slider keeps whole cents: dragged anywhere or stepped by the keys, its value is
+// the float nearest the two-decimal number it shows.
+TEST_F(UITest, ASliderWithDecimalsKeepsToThem) {
+    SceneObject* o = Widget("Price", {0.5f, 0.5f}, {0, 0}, {1000, 40});
+    auto* s = o->AddComponent<Slider>();
+    s->minValue = 0.1f;
+    s->maxValue = 10;
+    s->decimals = 2;
+    s->keyStep = 0.01f;
+    struct Case {
+        float set, kept;
+    };
+    for (Case c : {Case{1.8875f, 1.89f}, Case{2.004f, 2.0f}, Case{7.3333f, 7.33f}, Case{0.0f, 0.1f}}) {
+        s->SetValue(c.set);
+        EXPECT_EQ(s->value(), c.kept) << c.set;
+    }
+    s->SetValue(1.0f);
+    for (int i = 0; i < 7; ++i) s->Step(1);
+    EXPECT_EQ(s->value(), 1.07f);
+    s->Step(-1);
+    EXPECT_EQ(s->value(), 1.06f);
+    // Dragged along the track (x 460..1460): 0.1 + 9.9 x 0.3 = 3.07, 0.1 + 9.9 x 0.777 = 7.7923 keeps 7.79.
+    engine.Step(0.02f);
+    input->HandleEvent(Mouse(true, {460 + 300, 540}));
+    engine.Step(0.02f);
+    EXPECT_EQ(s->value(), 3.07f);
+    input->HandleEvent(MouseMove({460 + 777, 540}, {477, 0}));
+    engine.Step(0.02f);
+    input->HandleEvent(Mouse(false, {460 + 777, 540}));
+    engine.Step(0.02f);
+    EXPECT_EQ(s->value(), 7.79f);
+}
+
 TEST_F(UITest, TextWrapsToItsWidthAndHiddenWidgetsAreNotDrawn) {
     SceneObject* o = Widget("Hint", {0.5f, 0.5f}, {0, 0}, {300, 200});
     auto* t = o->AddComponent<Text>();
