@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -42,41 +43,64 @@ json Parse(const std::string& text) {
     }
 }
 
-// The member `key` of `obj` read as T, or `fallback` when it is absent or null.
-template <class T>
-T Get(const json& obj, const char* key, T fallback, const char* where) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return fallback;
-    try {
-        if constexpr (std::is_same_v<T, int>) {
-            if (!it->is_number()) throw SaveDataError("");
-            double d = it->get<double>();
-            if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) throw SaveDataError("");
-            return int(d);
-        } else if constexpr (std::is_same_v<T, float>) {
-            if (!it->is_number()) throw SaveDataError("");
-            return it->get<float>();
-        } else {
-            if (!it->is_string()) throw SaveDataError("");
-            return it->get<std::string>();
-        }
-    } catch (const std::exception&) {
-        throw SaveDataError(std::string(where) + "." + key + " has the wrong kind of value (" + it->type_name() + ")");
+// Reads the members of one record. A member of the wrong kind or out of range gets the
+// fallback and is noted (the first such member says why), so the caller decides what the
+// record is worth: a list record is skipped, a progress member takes its default.
+struct Members {
+    const json& obj;
+    std::string where;
+    std::string fault;
+    std::vector<std::string>* all = nullptr;  // every fault, when the caller wants them
+
+    Members(const json& o, std::string w, std::vector<std::string>* every = nullptr)
+        : obj(o), where(std::move(w)), all(every) {}
+
+    void Note(const std::string& what) {
+        if (fault.empty()) fault = what;
+        if (all) all->push_back(what);
     }
-}
+    static std::string Shown(const json& v) {
+        std::string t = v.dump();
+        return t.size() > 40 ? t.substr(0, 40) + "..." : t;
+    }
+    template <class T>
+    T Get(const char* key, T fallback) {
+        auto it = obj.find(key);
+        if (it == obj.end() || it->is_null()) return fallback;
+        std::string name = where + "." + key;
+        bool number = it->is_number();
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (it->is_string()) return it->template get<std::string>();
+        } else if (number) {
+            double d = it->template get<double>();
+            if constexpr (std::is_same_v<T, int>) {
+                if (d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0) return int(d);
+            } else {
+                if (std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max())) return float(d);
+            }
+            Note(name + " = " + Shown(*it) + " is out of range");
+            return fallback;
+        }
+        Note(name + " has the wrong kind of value (" + it->type_name() + ")");
+        return fallback;
+    }
+    platform::Vec3 Vec(const char* key) {
+        auto it = obj.find(key);
+        if (it == obj.end() || it->is_null()) return platform::Vec3(0);
+        if (!it->is_object()) {
+            Note(where + "." + key + " has the wrong kind of value (" + it->type_name() + ")");
+            return platform::Vec3(0);
+        }
+        Members v(*it, where + "." + key, all);
+        platform::Vec3 out{v.Get<float>("x", 0.0f), v.Get<float>("y", 0.0f), v.Get<float>("z", 0.0f)};
+        if (!v.fault.empty() && fault.empty()) fault = v.fault;
+        return out;
+    }
+};
 
 const json& Object(const json& j, const char* where) {
     if (!j.is_object()) throw SaveDataError(std::string(where) + " is not an object");
     return j;
-}
-
-platform::Vec3 ReadVec(const json& obj, const char* key, const char* where) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return platform::Vec3(0);
-    std::string w = std::string(where) + "." + key;
-    const json& v = Object(*it, w.c_str());
-    return {Get<float>(v, "x", 0.0f, w.c_str()), Get<float>(v, "y", 0.0f, w.c_str()),
-            Get<float>(v, "z", 0.0f, w.c_str())};
 }
 
 const json* Array(const json& obj, const char* key) {
@@ -142,43 +166,59 @@ ShelfDataList ParseShelves(const std::string& text) {
     Object(doc, "the shelves file");
     const json* list = Array(doc, "shelfData");
     if (!list) return out;
+    out.shelfData.reserve(list->size());
     for (size_t i = 0; i < list->size(); ++i) {
         const json& r = (*list)[i];
         if (r.is_null()) {
             out.shelfData.emplace_back();
             continue;
         }
-        std::string where = "shelfData[" + std::to_string(i) + "]";
-        Object(r, where.c_str());
         ShelfData s;
-        s.position = ReadVec(r, "position", where.c_str());
-        s.rotation = ReadVec(r, "rotation", where.c_str());
-        s.shelfId = Get<int>(r, "shelfId", 0, where.c_str());
-        if (const json* items = Array(r, "interactableObjects")) {
+        Members m(r, "shelfData[" + std::to_string(i) + "]");
+        if (!r.is_object()) {
+            s.invalid = m.where + " is not an object";
+            out.shelfData.emplace_back(std::move(s));
+            continue;
+        }
+        s.position = m.Vec("position");
+        s.rotation = m.Vec("rotation");
+        s.shelfId = m.Get<int>("shelfId", 0);
+        auto items = r.find("interactableObjects");
+        if (items != r.end() && !items->is_null() && !items->is_array())
+            m.Note(m.where + ".interactableObjects is not a list");
+        else if (items != r.end() && items->is_array()) {
+            s.interactableObjects.reserve(items->size());
             for (size_t k = 0; k < items->size(); ++k) {
-                std::string w = where + ".interactableObjects[" + std::to_string(k) + "]";
                 const json& e = (*items)[k];
                 InteractableData d;
-                if (!e.is_null()) {
-                    Object(e, w.c_str());
-                    d.productName = Get<std::string>(e, "productName", "", w.c_str());
-                    d.productCount = Get<int>(e, "productCount", 0, w.c_str());
+                Members sm(e, m.where + ".interactableObjects[" + std::to_string(k) + "]");
+                if (e.is_null()) {
+                } else if (!e.is_object()) {
+                    d.invalid = sm.where + " is not an object";
+                } else {
+                    d.productName = sm.Get<std::string>("productName", "");
+                    d.productCount = sm.Get<int>("productCount", 0);
+                    if (sm.fault.empty() && d.productCount < 0)
+                        sm.Note(sm.where + ".productCount = " + std::to_string(d.productCount) + " is out of range");
+                    d.invalid = sm.fault;
                 }
                 s.interactableObjects.push_back(std::move(d));
             }
         }
+        s.invalid = m.fault;
         out.shelfData.emplace_back(std::move(s));
     }
     return out;
 }
 
-GameData ParseGame(const std::string& text) {
+GameData ParseGame(const std::string& text, std::vector<std::string>* faults) {
     json doc = Parse(text);
     Object(doc, "the progress file");
     GameData g;
-    g.shopLevel = Get<int>(doc, "shopLevel", 0, "progress");
-    g.currentShopPoints = Get<float>(doc, "currentShopPoints", 0.0f, "progress");
-    g.tutorialtasknumber = Get<int>(doc, "tutorialtasknumber", 0, "progress");
+    Members m(doc, "progress", faults);
+    g.shopLevel = m.Get<int>("shopLevel", 0);
+    g.currentShopPoints = m.Get<float>("currentShopPoints", 0.0f);
+    g.tutorialtasknumber = m.Get<int>("tutorialtasknumber", 0);
     return g;
 }
 
@@ -189,19 +229,25 @@ BoxesDataList ParseBoxes(const std::string& text) {
     Object(doc, "the boxes file");
     const json* list = Array(doc, "boxData");
     if (!list) return out;
+    out.boxData.reserve(list->size());
     for (size_t i = 0; i < list->size(); ++i) {
         const json& r = (*list)[i];
         if (r.is_null()) {
             out.boxData.emplace_back();
             continue;
         }
-        std::string where = "boxData[" + std::to_string(i) + "]";
-        Object(r, where.c_str());
         BoxData b;
-        b.position = ReadVec(r, "position", where.c_str());
-        b.rotation = ReadVec(r, "rotation", where.c_str());
-        b.productName = Get<std::string>(r, "productName", "", where.c_str());
-        b.productCount = Get<int>(r, "productCount", 0, where.c_str());
+        Members m(r, "boxData[" + std::to_string(i) + "]");
+        if (!r.is_object()) {
+            b.invalid = m.where + " is not an object";
+            out.boxData.emplace_back(std::move(b));
+            continue;
+        }
+        b.position = m.Vec("position");
+        b.rotation = m.Vec("rotation");
+        b.productName = m.Get<std::string>("productName", "");
+        b.productCount = m.Get<int>("productCount", 0);
+        b.invalid = m.fault;
         out.boxData.emplace_back(std::move(b));
     }
     return out;

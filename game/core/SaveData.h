@@ -1,8 +1,10 @@
 #pragma once
 // The records of the three save files (shelves, progress, boxes) and their JSON form.
 // Members are written in their declared order, pretty-printed; a reader ignores
-// members it does not know and gives a missing one its default. A member of the
-// wrong kind is an error (thrown as SaveDataError) that the loaders log.
+// members it does not know and gives a missing one its default. A member of the wrong
+// kind or out of range costs only its own record: the record comes back with `invalid`
+// saying why (the loaders skip it), and a progress member takes its default. Only a file
+// that is no JSON, or whose list is not a list, is an error (thrown as SaveDataError).
 
 #include <optional>
 #include <stdexcept>
@@ -20,6 +22,7 @@ struct SaveDataError : std::runtime_error {
 struct InteractableData {
     std::string productName;
     int productCount = 0;
+    std::string invalid{};  // read only: why the entry cannot be taken; empty when it can
 };
 
 struct ShelfData {
@@ -27,6 +30,7 @@ struct ShelfData {
     platform::Vec3 rotation{0};  // Euler degrees, each in [0, 360)
     int shelfId = 0;
     std::vector<InteractableData> interactableObjects;
+    std::string invalid{};  // read only: why the record cannot be taken; empty when it can
 };
 
 struct ShelfDataList {
@@ -44,6 +48,7 @@ struct BoxData {
     platform::Vec3 rotation{0};
     std::string productName;
     int productCount = 0;
+    std::string invalid{};  // read only: why the record cannot be taken; empty when it can
 };
 
 struct BoxesDataList {
@@ -60,7 +65,8 @@ std::string Write(const nlohmann::ordered_json& j);
 
 // Parse the text of a file; throws SaveDataError with a readable description.
 ShelfDataList ParseShelves(const std::string& text);
-GameData ParseGame(const std::string& text);
+// `faults`: one line per member that took its default because its value did not fit.
+GameData ParseGame(const std::string& text, std::vector<std::string>* faults = nullptr);
 BoxesDataList ParseBoxes(const std::string& text);
 
 // A float as the shortest decimal that reads back as the same float, so files

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,8 +84,9 @@ bool SyncFolder(const std::string& dir) {
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
-    // Only a regular file reads: a folder in a file's place is an error (errno EISDIR), not empty text.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file reads: a folder in a file's place is an error (errno EISDIR), not empty
+    // text. Opened without waiting, so a pipe in a file's place cannot hang the start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -115,6 +117,25 @@ bool ReadFile(const std::string& path, std::string& out) {
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string KeepDatedCopy(const std::string& path, std::string& error, bool move) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string base = path + ".bad-" + stamp, copy = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(copy, ec)); ++n)
+        copy = base + "-" + std::to_string(n);
+    if (move)
+        std::filesystem::rename(path, copy, ec);
+    else
+        std::filesystem::copy_file(path, copy, ec);
+    if (ec) {
+        error = ec.message();
+        return {};
+    }
+    return copy;
 }
 
 bool EnsureDirectory(const std::string& path) {

@@ -32,5 +32,9 @@ bool IsSaveTemporary(const std::string& fileName);
 bool SyncFolder(const std::string& dir);
 bool FileExists(const std::string& path);
 bool EnsureDirectory(const std::string& path);
+// Copies `path`, as it is now, to NAME.bad-YYYYMMDD-HHMMSS beside it (-2, -3, ... when that
+// name is taken), so a later copy never replaces an earlier one. Returns the copy's path,
+// or empty with `error` filled in. `move` renames the file instead of copying it.
+std::string KeepDatedCopy(const std::string& path, std::string& error, bool move = false);
 
 }  // namespace platform

@@ -33,9 +33,16 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The values of a settings document. A number that does not fit its kind (an int of
-// 1e20, a float of 1e39 that would read as infinity) is left out, so its key reads as
-// its default; `faults` lists them. A value of the wrong kind throws: the file is damaged.
+// A value quoted in a log line: short, whatever the file holds.
+std::string Quote(const nlohmann::json& v) {
+    std::string text = v.dump();
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
+// The values of a settings document. A value that does not fit its key's kind (an int of
+// 1e20, a float of 1e39 that would read as infinity, a text among the numbers) is left
+// out, so that key alone reads as its default; `faults` lists them, each naming its key.
+// Only a file that is no JSON object at all throws: then nothing in it can be trusted.
 std::map<std::string, std::variant<int, float, std::string>> ParseValues(const std::string& text,
                                                                        std::vector<std::string>& faults) {
     using Value = std::variant<int, float, std::string>;
@@ -45,12 +52,18 @@ std::map<std::string, std::variant<int, float, std::string>> ParseValues(const s
     auto section = [&](const char* name) -> const nlohmann::json* {
         if (!j.contains(name)) return nullptr;
         const auto& s = j.at(name);
-        if (!s.is_object()) throw std::runtime_error(std::string(name) + " is not an object");
+        if (!s.is_object()) {
+            faults.push_back(std::string(name) + " = " + Quote(s) + " is not a list of keys");
+            return nullptr;
+        }
         return &s;
     };
     if (auto* s = section("ints"))
         for (auto& [k, v] : s->items()) {
-            if (!v.is_number()) throw std::runtime_error("ints." + k + " is not a number");
+            if (!v.is_number()) {
+                faults.push_back("ints." + k + " = " + Quote(v) + " is not a number");
+                continue;
+            }
             double d = v.is_number_float() ? v.get<double>() : 0;
             bool fits = v.is_number_integer() && !v.is_number_unsigned()
                             ? v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX
@@ -58,24 +71,30 @@ std::map<std::string, std::variant<int, float, std::string>> ParseValues(const s
                                                  : std::isfinite(d) && d == std::floor(d) &&
                                                        d >= double(INT32_MIN) && d <= double(INT32_MAX);
             if (!fits) {
-                faults.push_back("ints." + k + " = " + v.dump());
+                faults.push_back("ints." + k + " = " + Quote(v) + " is out of range");
                 continue;
             }
             loaded[k] = v.is_number_float() ? int(d) : v.get<int>();
         }
     if (auto* s = section("floats"))
         for (auto& [k, v] : s->items()) {
-            if (!v.is_number()) throw std::runtime_error("floats." + k + " is not a number");
+            if (!v.is_number()) {
+                faults.push_back("floats." + k + " = " + Quote(v) + " is not a number");
+                continue;
+            }
             double d = v.get<double>();
             if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
-                faults.push_back("floats." + k + " = " + v.dump());
+                faults.push_back("floats." + k + " = " + Quote(v) + " is out of range");
                 continue;
             }
             loaded[k] = float(d);
         }
     if (auto* s = section("strings"))
         for (auto& [k, v] : s->items()) {
-            if (!v.is_string()) throw std::runtime_error("strings." + k + " is not a text");
+            if (!v.is_string()) {
+                faults.push_back("strings." + k + " = " + Quote(v) + " is not a text");
+                continue;
+            }
             loaded[k] = v.get<std::string>();
         }
     return loaded;
@@ -87,6 +106,7 @@ bool Settings::Load() {
     if (file_.empty()) return true;
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return true;  // a first start
+    foundFile_ = true;
     std::string text;
     if (!ReadFile(file_, text)) {
         int err = errno;
@@ -104,17 +124,18 @@ bool Settings::Load() {
         std::vector<std::string> faults;
         values_ = ParseValues(text, faults);
         if (!faults.empty()) {
-            std::string bad = file_ + ".bad";
-            std::filesystem::copy_file(file_, bad, std::filesystem::copy_options::overwrite_existing, ec);
-            for (auto& f : faults)
-                Log::Warning("settings file " + file_ + ": " + f + " is out of range; using the default");
-            Log::Warning("kept the settings file as it was as " + bad);
+            for (auto& f : faults) Log::Warning("settings file " + file_ + ": " + f + "; using the default");
+            // Dated, so the copy of an earlier start is never replaced.
+            std::string why, bad = KeepDatedCopy(file_, why);
+            if (bad.empty())
+                Log::Error("could not keep the settings file " + file_ + " as it was: " + why);
+            else
+                Log::Warning("kept the settings file as it was as " + bad);
         }
     } catch (const std::exception& e) {
-        std::string bad = file_ + ".bad";
-        std::filesystem::rename(file_, bad, ec);
-        Log::Error("settings file " + file_ + " is damaged (" + e.what() + "); kept as " + bad +
-                   ", starting with defaults");
+        std::string why, bad = KeepDatedCopy(file_, why, true);
+        Log::Error("settings file " + file_ + " is damaged (" + e.what() + "); " +
+                   (bad.empty() ? "could not keep it (" + why + ")" : "kept as " + bad) + ", starting with defaults");
         values_.clear();
     }
     return true;

@@ -111,7 +111,9 @@ TEST_F(SaveFilesTest, EmptyOrDamagedShelvesFilesLoadNoUnits) {
          "Shelf data is empty or corrupted, loading default shelves.", false},
         {"null", LogLevel::Warning, "Shelf data is empty or corrupted, loading default shelves.", false},
         {R"({"shelfData": [{"shelfId": 0, "interact)", LogLevel::Error, "Error loading shelf data: ", true},
-        {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Error, "Error loading shelf data: ", true},
+        {R"({"shelfData": {"shelfId": 0}})", LogLevel::Error, "Error loading shelf data: ", true},
+        {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Warning, "Invalid shelf data found. Skipping this shelf.",
+         true},
     };
     for (const Case& c : cases) {
         RemoveKeptCopies(ShelvesFile());
@@ -225,10 +227,16 @@ TEST_F(SaveFilesTest, BoxRecordsFromTheFile) {
          "Error loading box data: no product template named \"Durian\"",
          3},
         {"a damaged file gives the starting boxes",
-         {{"boxData", {{{"productName", 5}}}}},
+         {{"boxData", 5}},
          {{"Cola", 9}, {"Chips", 9}},
          LogLevel::Error,
          "Error loading box data: ",
+         2},
+        {"a record with a member of the wrong kind is skipped alone",
+         {{"boxData", {{{"productName", 5}}, Box("Chips", 4)}}},
+         {{"Chips", 4}},
+         LogLevel::Warning,
+         "Invalid box data found. Skipping this box.",
          2},
     };
     for (const Case& c : cases) {
