@@ -76,16 +76,17 @@ enum class SaveFile { Absent, Read, Unreadable };
 // there once the player mends it, and the player hears why progress is not saved. A folder,
 // pipe or device in the file's place holds no save: it loads as absent, and the writer
 // leaves it out until it becomes a file.
-SaveFile ReadSave(const std::string& path, std::string& text, std::string& why) {
+SaveFile ReadSave(const std::string& path, std::string& text, int& err) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return SaveFile::Absent;
     if (ReadFile(path, text)) return SaveFile::Read;
-    int err = errno;
+    err = errno;
     if (err == ENOENT || (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) return SaveFile::Absent;
-    why = std::strerror(err);
-    Engine::Current().saveWriter().KeepUnreadable(path, err);
     return SaveFile::Unreadable;
 }
+
+// After the loader's own line: the writer leaves the file out from here on, and says so.
+void KeepUnreadable(const std::string& path, int err) { Engine::Current().saveWriter().KeepUnreadable(path, err); }
 
 // What a store can hold: a save listing more (a damaged or made-up file) loads this many,
 // so the start stays short; far above what play reaches.
@@ -160,11 +161,13 @@ InteractableObjects* GameManager::CreateDeliveredBox(SceneObject& productTemplat
 }
 
 void GameManager::LoadShelfData() {
-    std::string text, why;
-    SaveFile found = ReadSave(savePath, text, why);
+    std::string text;
+    int err = 0;
+    SaveFile found = ReadSave(savePath, text, err);
     if (found == SaveFile::Absent) return;  // a first start: the first unit is bought at a shelf spot
     if (found == SaveFile::Unreadable) {
-        Log::Error("Error loading shelf data: cannot read " + savePath + " (" + why + ")");
+        Log::Error("Error loading shelf data: cannot read " + savePath + " (" + std::strerror(err) + ")");
+        KeepUnreadable(savePath, err);
         return;
     }
     ShelfDataList list;
@@ -271,11 +274,14 @@ void GameManager::MarkSpotsOfLoadedUnitsBought() {
 
 void GameManager::LoadGameData() {
     bool loaded = false;
-    std::string text, why;
-    SaveFile found = ReadSave(savedatapath, text, why);
-    if (found == SaveFile::Unreadable)
-        Log::Error("Error loading game data from " + savedatapath + ": cannot read it (" + why +
-                   "); playing from level 1 with 0 points, and the file is not written in this run");
+    std::string text;
+    int err = 0;
+    SaveFile found = ReadSave(savedatapath, text, err);
+    if (found == SaveFile::Unreadable) {
+        Log::Error("Error loading game data from " + savedatapath + ": cannot read it (" + std::strerror(err) +
+                   "); playing from level 1 with 0 points");
+        KeepUnreadable(savedatapath, err);
+    }
     if (found == SaveFile::Read) {
         try {
             std::vector<std::string> faults;
@@ -346,15 +352,17 @@ void GameManager::ResumeTutorial() {
 }
 
 void GameManager::LoadBoxesData() {
-    std::string text, why;
-    SaveFile found = ReadSave(saveBoxdataPath, text, why);
+    std::string text;
+    int err = 0;
+    SaveFile found = ReadSave(saveBoxdataPath, text, err);
     if (found == SaveFile::Absent) {
         InstantiateInitialBoxes();
         return;
     }
     if (found == SaveFile::Unreadable) {
         // The starting boxes to play with; the file keeps the player's own.
-        Log::Error("Error loading box data: cannot read " + saveBoxdataPath + " (" + why + ")");
+        Log::Error("Error loading box data: cannot read " + saveBoxdataPath + " (" + std::strerror(err) + ")");
+        KeepUnreadable(saveBoxdataPath, err);
         InstantiateInitialBoxes();
         return;
     }

@@ -93,41 +93,6 @@ bool ParseJournal(const std::string& text, std::vector<std::pair<std::string, st
     return true;
 }
 
-// The file a replacing write of `path` puts its text in: `path` itself, or where its links
-// lead, so a linked save stays linked. Empty, with `why` filled in, when that is no file a
-// write can ever replace; other troubles are left for the write to meet and report.
-std::string WriteTargetOf(const std::string& path, std::string& why) {
-    std::string p = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0) {
-            if (errno != ENOENT || p == path) return p;  // an absent save is made in its folder
-            struct stat dir {};
-            if (::stat(ParentOf(p).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
-                why = "is a link into a folder that does not exist";
-                return {};
-            }
-            return p;
-        }
-        if (S_ISREG(st.st_mode)) return p;
-        if (S_ISDIR(st.st_mode)) {
-            why = p == path ? "is a folder" : "is a link to a folder";
-            return {};
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            why = "is a device, pipe or socket, not a file";
-            return {};
-        }
-        std::error_code ec;
-        std::filesystem::path next = std::filesystem::read_symlink(p, ec);
-        if (ec) return p;
-        if (next.is_relative()) next = std::filesystem::path(ParentOf(p)) / next;
-        p = next.lexically_normal().string();
-    }
-    why = "is a link that leads round in a circle";
-    return {};
-}
-
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 }  // namespace

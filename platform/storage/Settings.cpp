@@ -106,10 +106,12 @@ bool Settings::Load() {
     if (file_.empty()) return true;
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return true;  // a first start
-    foundFile_ = true;
     std::string text;
     if (!ReadFile(file_, text)) {
         int err = errno;
+        // A link to a file not made yet holds nothing: a first start, written through the link.
+        if (err == ENOENT) return true;
+        foundFile_ = true;
         if (!unreadable_) {
             Log::Error("cannot read the settings file " + file_ + " (" + std::strerror(err) +
                        "); playing on defaults, and the file is left as it is until it can be read");
@@ -120,6 +122,7 @@ bool Settings::Load() {
         nextReadCheck_ = SteadySeconds() + 1.0;
         return false;
     }
+    foundFile_ = true;
     try {
         std::vector<std::string> faults;
         values_ = ParseValues(text, faults);
