@@ -614,3 +614,22 @@ TEST_F(SaveFilesTest, ASaveBeyondWhatAStoreHoldsLoadsTheFirstPart) {
     EXPECT_EQ(KeptCopies(BoxesFile()).size(), 1u);
     EXPECT_EQ(KeptCopies(ShelvesFile()).size(), 1u);
 }
+
+// The player hears once why progress is not saved, and the store plays on.
+TEST_F(SaveFilesTest, AFolderInASavesPlaceIsToldOnceAndTheOtherFilesSave) {
+    std::filesystem::create_directory(BoxesFile());
+    Start();
+    Frames(2);
+    EXPECT_TRUE(hintPanel->activeSelf());
+    EXPECT_EQ(hintText->text, "Progress cannot be saved: boxdata.json is a folder");
+    ASSERT_EQ(Boxes().size(), 2u);  // the starting boxes, to play with
+    EXPECT_EQ(ReadJson(GameFile())["shopLevel"], 1);
+    hintText->SetText("");
+    Boxes()[0]->productPlacedBox.pop_back();
+    Boxes()[0]->SaveProducts();
+    gm->IncreaseShopPoints(20);
+    Seconds(7);
+    EXPECT_EQ(hintText->text, "");  // not told again
+    EXPECT_FLOAT_EQ(ReadJson(GameFile())["currentShopPoints"].get<float>(), 20);
+    EXPECT_TRUE(std::filesystem::is_directory(BoxesFile()));
+}

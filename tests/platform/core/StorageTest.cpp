@@ -200,3 +200,27 @@ TEST(LogTest, ALogFileThatCannotBeOpenedIsSaidOnceOnStderr) {
     ASSERT_NE(first, std::string::npos) << err;
     EXPECT_EQ(err.find("cannot open the log file", first + 1), std::string::npos) << err;
 }
+
+TEST(LogTest, ALongLineIsCutAndAnOldFileThatCannotBeReplacedStillKeepsTheLimit) {
+    testsupport::TempDir dir;
+    std::string file = dir.file("minimart.log");
+    std::filesystem::create_directory(file + ".1");
+    Log::SetStderr(false);
+    Log::SetFileLimit(20000);
+    Log::SetFile(file);
+    LogCapture log;
+    Log::Warning("no template named \"" + std::string(1 << 20, 'x') + "\"");
+    for (int i = 0; i < 2000; ++i) Log::Debug("line " + std::to_string(i) + std::string(40, '.'));
+    Log::SetFile("");
+    Log::SetFileLimit(2L * 1024 * 1024);
+    Log::SetStderr(true);
+    ASSERT_EQ(log.entries().size(), 2001u);
+    EXPECT_LT(log.entries()[0].message.size(), 4200u);
+    EXPECT_NE(log.entries()[0].message.find("more bytes not logged"), std::string::npos);
+    std::string now;
+    ASSERT_TRUE(ReadFile(file, now));
+    EXPECT_LT(now.size(), 20000u);
+    EXPECT_NE(now.find("the log was started afresh"), std::string::npos);
+    EXPECT_NE(now.find("line 1999"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(file + ".1"));
+}
