@@ -337,7 +337,7 @@ bool SaveWriter::WriteCommit(Files& files, Failure& failure) {
         }
         renames.emplace_back(tmp, target);
     }
-    if (renames.size() > 1 && !journalDir_.empty()) {
+    if (renames.size() > 1 && !journalDir_.empty() && JournalUsable()) {
         // The commit is made once its journal is whole on disk.
         std::string journal = journalDir_ + "/" + JournalName();
         bool existed = FileExists(journal);
@@ -350,6 +350,18 @@ bool SaveWriter::WriteCommit(Files& files, Failure& failure) {
         }
     }
     return FinishCommit(renames, failure);
+}
+
+bool SaveWriter::JournalUsable() {
+    // A folder or pipe named like the journal must not stop every save: commits then go file
+    // by file (each file still whole), and that is said once.
+    std::string journal = journalDir_ + "/" + JournalName(), why;
+    bool usable = !WriteTargetOf(journal, why).empty();
+    if (!usable && !journalWarned_)
+        Log::Error("the save journal " + journal + " " + why +
+                   "; saves are written file by file, each whole, until it is a file");
+    journalWarned_ = !usable;
+    return usable;
 }
 
 bool SaveWriter::FinishCommit(const std::vector<std::pair<std::string, std::string>>& renames, Failure& failure) {

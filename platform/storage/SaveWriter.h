@@ -114,6 +114,8 @@ private:
     // Writes one commit; returns false with the failure filled in.
     bool WriteCommit(Files& files, Failure& failure);
     bool FinishCommit(const std::vector<std::pair<std::string, std::string>>& renames, Failure& failure);
+    // Whether the journal can be written (the writer's thread, or the caller's in the immediate form).
+    bool JournalUsable();
     bool WriteWhole(const std::string& path, const std::string& text, bool durable, Failure& failure);
     void NoteFailure(const Failure& f);
     void NoteSuccess();
@@ -147,6 +149,7 @@ private:
     std::map<std::string, int> loggedCause_;  // path -> errno last logged for it
     std::map<std::string, LeftOut> leftOut_;  // path as given -> why it is left out
     std::vector<std::string> unsavedAtStop_;  // targets whose commit was still failing at the end
+    bool journalWarned_ = false;              // the journal is no file, and that was said
     FaultHook fault_;
     // Commits still to be renamed (the journal is written; only the renames failed).
     std::vector<std::pair<std::string, std::string>> unfinished_;

@@ -295,3 +295,24 @@ TEST(JournalTest, ALinkedTargetIsWrittenThroughItsLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(Text(real), "again");
 }
+
+TEST(JournalTest, AFolderNamedLikeTheJournalDoesNotStopSaving) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.file(SaveWriter::JournalName()));
+    LogCapture log;
+    {
+        SaveWriter w(true, dir.str());
+        for (int i = 1; i <= 3; ++i) {
+            w.Write(dir.file("boxdata.json"), "boxes " + std::to_string(i));
+            w.Write(dir.file("gamedata.json"), "game " + std::to_string(i));
+            w.Commit();
+        }
+        w.Flush();
+        EXPECT_EQ(w.FailedWrites(), 0u);
+    }
+    EXPECT_EQ(Text(dir.file("boxdata.json")), "boxes 3");
+    EXPECT_EQ(Text(dir.file("gamedata.json")), "game 3");
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "saves are written file by file"));
+    EXPECT_TRUE(Temporaries(dir.str()).empty());
+}
