@@ -2,12 +2,12 @@
 // (level, points, tutorial task) and the boxes. Loaded once at start-up in the order
 // shelves, progress, boxes; each is rewritten whole, by atomic replace, whenever
 // something it records changes.
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -86,7 +86,9 @@ SaveFile ReadSave(const std::string& path, std::string& text, int& err) {
 }
 
 // After the loader's own line: the writer leaves the file out from here on, and says so.
-void KeepUnreadable(const std::string& path, int err) { Engine::Current().saveWriter().KeepUnreadable(path, err); }
+void KeepUnreadable(const std::string& path, int err) {
+    Engine::Current().saveWriter().KeepUnreadable(path, err);
+}
 
 // What a store can hold: a save listing more (a damaged or made-up file) loads this many,
 // so the start stays short; far above what play reaches.
@@ -222,16 +224,17 @@ void GameManager::LoadShelfData() {
                 const InteractableData& d = rec->interactableObjects[i];
                 if (!d.invalid.empty()) {
                     // The section's own entry is bad: only that section starts empty.
-                    Log::Warning("Invalid shelf section data found (" + d.invalid + "). Leaving the section empty.");
+                    Log::Warning("Invalid shelf section data found (" + d.invalid +
+                                 "). Leaving the section empty.");
                     KeepOriginal(savePath, "a shelf section was left empty");
                     continue;
                 }
                 int count = d.productCount;
                 int slots = int(section->productsPlaceHolderShelf.size());
                 if (count > slots) {
-                    Log::Warning("shelfData[" + std::to_string(r) + "].interactableObjects[" + std::to_string(i) +
-                                 "] holds " + std::to_string(count) + " products in " + std::to_string(slots) +
-                                 " slots; loading " + std::to_string(slots));
+                    Log::Warning("shelfData[" + std::to_string(r) + "].interactableObjects[" +
+                                 std::to_string(i) + "] holds " + std::to_string(count) + " products in " +
+                                 std::to_string(slots) + " slots; loading " + std::to_string(slots));
                     KeepOriginal(savePath, "a shelf section held more products than its slots");
                     count = slots;
                 }
@@ -278,8 +281,8 @@ void GameManager::LoadGameData() {
     int err = 0;
     SaveFile found = ReadSave(savedatapath, text, err);
     if (found == SaveFile::Unreadable) {
-        Log::Error("Error loading game data from " + savedatapath + ": cannot read it (" + std::strerror(err) +
-                   "); playing from level 1 with 0 points");
+        Log::Error("Error loading game data from " + savedatapath + ": cannot read it (" +
+                   std::strerror(err) + "); playing from level 1 with 0 points");
         KeepUnreadable(savedatapath, err);
     }
     if (found == SaveFile::Read) {
@@ -361,7 +364,8 @@ void GameManager::LoadBoxesData() {
     }
     if (found == SaveFile::Unreadable) {
         // The starting boxes to play with; the file keeps the player's own.
-        Log::Error("Error loading box data: cannot read " + saveBoxdataPath + " (" + std::strerror(err) + ")");
+        Log::Error("Error loading box data: cannot read " + saveBoxdataPath + " (" + std::strerror(err) +
+                   ")");
         KeepUnreadable(saveBoxdataPath, err);
         InstantiateInitialBoxes();
         return;

@@ -76,7 +76,8 @@ struct Members {
             if constexpr (std::is_same_v<T, int>) {
                 if (d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0) return int(d);
             } else {
-                if (std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max())) return float(d);
+                if (std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max()))
+                    return float(d);
             }
             Note(name + " = " + Shown(*it) + " is out of range");
             return fallback;
@@ -199,7 +200,8 @@ ShelfDataList ParseShelves(const std::string& text) {
                     d.productName = sm.Get<std::string>("productName", "");
                     d.productCount = sm.Get<int>("productCount", 0);
                     if (sm.fault.empty() && d.productCount < 0)
-                        sm.Note(sm.where + ".productCount = " + std::to_string(d.productCount) + " is out of range");
+                        sm.Note(sm.where + ".productCount = " + std::to_string(d.productCount) +
+                                " is out of range");
                     d.invalid = sm.fault;
                 }
                 s.interactableObjects.push_back(std::move(d));

@@ -62,11 +62,12 @@ void SoundManager::Start() {
         // The defaults go in on a first run; a settings file that lost only its flag (or a
         // damaged one) keeps every volume it still has, and a missing one alone takes its default.
         bool firstRun = !platform::Engine::Current().settings().FoundFile();
-        for (auto [key, volume] : {std::pair<const char*, float>{"Music", 0.7f}, {"SFX", 1.0f}, {"UI", 1.0f}}) {
+        for (auto [key, volume] :
+             {std::pair<const char*, float>{"Music", 0.7f}, {"SFX", 1.0f}, {"UI", 1.0f}}) {
             if (PlayerPrefs::HasKey(key)) continue;
             if (!firstRun)
-                Log::Warning(std::string("SoundManager: the settings have no volume \"") + key + "\"; using " +
-                             std::to_string(volume));
+                Log::Warning(std::string("SoundManager: the settings have no volume \"") + key +
+                             "\"; using " + std::to_string(volume));
             PlayerPrefs::SetFloat(key, volume);
         }
         PlayerPrefs::SetInt("IsVolumeSet", 1);

@@ -18,7 +18,7 @@ struct LogState {
     long limit = 2L * 1024 * 1024;        // at this size minimart.log becomes minimart.log.1
     bool toStderr = true;
     LogLevel minStderr = LogLevel::Debug;
-    bool writeFailed = false;             // said once on stderr
+    bool writeFailed = false;  // said once on stderr
     std::vector<LogCapture*> captures;
 };
 LogState& State() {
@@ -106,7 +106,8 @@ static void Rotate(LogState& s) {
             Open(s);
             return;
         }
-        int n = std::fprintf(s.file, "[warning] the log was started afresh: %s.1 cannot take the old lines (%s)\n",
+        int n = std::fprintf(s.file,
+                             "[warning] the log was started afresh: %s.1 cannot take the old lines (%s)\n",
                              s.path.c_str(), std::strerror(err));
         std::fflush(s.file);
         if (n > 0) s.size = n;

@@ -93,7 +93,9 @@ bool ParseJournal(const std::string& text, std::vector<std::pair<std::string, st
     return true;
 }
 
-std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 }  // namespace
 
@@ -101,7 +103,8 @@ std::string SaveWriter::MessageFor(int err) {
     switch (err) {
         case ENOSPC: return "Progress cannot be saved: disk full";
         case EDQUOT: return "Progress cannot be saved: disk quota reached";
-        case EFBIG: return "Progress cannot be saved: the file size limit is reached";
+        case EFBIG:
+            return "Progress cannot be saved: the file size limit is reached";
         case EROFS:
         case EACCES:
         case EPERM: return "Progress cannot be saved: the data folder is read-only";

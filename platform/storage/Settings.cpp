@@ -138,7 +138,8 @@ bool Settings::Load() {
     } catch (const std::exception& e) {
         std::string why, bad = KeepDatedCopy(file_, why, true);
         Log::Error("settings file " + file_ + " is damaged (" + e.what() + "); " +
-                   (bad.empty() ? "could not keep it (" + why + ")" : "kept as " + bad) + ", starting with defaults");
+                   (bad.empty() ? "could not keep it (" + why + ")" : "kept as " + bad) +
+                   ", starting with defaults");
         values_.clear();
     }
     return true;

@@ -65,9 +65,11 @@ TEST(SaveDataTest, ReadersIgnoreUnknownMembersDefaultMissingOnesAndMarkWrongKind
     EXPECT_NE(boxes.boxData[0]->invalid.find("boxData[0].productCount"), std::string::npos);
     EXPECT_TRUE(boxes.boxData[1]->invalid.empty());
     EXPECT_EQ(boxes.boxData[2]->invalid, "boxData[2] is not an object");
-    EXPECT_NE(boxes.boxData[3]->invalid.find("boxData[3].position.x = 1e+39 is out of range"), std::string::npos);
+    EXPECT_NE(boxes.boxData[3]->invalid.find("boxData[3].position.x = 1e+39 is out of range"),
+              std::string::npos);
     std::vector<std::string> faults;
-    g = SaveJson::ParseGame(R"({"shopLevel": 10, "currentShopPoints": "lots", "tutorialtasknumber": 1.5})", &faults);
+    g = SaveJson::ParseGame(R"({"shopLevel": 10, "currentShopPoints": "lots", "tutorialtasknumber": 1.5})",
+                            &faults);
     EXPECT_EQ(g.shopLevel, 10);
     EXPECT_EQ(g.currentShopPoints, 0);
     EXPECT_EQ(g.tutorialtasknumber, 0);
@@ -83,5 +85,6 @@ TEST(SaveDataTest, ReadersIgnoreUnknownMembersDefaultMissingOnesAndMarkWrongKind
     EXPECT_NE(sections[0].invalid.find("productCount = -2 is out of range"), std::string::npos);
     EXPECT_FALSE(sections[1].invalid.empty());
     EXPECT_TRUE(sections[2].invalid.empty());
-    EXPECT_NE(shelves.shelfData[1]->invalid.find("shelfData[1].shelfId has the wrong kind"), std::string::npos);
+    EXPECT_NE(shelves.shelfData[1]->invalid.find("shelfData[1].shelfId has the wrong kind"),
+              std::string::npos);
 }

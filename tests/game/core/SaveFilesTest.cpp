@@ -112,8 +112,8 @@ TEST_F(SaveFilesTest, EmptyOrDamagedShelvesFilesLoadNoUnits) {
         {"null", LogLevel::Warning, "Shelf data is empty or corrupted, loading default shelves.", false},
         {R"({"shelfData": [{"shelfId": 0, "interact)", LogLevel::Error, "Error loading shelf data: ", true},
         {R"({"shelfData": {"shelfId": 0}})", LogLevel::Error, "Error loading shelf data: ", true},
-        {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Warning, "Invalid shelf data found. Skipping this shelf.",
-         true},
+        {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Warning,
+         "Invalid shelf data found. Skipping this shelf.", true},
     };
     for (const Case& c : cases) {
         RemoveKeptCopies(ShelvesFile());
@@ -555,7 +555,8 @@ TEST_F(SaveFilesTest, OneBadValueCostsOnlyItsOwnRecord) {
          "holds 100 products in 4 slots; loading 4"},
         {"a tutorial task that is not a whole number",
          [](SaveFilesTest& t) {
-             t.WriteText(t.GameFile(), R"({"shopLevel": 10, "currentShopPoints": 120, "tutorialtasknumber": "5"})");
+             t.WriteText(t.GameFile(),
+                         R"({"shopLevel": 10, "currentShopPoints": 120, "tutorialtasknumber": "5"})");
              return t.GameFile();
          },
          [](SaveFilesTest& t) {
@@ -566,7 +567,8 @@ TEST_F(SaveFilesTest, OneBadValueCostsOnlyItsOwnRecord) {
          "progress.tutorialtasknumber has the wrong kind of value"},
         {"shop points beyond a float",
          [](SaveFilesTest& t) {
-             t.WriteText(t.GameFile(), R"({"shopLevel": 10, "currentShopPoints": 1e60, "tutorialtasknumber": 5})");
+             t.WriteText(t.GameFile(),
+                         R"({"shopLevel": 10, "currentShopPoints": 1e60, "tutorialtasknumber": 5})");
              return t.GameFile();
          },
          [](SaveFilesTest& t) {
@@ -602,15 +604,18 @@ TEST_F(SaveFilesTest, OneBadValueCostsOnlyItsOwnRecord) {
 TEST_F(SaveFilesTest, ASaveBeyondWhatAStoreHoldsLoadsTheFirstPart) {
     json boxes = json::array(), units = json::array();
     for (int i = 0; i < 2050; ++i) boxes.push_back(Box("Cola", 1));
-    for (int i = 0; i < 510; ++i) units.push_back(Unit(0, {Sec("", 0), Sec("", 0)}, {float(i % 20), 0, float(i / 20)}));
+    for (int i = 0; i < 510; ++i)
+        units.push_back(Unit(0, {Sec("", 0), Sec("", 0)}, {float(i % 20), 0, float(i / 20)}));
     WriteJson(BoxesFile(), {{"boxData", boxes}});
     WriteJson(ShelvesFile(), {{"shelfData", units}});
     LogCapture log;
     Start();
     EXPECT_EQ(Boxes().size(), 2000u);
     EXPECT_EQ(gm->shelfes.size(), 500u);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "more boxes than a store holds (2000); its last 50 record(s)"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "more shelf units than a store holds (500); its last 10 record(s)"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "more boxes than a store holds (2000); its last 50 record(s)"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "more shelf units than a store holds (500); its last 10 record(s)"));
     EXPECT_EQ(KeptCopies(BoxesFile()).size(), 1u);
     EXPECT_EQ(KeptCopies(ShelvesFile()).size(), 1u);
 }

@@ -68,11 +68,11 @@ GameRun Play(const std::string& dir, long fileLimit = 0, bool asNobody = false) 
             rlimit lim{rlim_t(fileLimit), rlim_t(fileLimit)};
             ::setrlimit(RLIMIT_FSIZE, &lim);
         }
-        if (asNobody && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                                             ::setuid(kNobody) != 0))
+        if (asNobody && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             _exit(126);
-        execl(kGame.c_str(), kGame.c_str(), "--headless", "--data-dir", dir.c_str(), "--scenario", scenario.c_str(),
-              static_cast<char*>(nullptr));
+        execl(kGame.c_str(), kGame.c_str(), "--headless", "--data-dir", dir.c_str(), "--scenario",
+              scenario.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid <= 0) std::abort();  // never a kill of -1 below
@@ -110,12 +110,15 @@ std::string Leftovers(const std::string& dir) {
     for (auto& e : fs::directory_iterator(dir)) {
         std::string name = e.path().filename().string();
         if (platform::IsSaveTemporary(name)) out += name + " ";
-        if (name == "save.journal" && fs::is_regular_file(e.path()) && fs::file_size(e.path()) > 0) out += name + " ";
+        if (name == "save.journal" && fs::is_regular_file(e.path()) && fs::file_size(e.path()) > 0)
+            out += name + " ";
     }
     return out;
 }
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 const char* kLevelTen = R"({"shopLevel": 10, "currentShopPoints": 5, "tutorialtasknumber": 5})";
 
@@ -166,7 +169,8 @@ TEST(DataFolderTest, NothingInTheFolderStopsTheGameOrEverySave) {
          },
          [](const std::string& d, const GameRun& r) {
              ::chmod((d + "/boxdata.json").c_str(), 0644);
-             EXPECT_EQ(Slurp(d + "/boxdata.json"), R"({"boxData": [{"productName": "Cereal", "productCount": 4}]})");
+             EXPECT_EQ(Slurp(d + "/boxdata.json"),
+                       R"({"boxData": [{"productName": "Cereal", "productCount": 4}]})");
              EXPECT_EQ(ReadJson(d + "/gamedata.json")["shopLevel"], 1);
              EXPECT_EQ(Count(r.log, "1 file(s) not saved: boxdata.json"), 1u) << r.log;
          },
@@ -204,8 +208,9 @@ TEST(DataFolderTest, NothingInTheFolderStopsTheGameOrEverySave) {
          }},
         {"settings without the volume flag keep their volumes",
          [](const std::string& d) {
-             Write(d + "/settings.json",
-                   R"({"ints": {}, "floats": {"Music": 0.2, "SFX": 0.3, "UI": 0.4, "ColaPREF_PICKED_PRICE": 3.5}})");
+             Write(
+                 d + "/settings.json",
+                 R"({"ints": {}, "floats": {"Music": 0.2, "SFX": 0.3, "UI": 0.4, "ColaPREF_PICKED_PRICE": 3.5}})");
          },
          [](const std::string& d, const GameRun&) {
              json s = ReadJson(d + "/settings.json");
@@ -216,7 +221,8 @@ TEST(DataFolderTest, NothingInTheFolderStopsTheGameOrEverySave) {
          }},
         {"a bad settings value costs only its key, and each damaged start keeps its own copy",
          [](const std::string& d) {
-             Write(d + "/settings.json", R"({"floats": {"PREF_MONEY_COUNT": 17100, "ColaPREF_PICKED_PRICE": 3.5,
+             Write(d + "/settings.json",
+                   R"({"floats": {"PREF_MONEY_COUNT": 17100, "ColaPREF_PICKED_PRICE": 3.5,
                                                        "Music": "loud"}})");
              ASSERT_EQ(Play(d).code, 0);
              json s = ReadJson(d + "/settings.json");
@@ -227,10 +233,12 @@ TEST(DataFolderTest, NothingInTheFolderStopsTheGameOrEverySave) {
          [](const std::string& d, const GameRun&) {
              std::vector<std::string> kept;
              for (auto& e : fs::directory_iterator(d))
-                 if (e.path().filename().string().rfind("settings.json.bad-", 0) == 0) kept.push_back(Slurp(e.path()));
+                 if (e.path().filename().string().rfind("settings.json.bad-", 0) == 0)
+                     kept.push_back(Slurp(e.path()));
              ASSERT_EQ(kept.size(), 2u);
              EXPECT_EQ(Count(kept[0] + kept[1], "\"loud\""), 1u);
-             EXPECT_EQ(Count(kept[0] + kept[1], "{\"floats\": {\"PREF_MONEY"), 2u);  // the torn one, and the loud one
+             EXPECT_EQ(Count(kept[0] + kept[1], "{\"floats\": {\"PREF_MONEY"),
+                       2u);  // the torn one, and the loud one
          }},
     };
     testsupport::TempDir root;
@@ -244,12 +252,13 @@ TEST(DataFolderTest, NothingInTheFolderStopsTheGameOrEverySave) {
         if (c.asNobody && ::geteuid() == 0)
             for (auto& p : {fs::path(dir)}) {
                 ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
-                for (auto& e : fs::recursive_directory_iterator(p)) ::lchown(e.path().c_str(), kNobody, kNobody);
+                for (auto& e : fs::recursive_directory_iterator(p))
+                    ::lchown(e.path().c_str(), kNobody, kNobody);
             }
         GameRun r = Play(dir, c.fileLimit, c.asNobody);
         ASSERT_EQ(r.code, 0) << r.log;
         std::string settings = fs::is_symlink(dir + "/settings.json") ? dir + "/elsewhere/settings.json"
-                                                                       : dir + "/settings.json";
+                                                                      : dir + "/settings.json";
         EXPECT_EQ(Money(settings), 777.0f) << r.log;
         EXPECT_EQ(Leftovers(dir), "");
         c.check(dir, r);

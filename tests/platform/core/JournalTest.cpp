@@ -215,7 +215,8 @@ TEST(JournalTest, ATargetThatCannotBeWrittenIsLeftOutAndTheRestOfEachCommitLands
         {"a link into a missing folder",
          [](const std::string& t) { std::filesystem::create_symlink("gone/boxdata.json", t); },
          "is a link into a folder that does not exist", true},
-        {"a file that could not be read", [](const std::string&) {}, "cannot be read (Permission denied)", false},
+        {"a file that could not be read", [](const std::string&) {}, "cannot be read (Permission denied)",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,8 +274,9 @@ TEST(JournalTest, TheExitLineCountsWhatWasReallyNotSaved) {
         w.Flush();
     }
     // The folder left out, and the commit of the other two failing on a full disk.
-    EXPECT_TRUE(log.Contains(LogLevel::Error,
-                             "the game ends with 3 file(s) not saved: boxdata.json, gamedata.json, shelvesData.json"));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Error,
+        "the game ends with 3 file(s) not saved: boxdata.json, gamedata.json, shelvesData.json"));
 }
 
 // A linked save stays a link: its text goes where the link leads.

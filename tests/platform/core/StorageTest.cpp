@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -41,7 +41,8 @@ std::vector<std::string> KeptCopies(const std::string& file) {
     std::vector<std::string> out;
     std::filesystem::path p(file);
     for (auto& e : std::filesystem::directory_iterator(p.parent_path()))
-        if (e.path().filename().string().rfind(p.filename().string() + ".bad-", 0) == 0) out.push_back(e.path());
+        if (e.path().filename().string().rfind(p.filename().string() + ".bad-", 0) == 0)
+            out.push_back(e.path());
     std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
@@ -140,7 +141,8 @@ TEST(SettingsTest, NumbersOutOfRangeFallBackToTheDefaultAndTheFileIsKeptOnce) {
     } cases[] = {
         {R"({"floats": {"PREF_MONEY_COUNT": 1e39, "Music": 0.5}})", "PREF_MONEY_COUNT"},
         {R"({"floats": {"PREF_MONEY_COUNT": -1e300, "Music": 0.5}})", "PREF_MONEY_COUNT"},
-        {R"({"ints": {"Spawner1": 100000000000000000000, "IsVolumeSet": 1}, "floats": {"Music": 0.5}})", "Spawner1"},
+        {R"({"ints": {"Spawner1": 100000000000000000000, "IsVolumeSet": 1}, "floats": {"Music": 0.5}})",
+         "Spawner1"},
         {R"({"ints": {"Spawner1": -3000000000, "IsVolumeSet": 1}, "floats": {"Music": 0.5}})", "Spawner1"},
         {R"({"ints": {"Spawner1": 2.5}, "floats": {"Music": 0.5}})", "Spawner1"},
         // A value of the wrong kind, or a section that is no list of keys, costs only its keys.
