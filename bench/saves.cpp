@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"
+#include "platform/storage/Settings.h"
 #include "tests/support/StockingStore.h"
 
 using namespace platform;
@@ -178,3 +179,26 @@ static void BM_LoadA50MBSave(benchmark::State& state) {
     state.counters["megabytes"] = double(text.size()) / (1024 * 1024);
 }
 BENCHMARK(BM_LoadA50MBSave)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The settings text of a store of a million keys (a 50 MB settings file, made up or
+// damaged): what a frame that changes a setting costs the game loop.
+static void BM_SettingsSnapshotOfAMillionKeys(benchmark::State& state) {
+    Log::SetStderr(false);
+    testsupport::TempDir dir;
+    Settings settings(dir.file("settings.json"));
+    for (int i = 0; i < 1000000; ++i)
+        settings.SetFloat("Product" + std::to_string(i) + "PREF_PICKED_PRICE", 1.25f);
+    std::vector<double> ms;
+    std::string text;
+    for (auto _ : state) {
+        settings.SetFloat("PREF_MONEY_COUNT", float(ms.size()));
+        auto t0 = Clock::now();
+        settings.TakeSnapshot(text);
+        auto t1 = Clock::now();
+        state.SetIterationTime(Ms(t0, t1) / 1000);
+        ms.push_back(Ms(t0, t1));
+    }
+    state.counters["median_ms"] = Median(ms);
+    state.counters["megabytes"] = double(text.size()) / (1024 * 1024);
+}
+BENCHMARK(BM_SettingsSnapshotOfAMillionKeys)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

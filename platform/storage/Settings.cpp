@@ -171,16 +171,30 @@ bool Settings::CheckReadableAgain() {
 }
 
 std::string Settings::Serialize() const {
-    nlohmann::ordered_json j;
-    j["ints"] = nlohmann::ordered_json::object();
-    j["floats"] = nlohmann::ordered_json::object();
-    j["strings"] = nlohmann::ordered_json::object();
+    // Written key by key, in the layout of a two-space indented document: building one
+    // ordered document first costs a search per key, which a file of a million keys (made
+    // up or damaged) turns into hours.
+    std::string ints, floats, strings;
+    auto add = [](std::string& out, const std::string& key, const nlohmann::json& value) {
+        auto text = [](const nlohmann::json& j) {
+            return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        out += out.empty() ? "\n    " : ",\n    ";
+        out += text(key) + ": " + text(value);
+    };
     for (auto& [k, v] : values_) {
-        if (auto* i = std::get_if<int>(&v)) j["ints"][k] = *i;
-        else if (auto* f = std::get_if<float>(&v)) j["floats"][k] = std::isfinite(*f) ? *f : 0.0f;
-        else j["strings"][k] = std::get<std::string>(v);
+        if (auto* i = std::get_if<int>(&v))
+            add(ints, k, *i);
+        else if (auto* f = std::get_if<float>(&v))
+            add(floats, k, std::isfinite(*f) ? *f : 0.0f);
+        else
+            add(strings, k, std::get<std::string>(v));
     }
-    return j.dump(2) + "\n";
+    auto section = [](const std::string& body) {
+        return body.empty() ? std::string("{}") : "{" + body + "\n  }";
+    };
+    return "{\n  \"ints\": " + section(ints) + ",\n  \"floats\": " + section(floats) +
+           ",\n  \"strings\": " + section(strings) + "\n}\n";
 }
 
 bool Settings::TakeSnapshot(std::string& text) {
