@@ -5,6 +5,7 @@
 // file saves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,8 +14,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,8 +33,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kGame = std::string(MINIMART_BINARY_DIR) + "/apps/minimart/minimart";
-// Root reads every file, so an unreadable save is tried as this user.
-constexpr uid_t kNobody = 65534;
+// A run that cannot get past its own permissions (below) exits with this.
+constexpr int kCannotDropOverride = 125;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,9 +54,10 @@ struct GameRun {
     std::string log;
 };
 
-// Runs the game on `dir` with the balance change; `fileLimit` bytes of ulimit -f when set,
-// `asNobody` as a user who cannot read what chmod hides.
-GameRun Play(const std::string& dir, long fileLimit = 0, bool asNobody = false) {
+// Runs the game on `dir` with the balance change; `fileLimit` bytes of ulimit -f when set.
+// `ordinaryUser`: as root, without the power to read and write every file (gone for the run
+// and what it starts), so a file chmod 000 cannot be read, as for any player.
+GameRun Play(const std::string& dir, long fileLimit = 0, bool ordinaryUser = false) {
     std::string scenario = std::string(MINIMART_TEST_DATA) + "/SetMoney.json";
     std::string out = dir + "/../out-" + fs::path(dir).filename().string() + ".txt";
     pid_t pid = fork();
@@ -68,9 +71,10 @@ GameRun Play(const std::string& dir, long fileLimit = 0, bool asNobody = false) 
             rlimit lim{rlim_t(fileLimit), rlim_t(fileLimit)};
             ::setrlimit(RLIMIT_FSIZE, &lim);
         }
-        if (asNobody && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            _exit(126);
+        if (ordinaryUser && ::geteuid() == 0 &&
+            (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+             ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+            _exit(kCannotDropOverride);
         execl(kGame.c_str(), kGame.c_str(), "--headless", "--data-dir", dir.c_str(), "--scenario",
               scenario.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -132,7 +136,7 @@ TEST(DataFolderTest, NothingInTheFolderStopsTheGameOrEverySave) {
         // What must hold after the run; the balance change must always have reached the settings.
         std::function<void(const std::string& dir, const GameRun& run)> check;
         long fileLimit = 0;
-        bool asNobody = false;
+        bool ordinaryUser = false;
     } cases[] = {
         {"a folder named boxdata.json is left out, the rest saves",
          [](const std::string& d) { fs::create_directory(d + "/boxdata.json"); },
@@ -242,20 +246,17 @@ TEST(DataFolderTest, NothingInTheFolderStopsTheGameOrEverySave) {
          }},
     };
     testsupport::TempDir root;
-    ::chmod(root.str().c_str(), 0777);  // the runs as nobody write their output beside their folder
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string dir = root.file("case" + std::to_string(n++));
         fs::create_directory(dir);
         c.setUp(dir);
-        if (c.asNobody && ::geteuid() == 0)
-            for (auto& p : {fs::path(dir)}) {
-                ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
-                for (auto& e : fs::recursive_directory_iterator(p))
-                    ::lchown(e.path().c_str(), kNobody, kNobody);
-            }
-        GameRun r = Play(dir, c.fileLimit, c.asNobody);
+        GameRun r = Play(dir, c.fileLimit, c.ordinaryUser);
+        if (r.code == kCannotDropOverride) {
+            std::printf("skipped \"%s\": root here cannot give up reading every file\n", c.what);
+            continue;
+        }
         ASSERT_EQ(r.code, 0) << r.log;
         std::string settings = fs::is_symlink(dir + "/settings.json") ? dir + "/elsewhere/settings.json"
                                                                       : dir + "/settings.json";
