@@ -91,9 +91,17 @@ void KeepUnreadable(const std::string& path, int err) {
 }
 
 // What a store can hold: a save listing more (a damaged or made-up file) loads this many,
-// so the start stays short; far above what play reaches.
+// so the start stays short; far above what play reaches. Records are read up to four
+// times that (room for skipped ones); past those they are only counted.
 constexpr size_t kMaxLoadedBoxes = 2000;
 constexpr size_t kMaxLoadedUnits = 500;
+constexpr size_t kRecordsRead = 4;
+
+// Said once when a file lists more than the load takes.
+void SayNotLoaded(const char* what, size_t cap, size_t notLoaded) {
+    Log::Warning(std::string("the ") + what + " file lists more records than a store holds (" + std::to_string(cap) +
+                 "); its last " + std::to_string(notLoaded) + " record(s) are not loaded");
+}
 
 // Stocking rewrites two files up to ten times a second, so the game loop only copies
 // the records: the engine's save writer serializes them and replaces the files, off the
@@ -174,7 +182,7 @@ void GameManager::LoadShelfData() {
     }
     ShelfDataList list;
     try {
-        list = SaveJson::ParseShelves(text);
+        list = SaveJson::ParseShelves(text, kRecordsRead * kMaxLoadedUnits);
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading shelf data: ") + e.what());
         KeepOriginal(savePath, "it could not be read");
@@ -188,10 +196,9 @@ void GameManager::LoadShelfData() {
         for (size_t r = 0; r < list.shelfData.size(); ++r) {
             const auto& rec = list.shelfData[r];
             if (shelfes.size() >= kMaxLoadedUnits) {
-                Log::Warning("the shelves file lists more shelf units than a store holds (" +
-                             std::to_string(kMaxLoadedUnits) + "); its last " +
-                             std::to_string(list.shelfData.size() - r) + " record(s) are not loaded");
+                SayNotLoaded("shelves", kMaxLoadedUnits, list.shelfData.size() - r + list.notRead);
                 KeepOriginal(savePath, "it held more units than a store");
+                list.notRead = 0;
                 break;
             }
             if (!IsValidShelfData(rec)) {
@@ -242,6 +249,10 @@ void GameManager::LoadShelfData() {
                 section->productName = d.productName;
                 section->productCount = count;
             }
+        }
+        if (list.notRead > 0) {  // many records skipped, and more than were read
+            SayNotLoaded("shelves", kMaxLoadedUnits, list.notRead);
+            KeepOriginal(savePath, "it held more records than a store");
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading shelf data: ") + e.what());
@@ -372,7 +383,7 @@ void GameManager::LoadBoxesData() {
     }
     BoxesDataList list;
     try {
-        list = SaveJson::ParseBoxes(text);
+        list = SaveJson::ParseBoxes(text, kRecordsRead * kMaxLoadedBoxes);
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading box data: ") + e.what());
         KeepOriginal(saveBoxdataPath, "it could not be read");
@@ -388,10 +399,9 @@ void GameManager::LoadBoxesData() {
         for (size_t r = 0; r < list.boxData.size(); ++r) {
             const auto& rec = list.boxData[r];
             if (Deliveredboxes.size() >= kMaxLoadedBoxes) {
-                Log::Warning("the boxes file lists more boxes than a store holds (" +
-                             std::to_string(kMaxLoadedBoxes) + "); its last " +
-                             std::to_string(list.boxData.size() - r) + " record(s) are not loaded");
+                SayNotLoaded("boxes", kMaxLoadedBoxes, list.boxData.size() - r + list.notRead);
                 KeepOriginal(saveBoxdataPath, "it held more boxes than a store");
+                list.notRead = 0;
                 break;
             }
             if (!IsValidBoxData(rec)) {
@@ -416,6 +426,10 @@ void GameManager::LoadBoxesData() {
                 KeepOriginal(saveBoxdataPath, "a box held more products than its slots");
                 box->productCount = slots;
             }
+        }
+        if (list.notRead > 0) {  // many records skipped, and more than were read
+            SayNotLoaded("boxes", kMaxLoadedBoxes, list.notRead);
+            KeepOriginal(saveBoxdataPath, "it held more records than a store");
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading box data: ") + e.what());

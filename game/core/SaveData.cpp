@@ -35,12 +35,104 @@ ordered_json Vec(const platform::Vec3& v) {
     return j;
 }
 
-json Parse(const std::string& text) {
+// Builds the document of a save file as json::parse does, except that the list under the
+// root's member `listKey` keeps at most `keep` entries: the rest are checked as JSON and
+// counted in `notRead`, never built, so a file of millions of records costs neither the
+// memory nor the time of a document that size.
+class BoundedDocument : public nlohmann::json_sax<json> {
+public:
+    BoundedDocument(const char* listKey, size_t keep) : listKey_(listKey), keep_(keep) {}
+    json root;
+    size_t notRead = 0;
+
+    bool null() override { return Value(nullptr); }
+    bool boolean(bool v) override { return Value(v); }
+    bool number_integer(number_integer_t v) override { return Value(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Value(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Value(v); }
+    bool string(string_t& v) override { return Value(std::move(v)); }
+    bool binary(binary_t& v) override { return Value(json::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return Open(json::value_t::object); }
+    bool start_array(std::size_t) override { return Open(json::value_t::array); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& k) override {
+        if (skipping_) return true;
+        member_ = &(*stack_.back())[k];
+        listNext_ = stack_.size() == 1 && k == listKey_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        throw SaveDataError(std::string("not valid JSON: ") + e.what());
+    }
+
+private:
+    // Whether the next value is an entry of the list beyond those kept (then it is skipped).
+    bool Beyond() const { return !stack_.empty() && stack_.back() == list_ && list_->size() >= keep_; }
+    json* Place(json&& v) {
+        if (stack_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        if (stack_.back()->is_array()) {
+            stack_.back()->push_back(std::move(v));
+            return &stack_.back()->back();
+        }
+        *member_ = std::move(v);
+        return member_;
+    }
+    template <class V>
+    bool Value(V&& v) {
+        if (skipping_) return true;
+        listNext_ = false;
+        if (Beyond()) {
+            ++notRead;
+            return true;
+        }
+        Place(json(std::forward<V>(v)));
+        return true;
+    }
+    bool Open(json::value_t kind) {
+        if (skipping_ || Beyond()) {
+            if (!skipping_) ++notRead;
+            ++skipping_;
+            return true;
+        }
+        bool isList = listNext_ && kind == json::value_t::array;
+        listNext_ = false;
+        json* at = Place(json(kind));
+        if (isList) list_ = at;
+        stack_.push_back(at);
+        return true;
+    }
+    bool Close() {
+        if (skipping_) {
+            --skipping_;
+            return true;
+        }
+        stack_.pop_back();
+        return true;
+    }
+
+    std::string listKey_;
+    size_t keep_;
+    std::vector<json*> stack_;
+    json* member_ = nullptr;
+    json* list_ = nullptr;
+    bool listNext_ = false;  // the value about to come is the root's `listKey` member
+    int skipping_ = 0;       // nesting inside an entry that is not kept
+};
+
+json Parse(const std::string& text, const char* listKey = "", size_t keep = SIZE_MAX,
+           size_t* notRead = nullptr) {
+    BoundedDocument doc(listKey, keep);
     try {
-        return json::parse(text);
+        json::sax_parse(text, &doc);
     } catch (const json::exception& e) {
         throw SaveDataError(std::string("not valid JSON: ") + e.what());
     }
+    if (notRead) *notRead = doc.notRead;
+    return std::move(doc.root);
 }
 
 // Reads the members of one record. A member of the wrong kind or out of range gets the
@@ -160,9 +252,9 @@ ordered_json ToJson(const BoxesDataList& d) {
 
 std::string Write(const ordered_json& j) { return j.dump(4) + "\n"; }
 
-ShelfDataList ParseShelves(const std::string& text) {
-    json doc = Parse(text);
+ShelfDataList ParseShelves(const std::string& text, size_t keep) {
     ShelfDataList out;
+    json doc = Parse(text, "shelfData", keep, &out.notRead);
     if (doc.is_null()) return out;
     Object(doc, "the shelves file");
     const json* list = Array(doc, "shelfData");
@@ -224,9 +316,9 @@ GameData ParseGame(const std::string& text, std::vector<std::string>* faults) {
     return g;
 }
 
-BoxesDataList ParseBoxes(const std::string& text) {
-    json doc = Parse(text);
+BoxesDataList ParseBoxes(const std::string& text, size_t keep) {
     BoxesDataList out;
+    json doc = Parse(text, "boxData", keep, &out.notRead);
     if (doc.is_null()) return out;
     Object(doc, "the boxes file");
     const json* list = Array(doc, "boxData");

@@ -6,6 +6,8 @@
 // saying why (the loaders skip it), and a progress member takes its default. Only a file
 // that is no JSON, or whose list is not a list, is an error (thrown as SaveDataError).
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,6 +37,7 @@ struct ShelfData {
 
 struct ShelfDataList {
     std::vector<std::optional<ShelfData>> shelfData;  // a null entry is a missing record
+    size_t notRead = 0;  // read only: records past those the parse was asked to keep
 };
 
 struct GameData {
@@ -53,6 +56,7 @@ struct BoxData {
 
 struct BoxesDataList {
     std::vector<std::optional<BoxData>> boxData;
+    size_t notRead = 0;  // read only: records past those the parse was asked to keep
 };
 
 namespace SaveJson {
@@ -63,11 +67,12 @@ nlohmann::ordered_json ToJson(const BoxesDataList& d);
 // Pretty-printed text of a record, as it goes into its file.
 std::string Write(const nlohmann::ordered_json& j);
 
-// Parse the text of a file; throws SaveDataError with a readable description.
-ShelfDataList ParseShelves(const std::string& text);
+// Parse the text of a file; throws SaveDataError with a readable description. The lists
+// keep their first `keep` records (the whole file is still checked); the rest are counted.
+ShelfDataList ParseShelves(const std::string& text, size_t keep = SIZE_MAX);
 // `faults`: one line per member that took its default because its value did not fit.
 GameData ParseGame(const std::string& text, std::vector<std::string>* faults = nullptr);
-BoxesDataList ParseBoxes(const std::string& text);
+BoxesDataList ParseBoxes(const std::string& text, size_t keep = SIZE_MAX);
 
 // A float as the shortest decimal that reads back as the same float, so files
 // show 12.5 and 0.1, not 0.10000000149011612.

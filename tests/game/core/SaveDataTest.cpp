@@ -88,3 +88,23 @@ TEST(SaveDataTest, ReadersIgnoreUnknownMembersDefaultMissingOnesAndMarkWrongKind
     EXPECT_NE(shelves.shelfData[1]->invalid.find("shelfData[1].shelfId has the wrong kind"),
               std::string::npos);
 }
+
+TEST(SaveDataTest, AListKeepsItsFirstRecordsAndCountsTheRestWhileTheWholeFileIsChecked) {
+    const char* text = R"({"boxData": [{"productName": "Cola", "productCount": 1}, null,
+                                       {"productName": "Chips", "position": {"x": [1, [2]]}}, 7, {"a": {"b": []}}],
+                           "extra": {"boxData": [1, 2, 3]}})";
+    BoxesDataList all = SaveJson::ParseBoxes(text);
+    EXPECT_EQ(all.boxData.size(), 5u);
+    EXPECT_EQ(all.notRead, 0u);
+    BoxesDataList two = SaveJson::ParseBoxes(text, 2);
+    ASSERT_EQ(two.boxData.size(), 2u);
+    EXPECT_EQ(two.boxData[0]->productName, "Cola");
+    EXPECT_FALSE(two.boxData[1].has_value());
+    EXPECT_EQ(two.notRead, 3u);
+    // A file torn past the records kept is still damaged as a whole.
+    std::string torn = R"({"shelfData": [{"shelfId": 1}, {"shelfId": 2}, {"shelfId": 3, "inter)";
+    EXPECT_THROW(SaveJson::ParseShelves(torn, 1), SaveDataError);
+    ShelfDataList one = SaveJson::ParseShelves(R"({"shelfData": [{"shelfId": 1}, {"shelfId": 2}], "shelfData": [{"shelfId": 4}]})", 1);
+    ASSERT_EQ(one.shelfData.size(), 1u);  // the last of a doubled member, as any reader takes it
+    EXPECT_EQ(one.shelfData[0]->shelfId, 4);
+}

@@ -613,9 +613,9 @@ TEST_F(SaveFilesTest, ASaveBeyondWhatAStoreHoldsLoadsTheFirstPart) {
     EXPECT_EQ(Boxes().size(), 2000u);
     EXPECT_EQ(gm->shelfes.size(), 500u);
     EXPECT_TRUE(
-        log.Contains(LogLevel::Warning, "more boxes than a store holds (2000); its last 50 record(s)"));
+        log.Contains(LogLevel::Warning, "boxes file lists more records than a store holds (2000); its last 50 record(s)"));
     EXPECT_TRUE(
-        log.Contains(LogLevel::Warning, "more shelf units than a store holds (500); its last 10 record(s)"));
+        log.Contains(LogLevel::Warning, "shelves file lists more records than a store holds (500); its last 10 record(s)"));
     EXPECT_EQ(KeptCopies(BoxesFile()).size(), 1u);
     EXPECT_EQ(KeptCopies(ShelvesFile()).size(), 1u);
 }
