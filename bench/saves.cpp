@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"
+#include "platform/storage/Settings.h"
 #include "tests/support/StockingStore.h"
 
 using namespace platform;
@@ -139,3 +140,65 @@ static void BM_Load1000Boxes100Units(benchmark::State& state) {
     state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
 }
 BENCHMARK(BM_Load1000Boxes100Units)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The first frame of a store whose boxes file (Arg 0) or shelves file (Arg 1) is 50 MB, far
+// beyond any store: the file is read and parsed whole, and what a store holds (2,000 boxes,
+// 500 units) is made. The start must stay well under 5 s.
+static void BM_LoadA50MBSave(benchmark::State& state) {
+    Log::SetStderr(false);
+    testsupport::StockingStore s;
+    s.Start();
+    const bool shelves = state.range(0) == 1;
+    std::string text = shelves ? "{\"shelfData\": [" : "{\"boxData\": [";
+    const std::string box =
+        R"({"position": {"x": 1.25, "y": 0.5, "z": -3.5}, "rotation": {"x": 0, "y": 90, "z": 0}, )"
+        R"("productName": "Cola", "productCount": 9})";
+    const std::string unit =
+        R"({"position": {"x": 1.25, "y": 0, "z": -3.5}, "rotation": {"x": 0, "y": 90, "z": 0}, "shelfId": 0, )"
+        R"("interactableObjects": [{"productName": "Cola", "productCount": 4}, {"productName": "Chips", "productCount": 4}]})";
+    size_t records = 0;
+    while (text.size() < 50u * 1024 * 1024) {
+        if (records++) text += ",";
+        text += shelves ? unit : box;
+    }
+    text += "]}";
+    s.WriteText(shelves ? s.ShelvesFile() : s.BoxesFile(), text);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        s.Build();
+        auto t0 = Clock::now();
+        s.engine->Step(0.02f);
+        auto t1 = Clock::now();
+        state.SetIterationTime(Ms(t0, t1) / 1000);
+        ms.push_back(Ms(t0, t1));
+        if ((shelves ? s.gm->shelfes.size() : s.Boxes().size()) != (shelves ? 500u : 2000u))
+            state.SkipWithError("the store did not load what it holds");
+    }
+    state.counters["median_ms"] = Median(ms);
+    state.counters["records"] = double(records);
+    state.counters["megabytes"] = double(text.size()) / (1024 * 1024);
+}
+BENCHMARK(BM_LoadA50MBSave)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The settings text of a store of a million keys (a 50 MB settings file, made up or
+// damaged): what a frame that changes a setting costs the game loop.
+static void BM_SettingsSnapshotOfAMillionKeys(benchmark::State& state) {
+    Log::SetStderr(false);
+    testsupport::TempDir dir;
+    Settings settings(dir.file("settings.json"));
+    for (int i = 0; i < 1000000; ++i)
+        settings.SetFloat("Product" + std::to_string(i) + "PREF_PICKED_PRICE", 1.25f);
+    std::vector<double> ms;
+    std::string text;
+    for (auto _ : state) {
+        settings.SetFloat("PREF_MONEY_COUNT", float(ms.size()));
+        auto t0 = Clock::now();
+        settings.TakeSnapshot(text);
+        auto t1 = Clock::now();
+        state.SetIterationTime(Ms(t0, t1) / 1000);
+        ms.push_back(Ms(t0, t1));
+    }
+    state.counters["median_ms"] = Median(ms);
+    state.counters["megabytes"] = double(text.size()) / (1024 * 1024);
+}
+BENCHMARK(BM_SettingsSnapshotOfAMillionKeys)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return new testsupport::TempDir();
     }();
     std::string file = dir->file("settings.json");
-    std::filesystem::remove(file + ".bad");
+    // The dated copies a damaged input leaves: each input starts from an empty folder.
+    for (auto& e : std::filesystem::directory_iterator(dir->str())) std::filesystem::remove(e.path());
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     platform::Settings s(file);
     volatile float money = s.GetFloat("PREF_MONEY_COUNT", 300);

@@ -2,14 +2,18 @@
 // (level, points, tutorial task) and the boxes. Loaded once at start-up in the order
 // shelves, progress, boxes; each is rewritten whole, by atomic replace, whenever
 // something it records changes.
-#include <cstdio>
-#include <ctime>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "game/core/GameManager.h"
 #include "game/interaction/InteractableObjects.h"
@@ -64,11 +68,39 @@ Vec3 BoxStackOffset(int slot) {
     return {kBlockX[block] + float(col - 2) * 0.76f, float(layer) * 0.37f, float(row - 2) * 0.56f};
 }
 
-std::string Stamp() {
-    std::time_t now = std::time(nullptr);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", std::localtime(&now));
-    return buf;
+// What start-up finds at a save path.
+enum class SaveFile { Absent, Read, Unreadable };
+
+// Reads a save file. A file that is there but cannot be read (no permission, a disk error)
+// is never written in this run: the save writer leaves it out, so what it holds is still
+// there once the player mends it, and the player hears why progress is not saved. A folder,
+// pipe or device in the file's place holds no save: it loads as absent, and the writer
+// leaves it out until it becomes a file.
+SaveFile ReadSave(const std::string& path, std::string& text, int& err) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return SaveFile::Absent;
+    if (ReadFile(path, text)) return SaveFile::Read;
+    err = errno;
+    if (err == ENOENT || (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) return SaveFile::Absent;
+    return SaveFile::Unreadable;
+}
+
+// After the loader's own line: the writer leaves the file out from here on, and says so.
+void KeepUnreadable(const std::string& path, int err) {
+    Engine::Current().saveWriter().KeepUnreadable(path, err);
+}
+
+// What a store can hold: a save listing more (a damaged or made-up file) loads this many,
+// so the start stays short; far above what play reaches. Records are read up to four
+// times that (room for skipped ones); past those they are only counted.
+constexpr size_t kMaxLoadedBoxes = 2000;
+constexpr size_t kMaxLoadedUnits = 500;
+constexpr size_t kRecordsRead = 4;
+
+// Said once when a file lists more than the load takes.
+void SayNotLoaded(const char* what, size_t cap, size_t notLoaded) {
+    Log::Warning(std::string("the ") + what + " file lists more records than a store holds (" + std::to_string(cap) +
+                 "); its last " + std::to_string(notLoaded) + " record(s) are not loaded");
 }
 
 // Stocking rewrites two files up to ten times a second, so the game loop only copies
@@ -92,22 +124,19 @@ void GameManager::KeepOriginal(const std::string& path, const std::string& why) 
     if (std::find(keptThisStart_.begin(), keptThisStart_.end(), path) != keptThisStart_.end()) return;
     keptThisStart_.push_back(path);
     // NAME.bad-YYYYMMDD-HHMMSS: a later start's copy never replaces this one.
-    std::string base = path + ".bad-" + Stamp(), bad = base;
-    for (int n = 2; std::filesystem::exists(bad); ++n) bad = base + "-" + std::to_string(n);
-    std::error_code ec;
-    std::filesystem::copy_file(path, bad, ec);
-    if (ec)
-        Log::Error("could not keep " + path + " (" + why + ") as " + bad + ": " + ec.message());
+    std::string error, bad = KeepDatedCopy(path, error);
+    if (bad.empty())
+        Log::Error("could not keep " + path + " (" + why + "): " + error);
     else
         Log::Warning("kept " + path + " as it was as " + bad + " (" + why + ")");
 }
 
 bool GameManager::IsValidShelfData(const std::optional<ShelfData>& data) {
-    return data.has_value() && data->shelfId >= 0;
+    return data.has_value() && data->shelfId >= 0 && data->invalid.empty();
 }
 
 bool GameManager::IsValidBoxData(const std::optional<BoxData>& data) {
-    return data.has_value() && !data->productName.empty() && data->productCount > 0;
+    return data.has_value() && !data->productName.empty() && data->productCount > 0 && data->invalid.empty();
 }
 
 ShelfManager* GameManager::CreateShelfUnit(const ShelfManager& prefab, const Vec3& position,
@@ -142,12 +171,18 @@ InteractableObjects* GameManager::CreateDeliveredBox(SceneObject& productTemplat
 }
 
 void GameManager::LoadShelfData() {
-    if (!FileExists(savePath)) return;  // a first start: the first unit is bought at a shelf spot
     std::string text;
+    int err = 0;
+    SaveFile found = ReadSave(savePath, text, err);
+    if (found == SaveFile::Absent) return;  // a first start: the first unit is bought at a shelf spot
+    if (found == SaveFile::Unreadable) {
+        Log::Error("Error loading shelf data: cannot read " + savePath + " (" + std::strerror(err) + ")");
+        KeepUnreadable(savePath, err);
+        return;
+    }
     ShelfDataList list;
     try {
-        if (!ReadFile(savePath, text)) throw std::runtime_error("cannot read " + savePath);
-        list = SaveJson::ParseShelves(text);
+        list = SaveJson::ParseShelves(text, kRecordsRead * kMaxLoadedUnits);
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading shelf data: ") + e.what());
         KeepOriginal(savePath, "it could not be read");
@@ -160,8 +195,15 @@ void GameManager::LoadShelfData() {
     try {
         for (size_t r = 0; r < list.shelfData.size(); ++r) {
             const auto& rec = list.shelfData[r];
+            if (shelfes.size() >= kMaxLoadedUnits) {
+                SayNotLoaded("shelves", kMaxLoadedUnits, list.shelfData.size() - r + list.notRead);
+                KeepOriginal(savePath, "it held more units than a store");
+                list.notRead = 0;
+                break;
+            }
             if (!IsValidShelfData(rec)) {
                 Log::Warning("Invalid shelf data found. Skipping this shelf.");
+                if (rec && !rec->invalid.empty()) Log::Debug("  " + rec->invalid);
                 KeepOriginal(savePath, "a shelf record was skipped");
                 continue;
             }
@@ -186,10 +228,31 @@ void GameManager::LoadShelfData() {
                 InteractableObjects* section =
                     unit->shelfList[i] ? unit->shelfList[i]->GetComponent<InteractableObjects>() : nullptr;
                 if (!section) continue;
+                const InteractableData& d = rec->interactableObjects[i];
+                if (!d.invalid.empty()) {
+                    // The section's own entry is bad: only that section starts empty.
+                    Log::Warning("Invalid shelf section data found (" + d.invalid +
+                                 "). Leaving the section empty.");
+                    KeepOriginal(savePath, "a shelf section was left empty");
+                    continue;
+                }
+                int count = d.productCount;
+                int slots = int(section->productsPlaceHolderShelf.size());
+                if (count > slots) {
+                    Log::Warning("shelfData[" + std::to_string(r) + "].interactableObjects[" +
+                                 std::to_string(i) + "] holds " + std::to_string(count) + " products in " +
+                                 std::to_string(slots) + " slots; loading " + std::to_string(slots));
+                    KeepOriginal(savePath, "a shelf section held more products than its slots");
+                    count = slots;
+                }
                 // Before the section's own start-up step, which rebuilds the products from these.
-                section->productName = rec->interactableObjects[i].productName;
-                section->productCount = rec->interactableObjects[i].productCount;
+                section->productName = d.productName;
+                section->productCount = count;
             }
+        }
+        if (list.notRead > 0) {  // many records skipped, and more than were read
+            SayNotLoaded("shelves", kMaxLoadedUnits, list.notRead);
+            KeepOriginal(savePath, "it held more records than a store");
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading shelf data: ") + e.what());
@@ -225,11 +288,23 @@ void GameManager::MarkSpotsOfLoadedUnitsBought() {
 
 void GameManager::LoadGameData() {
     bool loaded = false;
-    if (FileExists(savedatapath)) {
+    std::string text;
+    int err = 0;
+    SaveFile found = ReadSave(savedatapath, text, err);
+    if (found == SaveFile::Unreadable) {
+        Log::Error("Error loading game data from " + savedatapath + ": cannot read it (" +
+                   std::strerror(err) + "); playing from level 1 with 0 points");
+        KeepUnreadable(savedatapath, err);
+    }
+    if (found == SaveFile::Read) {
         try {
-            std::string text;
-            if (!ReadFile(savedatapath, text)) throw std::runtime_error("cannot read the file");
-            GameData g = SaveJson::ParseGame(text);
+            std::vector<std::string> faults;
+            GameData g = SaveJson::ParseGame(text, &faults);
+            // A member that does not fit takes its default alone; the others load.
+            for (const std::string& f : faults) {
+                Log::Warning("GameManager: " + savedatapath + ": " + f + "; using its default");
+                KeepOriginal(savedatapath, "a member took its default");
+            }
             if (g.shopLevel < 1) {
                 Log::Warning("GameManager: " + savedatapath + " gives shop level " +
                              std::to_string(g.shopLevel) + "; using 1");
@@ -291,15 +366,24 @@ void GameManager::ResumeTutorial() {
 }
 
 void GameManager::LoadBoxesData() {
-    if (!FileExists(saveBoxdataPath)) {
+    std::string text;
+    int err = 0;
+    SaveFile found = ReadSave(saveBoxdataPath, text, err);
+    if (found == SaveFile::Absent) {
+        InstantiateInitialBoxes();
+        return;
+    }
+    if (found == SaveFile::Unreadable) {
+        // The starting boxes to play with; the file keeps the player's own.
+        Log::Error("Error loading box data: cannot read " + saveBoxdataPath + " (" + std::strerror(err) +
+                   ")");
+        KeepUnreadable(saveBoxdataPath, err);
         InstantiateInitialBoxes();
         return;
     }
     BoxesDataList list;
     try {
-        std::string text;
-        if (!ReadFile(saveBoxdataPath, text)) throw std::runtime_error("cannot read " + saveBoxdataPath);
-        list = SaveJson::ParseBoxes(text);
+        list = SaveJson::ParseBoxes(text, kRecordsRead * kMaxLoadedBoxes);
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading box data: ") + e.what());
         KeepOriginal(saveBoxdataPath, "it could not be read");
@@ -312,18 +396,40 @@ void GameManager::LoadBoxesData() {
         return;
     }
     try {
-        for (const auto& rec : list.boxData) {
+        for (size_t r = 0; r < list.boxData.size(); ++r) {
+            const auto& rec = list.boxData[r];
+            if (Deliveredboxes.size() >= kMaxLoadedBoxes) {
+                SayNotLoaded("boxes", kMaxLoadedBoxes, list.boxData.size() - r + list.notRead);
+                KeepOriginal(saveBoxdataPath, "it held more boxes than a store");
+                list.notRead = 0;
+                break;
+            }
             if (!IsValidBoxData(rec)) {
                 Log::Warning("Invalid box data found. Skipping this box.");
+                if (rec && !rec->invalid.empty()) Log::Debug("  " + rec->invalid);
                 // A box emptied onto shelves holds nothing to lose; anything else skipped does.
-                if (!rec || rec->productCount != 0) KeepOriginal(saveBoxdataPath, "a box record was skipped");
+                if (!rec || rec->productCount != 0 || !rec->invalid.empty())
+                    KeepOriginal(saveBoxdataPath, "a box record was skipped");
                 continue;
             }
             SceneObject* tmpl = GetProductTemplate(rec->productName);
             if (!tmpl) throw std::runtime_error("no product template named \"" + rec->productName + "\"");
             // Every loaded box starts at the delivery point (the saved place is not used),
             // in the stack there.
-            CreateDeliveredBox(*tmpl, rec->productName, rec->productCount, int(Deliveredboxes.size()));
+            InteractableObjects* box =
+                CreateDeliveredBox(*tmpl, rec->productName, rec->productCount, int(Deliveredboxes.size()));
+            int slots = box ? int(box->productsPlaceHolderBox.size()) : 0;
+            if (box && box->productCount > slots) {
+                Log::Warning("boxData[" + std::to_string(r) + "] holds " + std::to_string(box->productCount) +
+                             " products in a box of " + std::to_string(slots) + " slots; loading " +
+                             std::to_string(slots));
+                KeepOriginal(saveBoxdataPath, "a box held more products than its slots");
+                box->productCount = slots;
+            }
+        }
+        if (list.notRead > 0) {  // many records skipped, and more than were read
+            SayNotLoaded("boxes", kMaxLoadedBoxes, list.notRead);
+            KeepOriginal(saveBoxdataPath, "it held more records than a store");
         }
     } catch (const std::exception& e) {
         Log::Error(std::string("Error loading box data: ") + e.what());

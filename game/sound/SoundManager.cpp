@@ -59,9 +59,17 @@ void SoundManager::Awake() {
 void SoundManager::Start() {
     if (Instance != this) return;
     if (PlayerPrefs::GetInt("IsVolumeSet", 0) == 0) {
-        PlayerPrefs::SetFloat("Music", 0.7f);
-        PlayerPrefs::SetFloat("SFX", 1.0f);
-        PlayerPrefs::SetFloat("UI", 1.0f);
+        // The defaults go in on a first run; a settings file that lost only its flag (or a
+        // damaged one) keeps every volume it still has, and a missing one alone takes its default.
+        bool firstRun = !platform::Engine::Current().settings().FoundFile();
+        for (auto [key, volume] :
+             {std::pair<const char*, float>{"Music", 0.7f}, {"SFX", 1.0f}, {"UI", 1.0f}}) {
+            if (PlayerPrefs::HasKey(key)) continue;
+            if (!firstRun)
+                Log::Warning(std::string("SoundManager: the settings have no volume \"") + key +
+                             "\"; using " + std::to_string(volume));
+            PlayerPrefs::SetFloat(key, volume);
+        }
         PlayerPrefs::SetInt("IsVolumeSet", 1);
     }
     SetAudioMixers();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +188,9 @@ int RunHeadless(Engine& engine, const AppOptions& options) {
 
 int RunApp(const AppOptions& options) {
     g_appStart = std::chrono::steady_clock::now();
+    // A file size limit (ulimit -f) makes a write past it fail with EFBIG, which the log and
+    // the save writer report, instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     EngineConfig cfg;
     cfg.headless = options.headless;
     cfg.seed = options.seed;

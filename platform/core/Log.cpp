@@ -18,6 +18,7 @@ struct LogState {
     long limit = 2L * 1024 * 1024;        // at this size minimart.log becomes minimart.log.1
     bool toStderr = true;
     LogLevel minStderr = LogLevel::Debug;
+    bool writeFailed = false;  // said once on stderr
     std::vector<LogCapture*> captures;
 };
 LogState& State() {
@@ -32,6 +33,17 @@ const char* LevelName(LogLevel l) {
     }
     return "?";
 }
+// One line is at most this long: a save file's 50 MB product name quoted in a message must
+// not fill the log (or push everything else out of it).
+constexpr size_t kLineLimit = 4096;
+
+// `message`, cut at the limit (never inside a UTF-8 character) with what was left out said.
+std::string Cut(const std::string& message) {
+    if (message.size() <= kLineLimit) return message;
+    size_t at = kLineLimit;
+    while (at > 0 && (static_cast<unsigned char>(message[at]) & 0xC0) == 0x80) --at;
+    return message.substr(0, at) + "... (" + std::to_string(message.size() - at) + " more bytes not logged)";
+}
 }  // namespace
 
 static void Open(LogState& s);
@@ -41,7 +53,8 @@ void Log::Debug(const std::string& m) { Write(LogLevel::Debug, m); }
 void Log::Warning(const std::string& m) { Write(LogLevel::Warning, m); }
 void Log::Error(const std::string& m) { Write(LogLevel::Error, m); }
 
-void Log::Write(LogLevel level, const std::string& message) {
+void Log::Write(LogLevel level, const std::string& whole) {
+    const std::string message = Cut(whole);
     auto& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     for (LogCapture* c : s.captures) c->entries_.push_back({level, message});
@@ -51,7 +64,13 @@ void Log::Write(LogLevel level, const std::string& message) {
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
         int n = std::fprintf(s.file, "%s [%s] %s\n", stamp, LevelName(level), message.c_str());
-        std::fflush(s.file);
+        // A full disk or a file size limit (EFBIG; SIGXFSZ is ignored by the game) loses
+        // log lines, never the game: said once on stderr.
+        if ((std::fflush(s.file) != 0 || n < 0) && !s.writeFailed) {
+            s.writeFailed = true;
+            std::fprintf(stderr, "[error] cannot write the log file %s (%s); later lines may be lost\n",
+                         s.path.c_str(), std::strerror(errno));
+        }
         if (n > 0) s.size += n;
         if (s.size >= s.limit) Rotate(s);
     }
@@ -77,7 +96,23 @@ static void Rotate(LogState& s) {
     // One old file kept: the older one goes.
     std::fclose(s.file);
     s.file = nullptr;
-    std::rename(s.path.c_str(), (s.path + ".1").c_str());
+    if (std::rename(s.path.c_str(), (s.path + ".1").c_str()) != 0) {
+        // FILE.1 cannot be replaced (a folder stands there): the log starts afresh instead of
+        // growing past its limit; the old lines are lost, which the new file says first.
+        int err = errno;
+        s.file = std::fopen(s.path.c_str(), "w");
+        s.size = 0;
+        if (!s.file) {
+            Open(s);
+            return;
+        }
+        int n = std::fprintf(s.file,
+                             "[warning] the log was started afresh: %s.1 cannot take the old lines (%s)\n",
+                             s.path.c_str(), std::strerror(err));
+        std::fflush(s.file);
+        if (n > 0) s.size = n;
+        return;
+    }
     Open(s);
 }
 

@@ -22,7 +22,8 @@ public:
     static void Write(LogLevel level, const std::string& message);
 
     // Also write to this file (appended). Empty closes it. A file that cannot be opened is
-    // said once on stderr. At 2 MB (SetFileLimit) the file becomes FILE.1, one old file kept.
+    // said once on stderr. At 2 MB (SetFileLimit) the file becomes FILE.1, one old file kept
+    // (when FILE.1 cannot be replaced, the file starts afresh). A line is cut at 4 KB.
     static void SetFile(const std::string& path);
     static void SetFileLimit(long bytes);
     static void SetStderr(bool on);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,12 +17,56 @@
 
 namespace platform {
 
+namespace {
+std::string ParentFolder(const std::string& path) {
+    std::filesystem::path p(path);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+}  // namespace
+
+std::string WriteTargetOf(const std::string& path, std::string& why) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) {
+            if (errno != ENOENT || p == path) return p;  // an absent save is made in its folder
+            struct stat dir {};
+            if (::stat(ParentFolder(p).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+                why = "is a link into a folder that does not exist";
+                return {};
+            }
+            return p;
+        }
+        if (S_ISREG(st.st_mode)) return p;
+        if (S_ISDIR(st.st_mode)) {
+            why = p == path ? "is a folder" : "is a link to a folder";
+            return {};
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            why = "is a device, pipe or socket, not a file";
+            return {};
+        }
+        std::error_code ec;
+        std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+        if (ec) return p;
+        if (next.is_relative()) next = std::filesystem::path(ParentFolder(p)) / next;
+        p = next.lexically_normal().string();
+    }
+    why = "is a link that leads round in a circle";
+    return {};
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& contents, FileSync sync) {
-    std::filesystem::path target(path);
     std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    if (std::filesystem::path(path).has_parent_path())
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string why, target = WriteTargetOf(path, why);
+    if (target.empty()) {
+        Log::Error("cannot write " + path + ": it " + why);
+        return false;
+    }
     static std::atomic<unsigned> serial{0};
-    std::string tmp = TemporaryFor(path, std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    std::string tmp = TemporaryFor(target, std::to_string(::getpid()) + "-" + std::to_string(serial++));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         Log::Error("cannot write " + path + ": " + std::strerror(errno));
@@ -46,7 +91,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, F
         ::unlink(tmp.c_str());
         return false;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         Log::Error("cannot replace " + path + ": " + std::strerror(errno));
         ::unlink(tmp.c_str());
         return false;
@@ -83,8 +128,9 @@ bool SyncFolder(const std::string& dir) {
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
-    // Only a regular file reads: a folder in a file's place is an error (errno EISDIR), not empty text.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file reads: a folder in a file's place is an error (errno EISDIR), not empty
+    // text. Opened without waiting, so a pipe in a file's place cannot hang the start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -115,6 +161,25 @@ bool ReadFile(const std::string& path, std::string& out) {
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string KeepDatedCopy(const std::string& path, std::string& error, bool move) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string base = path + ".bad-" + stamp, copy = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(copy, ec)); ++n)
+        copy = base + "-" + std::to_string(n);
+    if (move)
+        std::filesystem::rename(path, copy, ec);
+    else
+        std::filesystem::copy_file(path, copy, ec);
+    if (ec) {
+        error = ec.message();
+        return {};
+    }
+    return copy;
 }
 
 bool EnsureDirectory(const std::string& path) {

@@ -20,9 +20,14 @@ enum class FileSync {
 };
 
 // Returns false (and logs why) when the file could not be written; the old file stays.
+// A link is written where it leads, so it stays a link.
 bool WriteFileAtomically(const std::string& path, const std::string& contents,
                          FileSync sync = FileSync::Durable);
 bool ReadFile(const std::string& path, std::string& out);
+// The file a replacing write of `path` puts its text in: `path` itself, or where its links
+// lead. Empty, with `why` filled in ("is a folder", ...), when that is no file a write can
+// ever replace; other troubles are left for the write to meet and report.
+std::string WriteTargetOf(const std::string& path, std::string& why);
 // The temporary a replacing write of `path` goes through: NAME.<tag>.saving beside it.
 // Start-up removes any left by a crash (SaveWriter::Recover).
 std::string TemporaryFor(const std::string& path, const std::string& tag);
@@ -32,5 +37,9 @@ bool IsSaveTemporary(const std::string& fileName);
 bool SyncFolder(const std::string& dir);
 bool FileExists(const std::string& path);
 bool EnsureDirectory(const std::string& path);
+// Copies `path`, as it is now, to NAME.bad-YYYYMMDD-HHMMSS beside it (-2, -3, ... when that
+// name is taken), so a later copy never replaces an earlier one. Returns the copy's path,
+// or empty with `error` filled in. `move` renames the file instead of copying it.
+std::string KeepDatedCopy(const std::string& path, std::string& error, bool move = false);
 
 }  // namespace platform

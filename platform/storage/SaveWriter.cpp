@@ -93,12 +93,18 @@ bool ParseJournal(const std::string& text, std::vector<std::pair<std::string, st
     return true;
 }
 
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
 }  // namespace
 
 std::string SaveWriter::MessageFor(int err) {
     switch (err) {
         case ENOSPC: return "Progress cannot be saved: disk full";
         case EDQUOT: return "Progress cannot be saved: disk quota reached";
+        case EFBIG:
+            return "Progress cannot be saved: the file size limit is reached";
         case EROFS:
         case EACCES:
         case EPERM: return "Progress cannot be saved: the data folder is read-only";
@@ -120,6 +126,14 @@ SaveWriter::~SaveWriter() {
     }
     wake_.notify_all();
     thread_.join();
+    // What really did not reach the disk: the commit still failing, and the targets left out.
+    std::set<std::string> unsaved(unsavedAtStop_.begin(), unsavedAtStop_.end());
+    for (auto& [path, left] : leftOut_)
+        if (left.dropped) unsaved.insert(path);
+    if (unsaved.empty()) return;
+    std::string names;
+    for (auto& p : unsaved) names += (names.empty() ? "" : ", ") + FileName(p);
+    Log::Error("the game ends with " + std::to_string(unsaved.size()) + " file(s) not saved: " + names);
 }
 
 void SaveWriter::SetFaultHook(FaultHook hook) {
@@ -186,6 +200,59 @@ void SaveWriter::Flush() {
 size_t SaveWriter::FailedWrites() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return failed_;
+}
+
+void SaveWriter::KeepUnreadable(const std::string& path, int err) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    LeaveOutLocked(path, true, std::string("cannot be read (") + std::strerror(err) + ")");
+}
+
+std::string SaveWriter::LeftOutBecause(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = leftOut_.find(path);
+    return it == leftOut_.end() ? std::string() : it->second.why;
+}
+
+size_t SaveWriter::FilesLeftOut() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t n = 0;
+    for (auto& [path, left] : leftOut_) n += left.dropped;
+    return n;
+}
+
+void SaveWriter::LeaveOutLocked(const std::string& path, bool unreadable, const std::string& why) {
+    LeftOut& left = leftOut_[path];
+    left.unreadable = unreadable;
+    left.why = why;
+    Log::Error("cannot save " + path + ": it " + why +
+               (unreadable ? "; it is not written in this run, so what it holds stays as it is"
+                           : "; it is left out of saving until it can be written, the other files save"));
+    // One sentence for every target left out, so the player hears all of it at once.
+    std::string list;
+    for (auto& [p, l] : leftOut_) list += (list.empty() ? "" : "; ") + FileName(p) + " " + l.why;
+    message_ = "Progress cannot be saved: " + list;
+    ++episode_;
+}
+
+bool SaveWriter::LeaveOut(const std::string& path, std::string& target) {
+    std::string why;
+    target = WriteTargetOf(path, why);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = leftOut_.find(path);
+    if (it != leftOut_.end() && it->second.unreadable) {
+        it->second.dropped = true;
+        return true;
+    }
+    if (why.empty()) {
+        if (it != leftOut_.end()) {
+            Log::Warning(path + " can be written again; it saves as usual");
+            leftOut_.erase(it);
+        }
+        return false;
+    }
+    if (it == leftOut_.end() || it->second.why != why) LeaveOutLocked(path, false, why);
+    leftOut_[path].dropped = true;
+    return true;
 }
 
 SaveWriter::Status SaveWriter::CurrentStatus() const {
@@ -258,19 +325,22 @@ bool SaveWriter::WriteCommit(Files& files, Failure& failure) {
     renames.clear();
     std::error_code ec;
     for (auto& [path, entry] : files) {
+        std::string target;
+        if (LeaveOut(path, target)) continue;  // the rest of the commit goes on without it
         const std::string& text = entry.Get();
-        std::filesystem::path target(path);
-        if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-        std::string tmp = TemporaryFor(path, tag);
+        std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+        // Beside the file it replaces, so the rename stays on one file system.
+        std::string tmp = TemporaryFor(target, tag);
         Failure f;
         if (!WriteWhole(tmp, text, durable, f)) {
             failure = {path, f.err, false};
             for (auto& r : renames) ::unlink(r.first.c_str());
             return false;
         }
-        renames.emplace_back(tmp, path);
+        renames.emplace_back(tmp, target);
     }
-    if (renames.size() > 1 && !journalDir_.empty()) {
+    if (renames.size() > 1 && !journalDir_.empty() && JournalUsable()) {
         // The commit is made once its journal is whole on disk.
         std::string journal = journalDir_ + "/" + JournalName();
         bool existed = FileExists(journal);
@@ -285,6 +355,18 @@ bool SaveWriter::WriteCommit(Files& files, Failure& failure) {
     return FinishCommit(renames, failure);
 }
 
+bool SaveWriter::JournalUsable() {
+    // A folder or pipe named like the journal must not stop every save: commits then go file
+    // by file (each file still whole), and that is said once.
+    std::string journal = journalDir_ + "/" + JournalName(), why;
+    bool usable = !WriteTargetOf(journal, why).empty();
+    if (!usable && !journalWarned_)
+        Log::Error("the save journal " + journal + " " + why +
+                   "; saves are written file by file, each whole, until it is a file");
+    journalWarned_ = !usable;
+    return usable;
+}
+
 bool SaveWriter::FinishCommit(const std::vector<std::pair<std::string, std::string>>& renames, Failure& failure) {
     FaultHook hook;
     {
@@ -296,6 +378,15 @@ bool SaveWriter::FinishCommit(const std::vector<std::pair<std::string, std::stri
         if (!FileExists(tmp)) continue;  // renamed by an earlier try
         int err = hook ? hook("rename", target) : 0;
         if (err || ::rename(tmp.c_str(), target.c_str()) != 0) {
+            std::string why;
+            if (!err && WriteTargetOf(target, why).empty()) {
+                // It stopped being a file since the commit began: left out, the rest goes on.
+                ::unlink(tmp.c_str());
+                std::lock_guard<std::mutex> lock(mutex_);
+                LeaveOutLocked(target, false, why);
+                leftOut_[target].dropped = true;
+                continue;
+            }
             failure = {target, err ? err : errno, true};
             return false;
         }
@@ -366,7 +457,10 @@ void SaveWriter::Run() {
         }
         idle_.notify_all();
         if (stop_) {
-            Log::Error("the game ends with " + std::to_string(pending.size()) + " file(s) not saved");
+            // Counted by the destructor, with the targets left out.
+            for (auto& [path, text] : pending) unsavedAtStop_.push_back(path);
+            for (auto& [tmp, target] : unfinished_)
+                if (FileExists(tmp)) unsavedAtStop_.push_back(target);
             return;
         }
         pause = pause == 0 ? retryPause_ : std::min({pause * 2, retryPause_ * 32, 30.0});

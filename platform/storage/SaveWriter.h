@@ -15,6 +15,13 @@
 // are done), an incomplete one is discarded, and every temporary left by a crash is
 // removed. A commit of a single file skips the journal: its rename is already atomic.
 //
+// A target that cannot take a write is left out of commits, and the rest of each commit
+// goes on (one bad target never stops every save): a file that exists but start-up could
+// not read (KeepUnreadable: writing it would replace what the player has) for the whole
+// run, and a target that is no file at all (a folder, a device or pipe, a link that leads
+// nowhere) until it becomes one. Each is logged and told to the player once. A target that
+// is a link is written where the link leads, so the link stays.
+//
 // In the background form the writer thread does the disk work; commits waiting for it
 // collapse into one (the latest text of each file), never file by file, so no file ever
 // shows a later state than another. A commit that fails (disk full, read-only folder)
@@ -55,6 +62,12 @@ public:
     bool Background() const { return background_; }
     // Files that failed to be written since the start (each cause is also logged once).
     size_t FailedWrites() const;
+    // `path` exists but could not be read (errno `err`): it is never written in this run.
+    void KeepUnreadable(const std::string& path, int err);
+    // Why a target is left out of commits, empty when it is not.
+    std::string LeftOutBecause(const std::string& path) const;
+    // Targets left out of commits that were given a text since (it is not on the disk).
+    size_t FilesLeftOut() const;
 
     // What the player is to be told while saving fails: empty when saving works.
     // `episode` grows by one each time saving starts failing, so a caller can say it once.
@@ -101,9 +114,22 @@ private:
     // Writes one commit; returns false with the failure filled in.
     bool WriteCommit(Files& files, Failure& failure);
     bool FinishCommit(const std::vector<std::pair<std::string, std::string>>& renames, Failure& failure);
+    // Whether the journal can be written (the writer's thread, or the caller's in the immediate form).
+    bool JournalUsable();
     bool WriteWhole(const std::string& path, const std::string& text, bool durable, Failure& failure);
     void NoteFailure(const Failure& f);
     void NoteSuccess();
+    // Whether `path` is left out of this commit; else `target` is the file its write replaces.
+    bool LeaveOut(const std::string& path, std::string& target);
+    // Called with the lock held: records the target as left out, logs it and tells the player.
+    void LeaveOutLocked(const std::string& path, bool unreadable, const std::string& why);
+
+    // A target left out of commits.
+    struct LeftOut {
+        bool unreadable = false;  // for the whole run; else until the target can be written
+        std::string why;          // "is a folder", "cannot be read (Permission denied)", ...
+        bool dropped = false;     // a text for it was not written
+    };
 
     bool background_;
     std::string journalDir_;
@@ -121,6 +147,9 @@ private:
     size_t failed_ = 0;
     double retryPause_ = 0.5;
     std::map<std::string, int> loggedCause_;  // path -> errno last logged for it
+    std::map<std::string, LeftOut> leftOut_;  // path as given -> why it is left out
+    std::vector<std::string> unsavedAtStop_;  // targets whose commit was still failing at the end
+    bool journalWarned_ = false;              // the journal is no file, and that was said
     FaultHook fault_;
     // Commits still to be renamed (the journal is written; only the renames failed).
     std::vector<std::pair<std::string, std::string>> unfinished_;

@@ -33,9 +33,16 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The values of a settings document. A number that does not fit its kind (an int of
-// 1e20, a float of 1e39 that would read as infinity) is left out, so its key reads as
-// its default; `faults` lists them. A value of the wrong kind throws: the file is damaged.
+// A value quoted in a log line: short, whatever the file holds.
+std::string Quote(const nlohmann::json& v) {
+    std::string text = v.dump();
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
+// The values of a settings document. A value that does not fit its key's kind (an int of
+// 1e20, a float of 1e39 that would read as infinity, a text among the numbers) is left
+// out, so that key alone reads as its default; `faults` lists them, each naming its key.
+// Only a file that is no JSON object at all throws: then nothing in it can be trusted.
 std::map<std::string, std::variant<int, float, std::string>> ParseValues(const std::string& text,
                                                                        std::vector<std::string>& faults) {
     using Value = std::variant<int, float, std::string>;
@@ -45,12 +52,18 @@ std::map<std::string, std::variant<int, float, std::string>> ParseValues(const s
     auto section = [&](const char* name) -> const nlohmann::json* {
         if (!j.contains(name)) return nullptr;
         const auto& s = j.at(name);
-        if (!s.is_object()) throw std::runtime_error(std::string(name) + " is not an object");
+        if (!s.is_object()) {
+            faults.push_back(std::string(name) + " = " + Quote(s) + " is not a list of keys");
+            return nullptr;
+        }
         return &s;
     };
     if (auto* s = section("ints"))
         for (auto& [k, v] : s->items()) {
-            if (!v.is_number()) throw std::runtime_error("ints." + k + " is not a number");
+            if (!v.is_number()) {
+                faults.push_back("ints." + k + " = " + Quote(v) + " is not a number");
+                continue;
+            }
             double d = v.is_number_float() ? v.get<double>() : 0;
             bool fits = v.is_number_integer() && !v.is_number_unsigned()
                             ? v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX
@@ -58,24 +71,30 @@ std::map<std::string, std::variant<int, float, std::string>> ParseValues(const s
                                                  : std::isfinite(d) && d == std::floor(d) &&
                                                        d >= double(INT32_MIN) && d <= double(INT32_MAX);
             if (!fits) {
-                faults.push_back("ints." + k + " = " + v.dump());
+                faults.push_back("ints." + k + " = " + Quote(v) + " is out of range");
                 continue;
             }
             loaded[k] = v.is_number_float() ? int(d) : v.get<int>();
         }
     if (auto* s = section("floats"))
         for (auto& [k, v] : s->items()) {
-            if (!v.is_number()) throw std::runtime_error("floats." + k + " is not a number");
+            if (!v.is_number()) {
+                faults.push_back("floats." + k + " = " + Quote(v) + " is not a number");
+                continue;
+            }
             double d = v.get<double>();
             if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
-                faults.push_back("floats." + k + " = " + v.dump());
+                faults.push_back("floats." + k + " = " + Quote(v) + " is out of range");
                 continue;
             }
             loaded[k] = float(d);
         }
     if (auto* s = section("strings"))
         for (auto& [k, v] : s->items()) {
-            if (!v.is_string()) throw std::runtime_error("strings." + k + " is not a text");
+            if (!v.is_string()) {
+                faults.push_back("strings." + k + " = " + Quote(v) + " is not a text");
+                continue;
+            }
             loaded[k] = v.get<std::string>();
         }
     return loaded;
@@ -90,6 +109,9 @@ bool Settings::Load() {
     std::string text;
     if (!ReadFile(file_, text)) {
         int err = errno;
+        // A link to a file not made yet holds nothing: a first start, written through the link.
+        if (err == ENOENT) return true;
+        foundFile_ = true;
         if (!unreadable_) {
             Log::Error("cannot read the settings file " + file_ + " (" + std::strerror(err) +
                        "); playing on defaults, and the file is left as it is until it can be read");
@@ -100,20 +122,23 @@ bool Settings::Load() {
         nextReadCheck_ = SteadySeconds() + 1.0;
         return false;
     }
+    foundFile_ = true;
     try {
         std::vector<std::string> faults;
         values_ = ParseValues(text, faults);
         if (!faults.empty()) {
-            std::string bad = file_ + ".bad";
-            std::filesystem::copy_file(file_, bad, std::filesystem::copy_options::overwrite_existing, ec);
-            for (auto& f : faults)
-                Log::Warning("settings file " + file_ + ": " + f + " is out of range; using the default");
-            Log::Warning("kept the settings file as it was as " + bad);
+            for (auto& f : faults) Log::Warning("settings file " + file_ + ": " + f + "; using the default");
+            // Dated, so the copy of an earlier start is never replaced.
+            std::string why, bad = KeepDatedCopy(file_, why);
+            if (bad.empty())
+                Log::Error("could not keep the settings file " + file_ + " as it was: " + why);
+            else
+                Log::Warning("kept the settings file as it was as " + bad);
         }
     } catch (const std::exception& e) {
-        std::string bad = file_ + ".bad";
-        std::filesystem::rename(file_, bad, ec);
-        Log::Error("settings file " + file_ + " is damaged (" + e.what() + "); kept as " + bad +
+        std::string why, bad = KeepDatedCopy(file_, why, true);
+        Log::Error("settings file " + file_ + " is damaged (" + e.what() + "); " +
+                   (bad.empty() ? "could not keep it (" + why + ")" : "kept as " + bad) +
                    ", starting with defaults");
         values_.clear();
     }
@@ -146,16 +171,30 @@ bool Settings::CheckReadableAgain() {
 }
 
 std::string Settings::Serialize() const {
-    nlohmann::ordered_json j;
-    j["ints"] = nlohmann::ordered_json::object();
-    j["floats"] = nlohmann::ordered_json::object();
-    j["strings"] = nlohmann::ordered_json::object();
+    // Written key by key, in the layout of a two-space indented document: building one
+    // ordered document first costs a search per key, which a file of a million keys (made
+    // up or damaged) turns into hours.
+    std::string ints, floats, strings;
+    auto add = [](std::string& out, const std::string& key, const nlohmann::json& value) {
+        auto text = [](const nlohmann::json& j) {
+            return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        out += out.empty() ? "\n    " : ",\n    ";
+        out += text(key) + ": " + text(value);
+    };
     for (auto& [k, v] : values_) {
-        if (auto* i = std::get_if<int>(&v)) j["ints"][k] = *i;
-        else if (auto* f = std::get_if<float>(&v)) j["floats"][k] = std::isfinite(*f) ? *f : 0.0f;
-        else j["strings"][k] = std::get<std::string>(v);
+        if (auto* i = std::get_if<int>(&v))
+            add(ints, k, *i);
+        else if (auto* f = std::get_if<float>(&v))
+            add(floats, k, std::isfinite(*f) ? *f : 0.0f);
+        else
+            add(strings, k, std::get<std::string>(v));
     }
-    return j.dump(2) + "\n";
+    auto section = [](const std::string& body) {
+        return body.empty() ? std::string("{}") : "{" + body + "\n  }";
+    };
+    return "{\n  \"ints\": " + section(ints) + ",\n  \"floats\": " + section(floats) +
+           ",\n  \"strings\": " + section(strings) + "\n}\n";
 }
 
 bool Settings::TakeSnapshot(std::string& text) {

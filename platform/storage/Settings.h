@@ -5,6 +5,8 @@
 // (money and progress) or a shelf purchase (bought spot, money and shelves) is all-or-nothing.
 // A settings file that exists but cannot be read is never overwritten: the game plays on
 // defaults and writes nothing until the file reads again (then its values come back).
+// A value that does not fit its kind costs its own key (which reads as its default); the
+// file as it was is kept beside as settings.json.bad-<date>-<time>.
 
 #include <map>
 #include <string>
@@ -40,6 +42,8 @@ public:
     bool TakeSnapshot(std::string& text);
     // The file exists but could not be read: nothing is written until it reads again.
     bool Unreadable() const { return unreadable_; }
+    // Whether a settings file was there at start-up, readable or not (false: a first run).
+    bool FoundFile() const { return foundFile_; }
     // What the player is told about the settings file, empty when all is well; `episode`
     // grows with each new problem so the HUD says it once.
     std::string Problem() const { return problem_; }
@@ -56,6 +60,7 @@ private:
     std::map<std::string, Value> values_;
     bool dirty_ = false;
     bool unreadable_ = false;
+    bool foundFile_ = false;
     double nextReadCheck_ = 0;
     std::string problem_;
     unsigned problemEpisode_ = 0;

@@ -56,6 +56,8 @@ public:
     platform::SceneObject* interactButton = nullptr;
     platform::SceneObject* hintPanel = nullptr;
     platform::Text* hintText = nullptr;
+    platform::SceneObject* saveProblemPanel = nullptr;
+    platform::Text* saveProblemText = nullptr;
     platform::SceneObject* levelUp = nullptr;
     platform::Text* levelText = nullptr;
     platform::Slider* levelSlider = nullptr;
@@ -285,6 +287,9 @@ private:
         hintPanel = e.CreateObject("HintPanel", &hud->transform());
         hintPanel->SetActive(false);
         hintText = e.CreateObject("HintText", &hintPanel->transform())->AddComponent<platform::Text>();
+        saveProblemPanel = e.CreateObject("SaveProblem", &hud->transform());
+        saveProblemPanel->SetActive(false);
+        saveProblemText = e.CreateObject("Text", &saveProblemPanel->transform())->AddComponent<platform::Text>();
         levelUp = e.CreateObject("LevelUp", &hud->transform());
         levelUp->SetActive(false);
         levelText = e.CreateObject("LevelText", &hud->transform())->AddComponent<platform::Text>();
@@ -295,6 +300,8 @@ private:
         ui->_interractButton = interactButton;
         ui->hintPanel = hintPanel;
         ui->hinttext = hintText;
+        ui->saveProblemPanel = saveProblemPanel;
+        ui->saveProblemText = saveProblemText;
         ui->shopLevelUpUI = levelUp;
         ui->shoplevel_text = levelText;
         ui->shopLevelSlider = levelSlider;

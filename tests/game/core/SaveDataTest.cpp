@@ -39,11 +39,12 @@ TEST(SaveDataTest, ShelvesAndBoxesRoundTripInMemberOrder) {
     EXPECT_EQ(SaveJson::ParseBoxes(text).boxData[0]->rotation, platform::Vec3(0));
 }
 
-TEST(SaveDataTest, ReadersIgnoreUnknownMembersDefaultMissingOnesAndRejectWrongKinds) {
+TEST(SaveDataTest, ReadersIgnoreUnknownMembersDefaultMissingOnesAndMarkWrongKinds) {
     auto s = SaveJson::ParseShelves(R"({"extra": 1, "shelfData": [{"shelfId": 9}, null]})");
     ASSERT_EQ(s.shelfData.size(), 2u);
     EXPECT_EQ(s.shelfData[0]->shelfId, 9);
     EXPECT_TRUE(s.shelfData[0]->interactableObjects.empty());
+    EXPECT_TRUE(s.shelfData[0]->invalid.empty());
     EXPECT_FALSE(s.shelfData[1].has_value());
     EXPECT_TRUE(SaveJson::ParseBoxes(R"({"boxData": []})").boxData.empty());
     EXPECT_TRUE(SaveJson::ParseBoxes("{}").boxData.empty());
@@ -51,12 +52,59 @@ TEST(SaveDataTest, ReadersIgnoreUnknownMembersDefaultMissingOnesAndRejectWrongKi
     EXPECT_EQ(g.shopLevel, 3);
     EXPECT_EQ(g.tutorialtasknumber, 0);
 
-    const char* bad[] = {"{\"shopLevel\": ", "[1]", "{\"shopLevel\": \"two\"}", "{\"shopLevel\": 1.5}"};
+    // Only text that is no JSON object, or a list that is not a list, loses the whole file.
+    const char* bad[] = {"{\"shopLevel\": ", "[1]"};
     for (const char* text : bad) EXPECT_THROW(SaveJson::ParseGame(text), SaveDataError) << text;
-    try {
-        SaveJson::ParseBoxes(R"({"boxData": [{"productCount": "nine"}]})");
-        FAIL();
-    } catch (const SaveDataError& e) {
-        EXPECT_NE(std::string(e.what()).find("boxData[0].productCount"), std::string::npos);
-    }
+    EXPECT_THROW(SaveJson::ParseBoxes(R"({"boxData": 3})"), SaveDataError);
+
+    // A member that does not fit costs its record (which says why) or, in the progress, itself.
+    auto boxes = SaveJson::ParseBoxes(
+        R"({"boxData": [{"productCount": "nine"}, {"productName": "Cola", "productCount": 2}, 7,
+                        {"productName": "Cola", "productCount": 1, "position": {"x": 1e39}}]})");
+    ASSERT_EQ(boxes.boxData.size(), 4u);
+    EXPECT_NE(boxes.boxData[0]->invalid.find("boxData[0].productCount"), std::string::npos);
+    EXPECT_TRUE(boxes.boxData[1]->invalid.empty());
+    EXPECT_EQ(boxes.boxData[2]->invalid, "boxData[2] is not an object");
+    EXPECT_NE(boxes.boxData[3]->invalid.find("boxData[3].position.x = 1e+39 is out of range"),
+              std::string::npos);
+    std::vector<std::string> faults;
+    g = SaveJson::ParseGame(R"({"shopLevel": 10, "currentShopPoints": "lots", "tutorialtasknumber": 1.5})",
+                            &faults);
+    EXPECT_EQ(g.shopLevel, 10);
+    EXPECT_EQ(g.currentShopPoints, 0);
+    EXPECT_EQ(g.tutorialtasknumber, 0);
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_NE(faults[1].find("progress.tutorialtasknumber = 1.5 is out of range"), std::string::npos);
+    auto shelves = SaveJson::ParseShelves(
+        R"({"shelfData": [{"shelfId": 1, "interactableObjects": [{"productName": "Cola", "productCount": -2}, 5,
+                                                                 {"productName": "Cola", "productCount": 3}]},
+                          {"shelfId": "one"}]})");
+    auto& sections = shelves.shelfData[0]->interactableObjects;
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_TRUE(shelves.shelfData[0]->invalid.empty());
+    EXPECT_NE(sections[0].invalid.find("productCount = -2 is out of range"), std::string::npos);
+    EXPECT_FALSE(sections[1].invalid.empty());
+    EXPECT_TRUE(sections[2].invalid.empty());
+    EXPECT_NE(shelves.shelfData[1]->invalid.find("shelfData[1].shelfId has the wrong kind"),
+              std::string::npos);
+}
+
+TEST(SaveDataTest, AListKeepsItsFirstRecordsAndCountsTheRestWhileTheWholeFileIsChecked) {
+    const char* text = R"({"boxData": [{"productName": "Cola", "productCount": 1}, null,
+                                       {"productName": "Chips", "position": {"x": [1, [2]]}}, 7, {"a": {"b": []}}],
+                           "extra": {"boxData": [1, 2, 3]}})";
+    BoxesDataList all = SaveJson::ParseBoxes(text);
+    EXPECT_EQ(all.boxData.size(), 5u);
+    EXPECT_EQ(all.notRead, 0u);
+    BoxesDataList two = SaveJson::ParseBoxes(text, 2);
+    ASSERT_EQ(two.boxData.size(), 2u);
+    EXPECT_EQ(two.boxData[0]->productName, "Cola");
+    EXPECT_FALSE(two.boxData[1].has_value());
+    EXPECT_EQ(two.notRead, 3u);
+    // A file torn past the records kept is still damaged as a whole.
+    std::string torn = R"({"shelfData": [{"shelfId": 1}, {"shelfId": 2}, {"shelfId": 3, "inter)";
+    EXPECT_THROW(SaveJson::ParseShelves(torn, 1), SaveDataError);
+    ShelfDataList one = SaveJson::ParseShelves(R"({"shelfData": [{"shelfId": 1}, {"shelfId": 2}], "shelfData": [{"shelfId": 4}]})", 1);
+    ASSERT_EQ(one.shelfData.size(), 1u);  // the last of a doubled member, as any reader takes it
+    EXPECT_EQ(one.shelfData[0]->shelfId, 4);
 }

@@ -111,7 +111,9 @@ TEST_F(SaveFilesTest, EmptyOrDamagedShelvesFilesLoadNoUnits) {
          "Shelf data is empty or corrupted, loading default shelves.", false},
         {"null", LogLevel::Warning, "Shelf data is empty or corrupted, loading default shelves.", false},
         {R"({"shelfData": [{"shelfId": 0, "interact)", LogLevel::Error, "Error loading shelf data: ", true},
-        {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Error, "Error loading shelf data: ", true},
+        {R"({"shelfData": {"shelfId": 0}})", LogLevel::Error, "Error loading shelf data: ", true},
+        {R"({"shelfData": [{"shelfId": "zero"}]})", LogLevel::Warning,
+         "Invalid shelf data found. Skipping this shelf.", true},
     };
     for (const Case& c : cases) {
         RemoveKeptCopies(ShelvesFile());
@@ -225,10 +227,16 @@ TEST_F(SaveFilesTest, BoxRecordsFromTheFile) {
          "Error loading box data: no product template named \"Durian\"",
          3},
         {"a damaged file gives the starting boxes",
-         {{"boxData", {{{"productName", 5}}}}},
+         {{"boxData", 5}},
          {{"Cola", 9}, {"Chips", 9}},
          LogLevel::Error,
          "Error loading box data: ",
+         2},
+        {"a record with a member of the wrong kind is skipped alone",
+         {{"boxData", {{{"productName", 5}}, Box("Chips", 4)}}},
+         {{"Chips", 4}},
+         LogLevel::Warning,
+         "Invalid box data found. Skipping this box.",
          2},
     };
     for (const Case& c : cases) {
@@ -457,4 +465,178 @@ TEST_F(SaveFilesTest, EveryFileTheLoadCouldNotTakeWholeIsKeptOncePerStart) {
         ASSERT_TRUE(ReadFile(kept[0], text));
         EXPECT_EQ(text, original) << c.what;
     }
+}
+
+// One value that does not fit (wrong kind, out of range) costs only its own record, section
+// or progress member; the rest of the file loads, and the file as it was is kept.
+TEST_F(SaveFilesTest, OneBadValueCostsOnlyItsOwnRecord) {
+    json boxes = json::array();
+    for (int i = 0; i < 6; ++i) boxes.push_back(Box(i % 2 ? "Chips" : "Cola", i + 1));
+    auto with = [](json list, size_t i, const char* member, json value) {
+        list[i][member] = std::move(value);
+        return list;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(SaveFilesTest&)> write;  // writes the file, returns its path
+        std::function<void(SaveFilesTest&)> check;
+        const char* warning;
+    } cases[] = {
+        {"a box position the loader does not use, of the wrong kind",
+         [&](SaveFilesTest& t) {
+             json list = boxes;
+             list[5]["position"]["x"] = "far";
+             t.WriteJson(t.BoxesFile(), {{"boxData", list}});
+             return t.BoxesFile();
+         },
+         [](SaveFilesTest& t) {
+             ASSERT_EQ(t.Boxes().size(), 5u);
+             EXPECT_EQ(t.Boxes()[4]->productCount, 5);
+         },
+         "Invalid box data found. Skipping this box."},
+        {"a box count that is text",
+         [&](SaveFilesTest& t) {
+             t.WriteJson(t.BoxesFile(), {{"boxData", with(boxes, 1, "productCount", "nine")}});
+             return t.BoxesFile();
+         },
+         [](SaveFilesTest& t) {
+             ASSERT_EQ(t.Boxes().size(), 5u);
+             EXPECT_EQ(t.Boxes()[1]->productCount, 3);
+         },
+         "Invalid box data found. Skipping this box."},
+        {"a box count above its slots loads as the slots",
+         [&](SaveFilesTest& t) {
+             t.WriteJson(t.BoxesFile(), {{"boxData", with(boxes, 2, "productCount", 100)}});
+             return t.BoxesFile();
+         },
+         [](SaveFilesTest& t) {
+             ASSERT_EQ(t.Boxes().size(), 6u);
+             EXPECT_EQ(t.Boxes()[2]->productCount, 9);
+             EXPECT_EQ(t.Boxes()[2]->productPlacedBox.size(), 9u);
+         },
+         "holds 100 products in a box of 9 slots; loading 9"},
+        {"a shelf id that is text",
+         [](SaveFilesTest& t) {
+             t.WriteJson(t.ShelvesFile(), {{"shelfData",
+                                            {Unit(0, {Sec("Cola", 1), Sec("", 0)}),
+                                             Unit(1, {Sec("Cola", 2), Sec("", 0)}, {5, 0, 5}),
+                                             Unit(2, {Sec("Apple", 3), Sec("", 0)}, {8, 0, 8})}}});
+             json f = ReadJson(t.ShelvesFile());
+             f["shelfData"][1]["shelfId"] = "one";
+             t.WriteJson(t.ShelvesFile(), f);
+             return t.ShelvesFile();
+         },
+         [](SaveFilesTest& t) {
+             ASSERT_EQ(t.gm->shelfes.size(), 2u);
+             EXPECT_EQ(t.Section(1, 0)->productPlacedShelf.size(), 3u);
+         },
+         "Invalid shelf data found. Skipping this shelf."},
+        {"a section count out of range leaves that section empty",
+         [](SaveFilesTest& t) {
+             t.WriteJson(t.ShelvesFile(), {{"shelfData", {Unit(0, {Sec("Cola", 2), Sec("Chips", -4)})}}});
+             return t.ShelvesFile();
+         },
+         [](SaveFilesTest& t) {
+             ASSERT_EQ(t.gm->shelfes.size(), 1u);
+             EXPECT_EQ(t.Section(0, 0)->productPlacedShelf.size(), 2u);
+             EXPECT_TRUE(t.Section(0, 1)->productPlacedShelf.empty());
+         },
+         "Invalid shelf section data found"},
+        {"a section count above its slots loads as the slots",
+         [](SaveFilesTest& t) {
+             t.WriteJson(t.ShelvesFile(), {{"shelfData", {Unit(0, {Sec("Cola", 100), Sec("Chips", 1)})}}});
+             return t.ShelvesFile();
+         },
+         [](SaveFilesTest& t) {
+             EXPECT_EQ(t.Section(0, 0)->productCount, 4);
+             EXPECT_EQ(t.Section(0, 0)->productPlacedShelf.size(), 4u);
+             EXPECT_EQ(t.Section(0, 1)->productPlacedShelf.size(), 1u);
+         },
+         "holds 100 products in 4 slots; loading 4"},
+        {"a tutorial task that is not a whole number",
+         [](SaveFilesTest& t) {
+             t.WriteText(t.GameFile(),
+                         R"({"shopLevel": 10, "currentShopPoints": 120, "tutorialtasknumber": "5"})");
+             return t.GameFile();
+         },
+         [](SaveFilesTest& t) {
+             EXPECT_EQ(t.gm->shopLevel, 10);
+             EXPECT_FLOAT_EQ(t.gm->currentShopPoints, 120);
+             EXPECT_EQ(t.gm->TutorialTask(), 0);
+         },
+         "progress.tutorialtasknumber has the wrong kind of value"},
+        {"shop points beyond a float",
+         [](SaveFilesTest& t) {
+             t.WriteText(t.GameFile(),
+                         R"({"shopLevel": 10, "currentShopPoints": 1e60, "tutorialtasknumber": 5})");
+             return t.GameFile();
+         },
+         [](SaveFilesTest& t) {
+             EXPECT_EQ(t.gm->shopLevel, 10);
+             EXPECT_EQ(t.gm->currentShopPoints, 0);
+             EXPECT_EQ(t.gm->TutorialTask(), 5);
+         },
+         "progress.currentShopPoints = 1e+60 is out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& f : {ShelvesFile(), BoxesFile(), GameFile()}) {
+            std::filesystem::remove(f);
+            RemoveKeptCopies(f);
+        }
+        std::string path = c.write(*this);
+        std::string original;
+        ASSERT_TRUE(ReadFile(path, original));
+        LogCapture log;
+        Start();
+        Frames(1);
+        c.check(*this);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning));
+        auto kept = KeptCopies(path);
+        ASSERT_EQ(kept.size(), 1u);
+        std::string text;
+        ASSERT_TRUE(ReadFile(kept[0], text));
+        EXPECT_EQ(text, original);
+    }
+}
+
+// A save larger than any store loads what a store holds, and keeps the file as it was.
+TEST_F(SaveFilesTest, ASaveBeyondWhatAStoreHoldsLoadsTheFirstPart) {
+    json boxes = json::array(), units = json::array();
+    for (int i = 0; i < 2050; ++i) boxes.push_back(Box("Cola", 1));
+    for (int i = 0; i < 510; ++i)
+        units.push_back(Unit(0, {Sec("", 0), Sec("", 0)}, {float(i % 20), 0, float(i / 20)}));
+    WriteJson(BoxesFile(), {{"boxData", boxes}});
+    WriteJson(ShelvesFile(), {{"shelfData", units}});
+    LogCapture log;
+    Start();
+    EXPECT_EQ(Boxes().size(), 2000u);
+    EXPECT_EQ(gm->shelfes.size(), 500u);
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "boxes file lists more records than a store holds (2000); its last 50 record(s)"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "shelves file lists more records than a store holds (500); its last 10 record(s)"));
+    EXPECT_EQ(KeptCopies(BoxesFile()).size(), 1u);
+    EXPECT_EQ(KeptCopies(ShelvesFile()).size(), 1u);
+}
+
+// The player hears once why progress is not saved, and the store plays on.
+TEST_F(SaveFilesTest, AFolderInASavesPlaceIsToldOnceAndTheOtherFilesSave) {
+    std::filesystem::create_directory(BoxesFile());
+    Start();
+    Frames(2);
+    // Said in its own place on the HUD, and there for as long as the folder stands in the way.
+    const std::string told = "Progress cannot be saved: boxdata.json is a folder";
+    EXPECT_TRUE(saveProblemPanel->activeSelf());
+    EXPECT_EQ(saveProblemText->text, told);
+    ASSERT_EQ(Boxes().size(), 2u);  // the starting boxes, to play with
+    EXPECT_EQ(ReadJson(GameFile())["shopLevel"], 1);
+    Boxes()[0]->productPlacedBox.pop_back();
+    Boxes()[0]->SaveProducts();
+    gm->IncreaseShopPoints(20);
+    Seconds(7);
+    EXPECT_TRUE(saveProblemPanel->activeSelf());
+    EXPECT_EQ(saveProblemText->text, told);
+    EXPECT_FLOAT_EQ(ReadJson(GameFile())["currentShopPoints"].get<float>(), 20);
+    EXPECT_TRUE(std::filesystem::is_directory(BoxesFile()));
 }

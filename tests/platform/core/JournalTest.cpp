@@ -198,3 +198,123 @@ TEST(JournalTest, AnEngineCommitsAFramesSavesAndSettingsTogether) {
     Settings again(dir.file("settings.json"));
     EXPECT_FLOAT_EQ(again.GetFloat("PREF_MONEY_COUNT"), 320);
 }
+
+// A target that is no file is left out of every commit while it stays so, the rest of each
+// commit lands, and once it is a file again it saves as usual; a file that could not be
+// read is left out for the whole run. Each is logged and told once.
+TEST(JournalTest, ATargetThatCannotBeWrittenIsLeftOutAndTheRestOfEachCommitLands) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& target)> block;  // makes `target` unwritable
+        const char* why;
+        bool comesBack;  // saved again once the target is a plain file
+    } cases[] = {
+        {"a folder", [](const std::string& t) { std::filesystem::create_directory(t); }, "is a folder", true},
+        {"a link round in a circle", [](const std::string& t) { std::filesystem::create_symlink(t, t); },
+         "is a link that leads round in a circle", true},
+        {"a link into a missing folder",
+         [](const std::string& t) { std::filesystem::create_symlink("gone/boxdata.json", t); },
+         "is a link into a folder that does not exist", true},
+        {"a file that could not be read", [](const std::string&) {}, "cannot be read (Permission denied)",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::string boxes = dir.file("boxdata.json"), game = dir.file("gamedata.json");
+        c.block(boxes);
+        LogCapture log;
+        SaveWriter w(true, dir.str());
+        if (!c.comesBack) {
+            ASSERT_TRUE(WriteFileAtomically(boxes, "the player's boxes"));
+            w.KeepUnreadable(boxes, EACCES);
+        }
+        for (int i = 1; i <= 3; ++i) {
+            w.Write(boxes, "boxes " + std::to_string(i));
+            w.Write(game, "game " + std::to_string(i));
+            w.Commit();
+        }
+        w.Flush();
+        EXPECT_EQ(Text(game), "game 3");
+        EXPECT_EQ(w.FailedWrites(), 0u);
+        EXPECT_EQ(w.FilesLeftOut(), 1u);
+        EXPECT_EQ(w.LeftOutBecause(boxes), c.why);
+        EXPECT_EQ(w.CurrentStatus().message, std::string("Progress cannot be saved: boxdata.json ") + c.why);
+        EXPECT_EQ(w.CurrentStatus().episode, 1u);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+        EXPECT_TRUE(Temporaries(dir.str()).empty());
+        EXPECT_EQ(Text(dir.file(SaveWriter::JournalName())), "(none)");  // never a journal: one file a commit
+
+        // The player mends the folder.
+        std::error_code ec;
+        std::filesystem::remove(boxes, ec);
+        w.Write(boxes, "boxes 4");
+        w.Write(game, "game 4");
+        w.Flush();
+        EXPECT_EQ(Text(game), "game 4");
+        EXPECT_EQ(Text(boxes), c.comesBack ? "boxes 4" : "(none)");
+        EXPECT_EQ(w.LeftOutBecause(boxes).empty(), c.comesBack);
+    }
+}
+
+TEST(JournalTest, TheExitLineCountsWhatWasReallyNotSaved) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.file("boxdata.json"));
+    LogCapture log;
+    {
+        SaveWriter w(true, dir.str());
+        w.SetRetryPause(60);
+        w.SetFaultHook([](const std::string& step, const std::string& path) {
+            return step == "write" && path.find("shelvesData.json") != std::string::npos ? ENOSPC : 0;
+        });
+        w.Write(dir.file("boxdata.json"), "boxes");
+        w.Write(dir.file("shelvesData.json"), "shelves");
+        w.Write(dir.file("gamedata.json"), "game");
+        w.Commit();
+        w.Flush();
+    }
+    // The folder left out, and the commit of the other two failing on a full disk.
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Error,
+        "the game ends with 3 file(s) not saved: boxdata.json, gamedata.json, shelvesData.json"));
+}
+
+// A linked save stays a link: its text goes where the link leads.
+TEST(JournalTest, ALinkedTargetIsWrittenThroughItsLink) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    std::string link = dir.file("boxdata.json"), real = dir.file("real/boxdata.json");
+    std::filesystem::create_symlink("real/boxdata.json", link);
+    {
+        SaveWriter w(true, dir.str());
+        w.Write(link, "boxes");
+        w.Write(dir.file("gamedata.json"), "game");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Text(real), "boxes");
+    EXPECT_TRUE(Temporaries(dir.file("real")).empty());
+    ASSERT_TRUE(WriteFileAtomically(link, "again"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Text(real), "again");
+}
+
+TEST(JournalTest, AFolderNamedLikeTheJournalDoesNotStopSaving) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.file(SaveWriter::JournalName()));
+    LogCapture log;
+    {
+        SaveWriter w(true, dir.str());
+        for (int i = 1; i <= 3; ++i) {
+            w.Write(dir.file("boxdata.json"), "boxes " + std::to_string(i));
+            w.Write(dir.file("gamedata.json"), "game " + std::to_string(i));
+            w.Commit();
+        }
+        w.Flush();
+        EXPECT_EQ(w.FailedWrites(), 0u);
+    }
+    EXPECT_EQ(Text(dir.file("boxdata.json")), "boxes 3");
+    EXPECT_EQ(Text(dir.file("gamedata.json")), "game 3");
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "saves are written file by file"));
+    EXPECT_TRUE(Temporaries(dir.str()).empty());
+}

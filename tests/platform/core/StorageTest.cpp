@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -34,20 +35,39 @@ TEST(SettingsTest, ValuesPersistWithTheirKinds) {
     EXPECT_EQ(again.GetInt("PREF_MONEY_COUNT", -1), -1);  // a float is not an int
 }
 
+namespace {
+// The dated copies kept beside a settings file (settings.json.bad-<date>-<time>[-n]), oldest first.
+std::vector<std::string> KeptCopies(const std::string& file) {
+    std::vector<std::string> out;
+    std::filesystem::path p(file);
+    for (auto& e : std::filesystem::directory_iterator(p.parent_path()))
+        if (e.path().filename().string().rfind(p.filename().string() + ".bad-", 0) == 0)
+            out.push_back(e.path());
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return out;
+}
+}  // namespace
+
 TEST(SettingsTest, DamagedFileIsKeptAsideAndLogged) {
     testsupport::TempDir dir;
     std::string file = dir.file("settings.json");
-    for (const char* junk : {"{\"floats\": {\"PREF_MONEY_COUNT\": 3", "[1,2]", "{\"ints\": {\"a\": \"x\"}}"}) {
-        std::filesystem::remove(file + ".bad");
-        std::ofstream(file) << junk;
+    std::vector<std::string> junks = {"{\"floats\": {\"PREF_MONEY_COUNT\": 3", "[1,2]", "not json"};
+    for (size_t i = 0; i < junks.size(); ++i) {
+        std::ofstream(file) << junks[i];
         LogCapture log;
         Settings s(file);
         EXPECT_FALSE(s.HasKey("PREF_MONEY_COUNT"));
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "settings.json.bad")) << junk;
-        EXPECT_TRUE(std::filesystem::exists(file + ".bad"));
-        std::string kept;
-        ReadFile(file + ".bad", kept);
-        EXPECT_EQ(kept, junk);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "settings.json.bad-")) << junks[i];
+        // Every damage keeps its own copy: the first one is never replaced.
+        auto kept = KeptCopies(file);
+        ASSERT_EQ(kept.size(), i + 1) << junks[i];
+        for (size_t k = 0; k <= i; ++k) {
+            std::string text;
+            ReadFile(kept[k], text);
+            EXPECT_EQ(text, junks[k]);
+        }
         s.SetFloat("PREF_MONEY_COUNT", 300);
         EXPECT_TRUE(s.Flush());
     }
@@ -121,9 +141,15 @@ TEST(SettingsTest, NumbersOutOfRangeFallBackToTheDefaultAndTheFileIsKeptOnce) {
     } cases[] = {
         {R"({"floats": {"PREF_MONEY_COUNT": 1e39, "Music": 0.5}})", "PREF_MONEY_COUNT"},
         {R"({"floats": {"PREF_MONEY_COUNT": -1e300, "Music": 0.5}})", "PREF_MONEY_COUNT"},
-        {R"({"ints": {"Spawner1": 100000000000000000000, "IsVolumeSet": 1}, "floats": {"Music": 0.5}})", "Spawner1"},
+        {R"({"ints": {"Spawner1": 100000000000000000000, "IsVolumeSet": 1}, "floats": {"Music": 0.5}})",
+         "Spawner1"},
         {R"({"ints": {"Spawner1": -3000000000, "IsVolumeSet": 1}, "floats": {"Music": 0.5}})", "Spawner1"},
         {R"({"ints": {"Spawner1": 2.5}, "floats": {"Music": 0.5}})", "Spawner1"},
+        // A value of the wrong kind, or a section that is no list of keys, costs only its keys.
+        {R"({"ints": {"Spawner1": "x", "IsVolumeSet": 1}, "floats": {"Music": 0.5}})", "Spawner1"},
+        {R"({"floats": {"PREF_MONEY_COUNT": [17100], "Music": 0.5}})", "PREF_MONEY_COUNT"},
+        {R"({"ints": 7, "floats": {"Music": 0.5}})", "ints"},
+        {R"({"strings": {"name": 4}, "floats": {"Music": 0.5}})", "strings.name"},
     };
     for (const Case& c : cases) {
         testsupport::TempDir dir;
@@ -134,8 +160,10 @@ TEST(SettingsTest, NumbersOutOfRangeFallBackToTheDefaultAndTheFileIsKeptOnce) {
         EXPECT_FALSE(s.HasKey(c.key)) << c.text;
         EXPECT_FLOAT_EQ(s.GetFloat("Music"), 0.5f) << c.text;  // the rest loads
         EXPECT_TRUE(log.Contains(LogLevel::Warning, c.key)) << c.text;
+        auto copies = KeptCopies(file);
+        ASSERT_EQ(copies.size(), 1u) << c.text;
         std::string kept;
-        ASSERT_TRUE(ReadFile(file + ".bad", kept)) << c.text;
+        ASSERT_TRUE(ReadFile(copies[0], kept)) << c.text;
         EXPECT_EQ(kept, c.text);
         EXPECT_FALSE(s.Dirty());
     }
@@ -173,4 +201,28 @@ TEST(LogTest, ALogFileThatCannotBeOpenedIsSaidOnceOnStderr) {
     size_t first = err.find("cannot open the log file /proc/minimart-none/minimart.log");
     ASSERT_NE(first, std::string::npos) << err;
     EXPECT_EQ(err.find("cannot open the log file", first + 1), std::string::npos) << err;
+}
+
+TEST(LogTest, ALongLineIsCutAndAnOldFileThatCannotBeReplacedStillKeepsTheLimit) {
+    testsupport::TempDir dir;
+    std::string file = dir.file("minimart.log");
+    std::filesystem::create_directory(file + ".1");
+    Log::SetStderr(false);
+    Log::SetFileLimit(20000);
+    Log::SetFile(file);
+    LogCapture log;
+    Log::Warning("no template named \"" + std::string(1 << 20, 'x') + "\"");
+    for (int i = 0; i < 2000; ++i) Log::Debug("line " + std::to_string(i) + std::string(40, '.'));
+    Log::SetFile("");
+    Log::SetFileLimit(2L * 1024 * 1024);
+    Log::SetStderr(true);
+    ASSERT_EQ(log.entries().size(), 2001u);
+    EXPECT_LT(log.entries()[0].message.size(), 4200u);
+    EXPECT_NE(log.entries()[0].message.find("more bytes not logged"), std::string::npos);
+    std::string now;
+    ASSERT_TRUE(ReadFile(file, now));
+    EXPECT_LT(now.size(), 20000u);
+    EXPECT_NE(now.find("the log was started afresh"), std::string::npos);
+    EXPECT_NE(now.find("line 1999"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(file + ".1"));
 }
