@@ -36,6 +36,26 @@ TEST_F(CheckoutTest, ACustomerTakesFromAStockedSectionAndTheShelfFileFollows) {
     EXPECT_NEAR(glm::distance(last->transform().position(), where), 0.0f, 1e-4f);
 }
 
+// The player stocks a product while a customer stands at the section: taken while it still
+// flies in from the box, it stays the customer's, not landing on the shelf when its jump ends.
+TEST_F(CheckoutTest, AProductTakenWhileItFliesInStaysTheCustomers) {
+    Shelves({{Sec("Cola", 1), Sec("", 0)}});
+    StartStore();
+    InteractableObjects* sec = Section(0, 0);
+    NpcCustomer* c = Shopper(sec, 1);
+    Seconds(1.95f);
+    SceneObject* flying = Instantiate(*engine->templates().Get("Cola"));
+    sec->PlaceTheProductOnTheShelf(flying);  // a 0.35 s jump to its slot
+    Seconds(0.3f);
+    ASSERT_EQ(c->boughtProducts.size(), 1u);
+    ASSERT_EQ(c->boughtProducts[0].Get(), flying) << "the last product in the section is the one in the air";
+    Seconds(1.0f);  // well past the end of the jump
+    EXPECT_EQ(flying->transform().parent(), nullptr) << "it landed in the section after all";
+    EXPECT_FALSE(flying->activeSelf());
+    EXPECT_EQ(sec->productPlacedShelf.size(), 1u);
+    EXPECT_EQ(SavedSection(0, 0), Sec("Cola", 1));
+}
+
 TEST_F(CheckoutTest, AnEmptiedSectionSwitchesWithoutWalkingThenTheNextUnit) {
     // Wants 3; the first section holds 1, section SectionIndex (0 of unit 0) is the same one,
     // section 1 holds 2 more.
