@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"
+#include "platform/core/WallClock.h"
 
 using namespace platform;
 using nlohmann::json;
@@ -141,10 +142,7 @@ int DayOfDamaged(const std::string& text) {
 }
 
 std::string Stamp() {
-    std::time_t now = std::time(nullptr);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", std::localtime(&now));
-    return buf;
+    return platform::WallClockText("%Y%m%d-%H%M%S");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"
 #include "platform/storage/Settings.h"
+#include "platform/core/WallClock.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -73,9 +74,7 @@ std::string StoreArchive::StartNew() {
     // Nothing on its way to the old files may land after they moved.
     e.CommitSaves();
     e.saveWriter().Flush();
-    std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string stamp = platform::WallClockText("%Y%m%d-%H%M%S");
     std::string base = DataDir() + "/old-stores/" + stamp, folder = base;
     for (int n = 2; fs::exists(folder); ++n) folder = base + "-" + std::to_string(n);
     std::error_code ec;

@@ -1,4 +1,5 @@
 #include "platform/core/Log.h"
+#include "platform/core/WallClock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -60,10 +61,8 @@ void Log::Write(LogLevel level, const std::string& whole) {
     for (LogCapture* c : s.captures) c->entries_.push_back({level, message});
     if (s.toStderr && level >= s.minStderr) std::fprintf(stderr, "[%s] %s\n", LevelName(level), message.c_str());
     if (s.file) {
-        std::time_t now = std::time(nullptr);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-        int n = std::fprintf(s.file, "%s [%s] %s\n", stamp, LevelName(level), message.c_str());
+        const std::string stamp = WallClockText("%Y-%m-%d %H:%M:%S");
+        int n = std::fprintf(s.file, "%s [%s] %s\n", stamp.c_str(), LevelName(level), message.c_str());
         // A full disk or a file size limit (EFBIG; SIGXFSZ is ignored by the game) loses
         // log lines, never the game: said once on stderr.
         if ((std::fflush(s.file) != 0 || n < 0) && !s.writeFailed) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/WallClock.h"
 
 namespace platform {
 
@@ -164,9 +165,7 @@ bool FileExists(const std::string& path) {
 }
 
 std::string KeepDatedCopy(const std::string& path, std::string& error, bool move) {
-    std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string stamp = WallClockText("%Y%m%d-%H%M%S");
     std::string base = path + ".bad-" + stamp, copy = base;
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(copy, ec)); ++n)
