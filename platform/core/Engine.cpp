@@ -171,18 +171,34 @@ void Engine::CompactLists() {
     }
 }
 
+// Parents before children, children in their order.
+std::vector<SceneObject*> Engine::Subtree(SceneObject& root) {
+    std::vector<SceneObject*> order;
+    std::vector<Transform*> stack{&root.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        order.push_back(&t->gameObject());
+        auto& ch = t->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+    }
+    return order;
+}
+
+// Awake once, then OnEnable while its object is still active (Awake may have changed that).
+void Engine::AwakeAndEnable(Component* c) {
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (c->owner_->activeInHierarchy()) CallEnable(c);
+}
+
 void Engine::OnComponentAttached(Component* c) {
     c->order_ = nextOrder_++;
     Enlist(c);
     if (g_building > 0) return;  // the tree wakes as a whole later
-    SceneObject* o = c->owner_;
-    if (o->activeInHierarchy()) {
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            c->Awake();
-        }
-        CallEnable(c);
-    }
+    if (c->owner_->activeInHierarchy()) AwakeAndEnable(c);
 }
 
 void Engine::CallEnable(Component* c) {
@@ -207,11 +223,7 @@ void Engine::OnActiveChanged(SceneObject* o, bool nowActive) {
     for (size_t i = 0; i < o->components_.size(); ++i) {
         Component* c = o->components_[i].get();
         if (nowActive) {
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                c->Awake();
-            }
-            if (o->activeInHierarchy()) CallEnable(c);
+            AwakeAndEnable(c);
         } else {
             CallDisable(c);
             // Routines end when their object goes inactive; delayed calls carry on.
@@ -223,40 +235,19 @@ void Engine::OnActiveChanged(SceneObject* o, bool nowActive) {
 void Engine::OnComponentEnabledChanged(Component* c) {
     if (g_building > 0 || !c->owner_ || !c->owner_->scene() || !c->owner_->scene()->IsLive()) return;
     if (!c->owner_->activeInHierarchy()) return;
-    if (c->enabled_) {
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            c->Awake();
-        }
-        CallEnable(c);
-    } else {
+    if (c->enabled_)
+        AwakeAndEnable(c);
+    else
         CallDisable(c);
-    }
 }
 
 void Engine::WakeTree(SceneObject* root) {
     if (g_building > 0) return;  // an enclosing build wakes the whole tree
     if (!root || !root->scene() || !root->scene()->IsLive()) return;
     // Awake then OnEnable, object by object, parents before children.
-    std::vector<SceneObject*> order;
-    std::vector<Transform*> stack{&root->transform()};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        order.push_back(&t->gameObject());
-        auto& ch = t->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
-    }
-    for (SceneObject* o : order) {
+    for (SceneObject* o : Subtree(*root)) {
         if (!o->activeInHierarchy()) continue;
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                c->Awake();
-            }
-            if (o->activeInHierarchy()) CallEnable(c);
-        }
+        for (size_t i = 0; i < o->components_.size(); ++i) AwakeAndEnable(o->components_[i].get());
     }
 }
 
@@ -354,13 +345,7 @@ void Engine::Destroy(Object* obj, float delay) {
     obj->destroying_ = true;
     if (auto* so = dynamic_cast<SceneObject*>(obj)) {
         // Children die with their parent; mark them so finds and refs see it this frame.
-        std::vector<Transform*> stack{&so->transform()};
-        while (!stack.empty()) {
-            Transform* t = stack.back();
-            stack.pop_back();
-            t->gameObject().destroying_ = true;
-            for (Transform* c : t->children()) stack.push_back(c);
-        }
+        for (SceneObject* o : Subtree(*so)) o->destroying_ = true;
     }
     pendingDestroy_.push_back(obj);
 }
@@ -368,8 +353,10 @@ void Engine::Destroy(Object* obj, float delay) {
 void Engine::DestroyComponentNow(Component* c) {
     CallDisable(c);
     if (c->awoken_) c->OnDestroy();
+    // What it started ends with it, as when its object is destroyed.
     routines_.StopAll(c->Handle().get());
     routines_.CancelInvokes(c->Handle().get());
+    tweens_.KillAll(c->Handle().get());
     SceneObject* o = c->owner_;
     auto& list = o->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -383,14 +370,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(SceneObject* root) {
-    std::vector<SceneObject*> order;
-    std::vector<Transform*> stack{&root->transform()};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        order.push_back(&t->gameObject());
-        for (Transform* c : t->children()) stack.push_back(c);
-    }
+    const std::vector<SceneObject*> order = Subtree(*root);
     for (SceneObject* o : order) {
         o->destroying_ = true;
         for (auto* m : modules_) m->OnObjectDestroying(*o);
@@ -453,15 +433,7 @@ void Engine::DontDestroyOnLoad(SceneObject* obj) {
     SceneObject& r = root->gameObject();
     if (r.scene() == persistent_.get()) return;
     Scene* from = r.scene();
-    std::vector<Transform*> stack{root};
-    std::vector<SceneObject*> subtree;
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        subtree.push_back(&t->gameObject());
-        for (Transform* c : t->children()) stack.push_back(c);
-    }
-    for (SceneObject* o : subtree) persistent_->Put(from->Take(o));
+    for (SceneObject* o : Subtree(r)) persistent_->Put(from->Take(o));
     persistent_->AddRoot(root);
 }
 
@@ -538,10 +510,9 @@ std::shared_ptr<AsyncSceneLoad> Engine::LoadSceneAsync(const std::string& name) 
 
 // --- the frame -------------------------------------------------------------
 
-void Engine::Step(float dt) {
-    Engine* saved = g_current;
-    g_current = this;
-    inFrame_ = true;
+// The frame clock: `dt` unscaled seconds, scaled by the time scale in whole ticks; what
+// rounding leaves over is carried to the next frame, so scaled time never drifts.
+void Engine::AdvanceClock(float dt) {
     ++time_.frameCount;
     int64_t realTicks = SecondsToTicks(dt);
     double wanted = double(realTicks) * double(time_.timeScale) + time_.scaledRemainder;
@@ -554,55 +525,39 @@ void Engine::Step(float dt) {
     time_.deltaTime = float(TicksToSeconds(scaledTicks));
     time_.unscaledTime = TicksToSeconds(time_.unscaledTicks);
     time_.time = TicksToSeconds(time_.timeTicks);
+}
 
-    for (auto* m : modules_) m->OnInput();
+// One frame step of the components that have it, in creation order. Indexed, the length taken
+// first: components added during the step wait for the next frame.
+template <class StepFn>
+void Engine::RunListStep(int list, StepFn step) {
+    const auto& components = lists_[list];
+    const size_t n = components.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components[i];
+        if (c && c->started_ && c->enabledCalled_ && !c->IsDestroying()) step(c);
+    }
+}
 
-    // Fixed steps in scaled time, at most a few per frame so a slow frame cannot snowball.
-    int64_t fixedTicks = std::max<int64_t>(1, SecondsToTicks(time_.fixedDeltaTime));
-    time_.fixedAccumulatorTicks += scaledTicks;
+// Fixed steps in scaled time, at most kMostFixedSteps a frame: a slow frame must not snowball
+// into ever more physics; what is left over then is dropped.
+void Engine::RunFixedSteps() {
+    const int64_t fixedTicks = std::max<int64_t>(1, SecondsToTicks(time_.fixedDeltaTime));
+    time_.fixedAccumulatorTicks += time_.deltaTicks;
     int steps = 0;
-    while (time_.fixedAccumulatorTicks >= fixedTicks && steps < 8) {
+    while (time_.fixedAccumulatorTicks >= fixedTicks && steps < kMostFixedSteps) {
         time_.fixedAccumulatorTicks -= fixedTicks;
         ++steps;
         for (auto* m : modules_) m->OnFixedStep(time_.fixedDeltaTime);
-        const auto& fixed = lists_[kFixedList];
-        size_t n = fixed.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = fixed[i];
-            if (c && c->started_ && c->enabledCalled_ && !c->IsDestroying()) c->FixedUpdate();
-        }
+        RunListStep(kFixedList, [](Component* c) { c->FixedUpdate(); });
         for (auto* m : modules_) m->AfterFixedStep(time_.fixedDeltaTime);
     }
-    if (steps == 8) time_.fixedAccumulatorTicks = 0;
+    if (steps == kMostFixedSteps) time_.fixedAccumulatorTicks = 0;
+}
 
-    RunStarts();
-    for (auto* m : modules_) m->OnPreUpdate();
-
-    // Indexed, the length taken first: components added by an Update wait for the next frame.
-    const auto& updating = lists_[kUpdateList];
-    size_t n = updating.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updating[i];
-        if (c && c->started_ && c->enabledCalled_ && !c->IsDestroying()) c->Update();
-    }
-
-    routines_.RunDue(time_.timeTicks, time_.unscaledTicks, time_.frameCount);
-    tweens_.UpdateTicks(time_.deltaTicks);
-
-    const auto& late = lists_[kLateList];
-    n = late.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = late[i];
-        if (c && c->started_ && c->enabledCalled_ && !c->IsDestroying()) c->LateUpdate();
-    }
-    for (auto* m : modules_) m->OnLateUpdate();
-
-    ProcessDestroys();
-    for (auto* m : modules_) m->OnRender();
-    routines_.RunEndOfFrame();
-    ProcessDestroys();
-
-    inFrame_ = false;
+// After the frame: a scene swap asked for during it, the held background load's progress,
+// the modules' frame end and the frame's one save commit.
+void Engine::FinishFrame() {
     if (!pendingScene_.empty()) {
         std::string name = std::move(pendingScene_);
         pendingScene_.clear();
@@ -621,6 +576,28 @@ void Engine::Step(float dt) {
     }
     for (auto* m : modules_) m->OnFrameEnd();
     CommitSaves();
+}
+
+void Engine::Step(float dt) {
+    Engine* saved = g_current;
+    g_current = this;
+    inFrame_ = true;
+    AdvanceClock(dt);
+    for (auto* m : modules_) m->OnInput();
+    RunFixedSteps();
+    RunStarts();
+    for (auto* m : modules_) m->OnPreUpdate();
+    RunListStep(kUpdateList, [](Component* c) { c->Update(); });
+    routines_.RunDue(time_.timeTicks, time_.unscaledTicks, time_.frameCount);
+    tweens_.UpdateTicks(time_.deltaTicks);
+    RunListStep(kLateList, [](Component* c) { c->LateUpdate(); });
+    for (auto* m : modules_) m->OnLateUpdate();
+    ProcessDestroys();
+    for (auto* m : modules_) m->OnRender();
+    routines_.RunEndOfFrame();
+    ProcessDestroys();
+    inFrame_ = false;
+    FinishFrame();
     g_current = saved ? saved : this;
 }
 

@@ -169,7 +169,16 @@ public:
     void WakeTree(SceneObject* root);  // Awake/OnEnable of a freshly built tree
 
 private:
+    // The frame's steps, in the order Step runs them (see the top of this file).
+    static constexpr int kMostFixedSteps = 8;
+    void AdvanceClock(float dt);
+    void RunFixedSteps();
     void RunStarts();
+    template <class StepFn>
+    void RunListStep(int list, StepFn step);  // step(c) for each component of the list due
+    void FinishFrame();
+    static std::vector<SceneObject*> Subtree(SceneObject& root);
+    void AwakeAndEnable(Component* c);
     // The component lists: every live component, and those with each frame step, all in
     // creation order, nulls where one went until the next compaction.
     enum { kAllList, kFixedList, kUpdateList, kLateList, kListCount };
