@@ -49,7 +49,8 @@ struct Store {
     explicit Store(int customers) {
         Log::SetStderr(false);
         WriteShelves(dir);
-        engine = std::make_unique<Engine>(EngineConfig{true, 5, MINIMART_CONTENT_DIR, dir, ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 5, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir});
         if (!engine->LoadScene("NewGamePlay")) return;
         engine->Step(0.02f);
         GameManager* gm = GameManager::instance;

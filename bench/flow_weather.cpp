@@ -37,7 +37,7 @@ void StoreFrames(benchmark::State& state, const char* weather) {
     WeatherClock::forcedStartHour = 12;
     WeatherClock::forcedWeather = weather;
     {
-        auto engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir, ""});
+        auto engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir});
         RenderSystem* rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({1280, 720});
         if (!rs->AttachGL() || !engine->LoadScene("NewGamePlay")) {
@@ -68,7 +68,7 @@ static void BM_ColdStartToMenu(benchmark::State& state) {
     Log::SetStderr(false);
     std::string dir = DataDir("minimart-bench-flow");
     for (auto _ : state) {
-        Engine engine(EngineConfig{true, 1, "", dir, ""});
+        Engine engine(EngineConfig{.dataDir = dir});
         engine.LoadScene("Splash");
         engine.Step(0.02f);
         // The splash moves on at once when told to (a key): the cost is the loads, not the card.
@@ -82,7 +82,7 @@ static void BM_ColdStartToMenu(benchmark::State& state) {
 static void BM_MenuToStoreActivation(benchmark::State& state) {
     Log::SetStderr(false);
     std::string dir = DataDir("minimart-bench-flow");
-    Engine engine(EngineConfig{true, 1, "", dir, ""});
+    Engine engine(EngineConfig{.dataDir = dir});
     for (auto _ : state) {
         state.PauseTiming();
         engine.LoadScene("menu");

@@ -25,7 +25,8 @@ std::string FreshDir() {
 // The store on a first run: the line leads to the first shelf spot (task 0).
 std::unique_ptr<Engine> Store() {
     Log::SetMinimumStderrLevel(LogLevel::Error);
-    auto e = std::make_unique<Engine>(EngineConfig{true, 1, MINIMART_CONTENT_DIR, FreshDir(), ""});
+    auto e =
+        std::make_unique<Engine>(EngineConfig{.contentDir = MINIMART_CONTENT_DIR, .dataDir = FreshDir()});
     if (!e->LoadScene("NewGamePlay")) return nullptr;
     e->Step(0.02f);
     return e;

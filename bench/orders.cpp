@@ -30,7 +30,7 @@ struct Store {
     GameManager* gm = nullptr;
     explicit Store(int orders) {
         Log::SetMinimumStderrLevel(LogLevel::Error);
-        engine = std::make_unique<Engine>(EngineConfig{true, 3, "", BenchDir(), ""});
+        engine = std::make_unique<Engine>(EngineConfig{.seed = 3, .dataDir = BenchDir()});
         if (!engine->LoadScene("NewGamePlay")) return;
         RenderSystem::Of(*engine)->SetScreenSize({1920, 1080});
         engine->Step(0.02f);

@@ -23,7 +23,7 @@ struct Stage {
     bool ok = false;
     Stage() {
         if (!benchwindow::The().ok) return;
-        engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dataDir, ""});
+        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dataDir});
         rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({1280, 720});
         if (!rs->AttachGL()) return;

@@ -52,7 +52,7 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
     std::filesystem::remove_all(dir);
     benchfixtures::WriteStoreSaves(dir, units, boxes);
     {
-        auto engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir, ""});
+        auto engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir});
         RenderSystem* rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({w.width, w.height});
         WeatherClock::forcedStartHour = hour;

@@ -24,7 +24,7 @@ std::string BenchDir() {
 }
 
 struct Store {
-    Engine engine{EngineConfig{true, 3, "", BenchDir(), ""}};
+    Engine engine{EngineConfig{.seed = 3, .dataDir = BenchDir()}};
     PlayerInteract* player = nullptr;
     Store() {
         Log::SetMinimumStderrLevel(LogLevel::Error);

@@ -45,7 +45,7 @@ static void BM_StreetSoak(benchmark::State& state) {
                             R"({"productName":"","productCount":0},{"productName":"","productCount":0}]}]})");
         WriteFileAtomically(dir + "/gamedata.json",
                             R"({"shopLevel":1,"currentShopPoints":0,"tutorialtasknumber":99})");
-        Engine engine(EngineConfig{true, 7, MINIMART_CONTENT_DIR, dir, ""});
+        Engine engine(EngineConfig{.seed = 7, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir});
         if (!engine.LoadScene("NewGamePlay")) {
             state.SkipWithError("no store scene");
             return;

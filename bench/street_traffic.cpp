@@ -18,7 +18,7 @@ static void BM_StoreFrameWithRagdolls(benchmark::State& state) {
     Log::SetStderr(false);
     auto dir = std::filesystem::temp_directory_path() / "minimart-street-bench";
     std::filesystem::remove_all(dir);
-    Engine engine(EngineConfig{true, 1, "", dir.string(), ""});
+    Engine engine(EngineConfig{.dataDir = dir.string()});
     engine.LoadScene("NewGamePlay");
     SceneObject* prefab = engine.templates().Get("CustomerRagdoll");
     const int count = int(state.range(0));

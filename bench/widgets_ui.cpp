@@ -57,7 +57,7 @@ void Frame(benchmark::State& state, int widgets, bool changingText) {
     Log::SetStderr(false);
     std::string dir = (std::filesystem::temp_directory_path() / "minimart-bench-widgets").string();
     {
-        Engine engine(EngineConfig{true, 1, "", dir, ""});
+        Engine engine(EngineConfig{.dataDir = dir});
         RenderSystem::Of(engine)->SetScreenSize({1920, 1080});
         Build(engine, widgets, changingText);
         Text* money = nullptr;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static testsupport::TempDir* dir = new testsupport::TempDir();
     static platform::Engine* engine = [] {
         platform::Log::SetStderr(false);
-        return new platform::Engine(platform::EngineConfig{true, 1, "", dir->str(), ""});
+        return new platform::Engine(platform::EngineConfig{.dataDir = dir->str()});
     }();
     nlohmann::json doc = nlohmann::json::parse(data, data + size, nullptr, false);
     if (doc.is_discarded()) return 0;  // the loader's callers report JSON errors before it

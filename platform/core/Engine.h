@@ -25,12 +25,15 @@ class Settings;
 class SaveWriter;
 class TemplateLibrary;
 
+// Written with the names of what differs from these defaults, e.g.
+// EngineConfig{.seed = 7, .dataDir = dir} (every member has an initializer, so one left out
+// is the default and no warning).
 struct EngineConfig {
     bool headless = true;
     uint32_t seed = 1;
-    std::string contentDir;  // empty: the built-in content folder
-    std::string dataDir;     // empty: $XDG_DATA_HOME/minimart
-    std::string configDir;   // empty: $XDG_CONFIG_HOME/minimart, or dataDir when that was given
+    std::string contentDir = {};  // empty: the built-in content folder
+    std::string dataDir = {};     // empty: $XDG_DATA_HOME/minimart
+    std::string configDir = {};   // empty: $XDG_CONFIG_HOME/minimart, or dataDir when that was given
     bool logToFile = false;  // append the debug log to minimart.log in the data folder
     bool backgroundSaves = false;  // save files written by a writer thread (the game; tests write at once)
     // Things worked out once and kept between starts (the walkable mesh): empty for

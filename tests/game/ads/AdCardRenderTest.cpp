@@ -35,10 +35,10 @@ TEST(AdCardRender, RewardedCardIsDrawnOverTheStore) {
     {
         testsupport::TempDir dir;
         Engine engine(EngineConfig{
-            true, 1,
-            (std::filesystem::path(MINIMART_TEST_DATA).parent_path().parent_path() / "store/data/content")
-                .string(),
-            dir.str(), ""});
+            .contentDir =
+                (std::filesystem::path(MINIMART_TEST_DATA).parent_path().parent_path() / "store/data/content")
+                    .string(),
+            .dataDir = dir.str()});
         RenderSystem* rs = testsupport::AttachOffscreen(engine, kW, kH);
         ASSERT_NE(rs, nullptr);
         ASSERT_TRUE(engine.LoadScene("TestStore"));

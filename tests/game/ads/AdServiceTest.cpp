@@ -11,7 +11,7 @@ using namespace platform;
 class AdServiceTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.dataDir = dir.str()}};
     AdService& ads = *AdService::Of(engine);
     // The spacing between interstitials has its own test.
     void SetUp() override { ads.interstitialSpacing = 0; }
@@ -103,7 +103,7 @@ TEST_F(AdServiceTest, BannersWaitForTheAnswerTheFirstCardAsksFor) {
     for (bool refuse : {true, false}) {
         SCOPED_TRACE(refuse ? "refused" : "hidden before the answer");
         testsupport::TempDir fresh;
-        Engine e{EngineConfig{true, 1, "", fresh.str(), ""}};
+        Engine e{EngineConfig{.dataDir = fresh.str()}};
         AdService& a = *AdService::Of(e);
         a.ShowBanner(BannerPlace::Top);
         a.ShowRewarded([] {});

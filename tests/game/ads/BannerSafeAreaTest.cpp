@@ -66,7 +66,8 @@ protected:
     void SetUp() override {
         if (!FileExists(std::string(MINIMART_CONTENT_DIR) + "/templates/ProductLIst.json"))
             GTEST_SKIP() << "the store's content is not there";
-        engine = std::make_unique<Engine>(EngineConfig{true, 3, MINIMART_CONTENT_DIR, dir.str(), ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 3, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ads = AdService::Of(*engine);
         ads->GiveConsent();
     }

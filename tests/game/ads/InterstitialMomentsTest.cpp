@@ -39,7 +39,8 @@ protected:
         WriteFileAtomically(
             dir.file("gamedata.json"),
             json{{"shopLevel", 1}, {"currentShopPoints", 0}, {"tutorialtasknumber", 5}}.dump());
-        engine = std::make_unique<Engine>(EngineConfig{true, 5, MINIMART_CONTENT_DIR, dir.str(), ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 5, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         ads = AdService::Of(*engine);

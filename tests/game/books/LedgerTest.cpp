@@ -16,7 +16,7 @@ namespace {
 class LedgerTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    platform::Engine engine{platform::EngineConfig{true, 1, "", dir.str(), ""}};
+    platform::Engine engine{platform::EngineConfig{.dataDir = dir.str()}};
     std::string path = dir.file("ledger.json");
     Ledger books;
 

@@ -31,7 +31,8 @@ protected:
     void Start() {
         runner.reset();
         engine.reset();
-        engine = std::make_unique<platform::Engine>(platform::EngineConfig{true, 11, "", data.str(), ""});
+        engine =
+            std::make_unique<platform::Engine>(platform::EngineConfig{.seed = 11, .dataDir = data.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, data.str());
     }

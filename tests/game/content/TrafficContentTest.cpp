@@ -22,7 +22,7 @@ using namespace platform;
 
 TEST(TrafficContent, CarsDriveTheRoadAndCarryKillNPCAfterTheirDriver) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    Engine engine(EngineConfig{.dataDir = dir.str()});
     Log::SetStderr(false);
     ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
     Log::SetStderr(true);
@@ -60,7 +60,7 @@ TEST(TrafficContent, CarsDriveTheRoadAndCarryKillNPCAfterTheirDriver) {
 
 TEST(TrafficContent, TheRagdollIsAJointedBodyThatScreamsAndBlinksOut) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    Engine engine(EngineConfig{.dataDir = dir.str()});
     SceneObject* rag = engine.templates().Get("CustomerRagdoll");
     ASSERT_NE(rag, nullptr);
     auto* death = rag->GetComponent<RagdollDeath>();
@@ -88,7 +88,7 @@ TEST(TrafficContent, TheRagdollIsAJointedBodyThatScreamsAndBlinksOut) {
 // stood, thrown as a car throws it, and thrown from a metre up.
 TEST(TrafficContent, TheRagdollComesToRestOnThePavementAndSleeps) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    Engine engine(EngineConfig{.dataDir = dir.str()});
     SceneObject* tpl = engine.templates().Get("CustomerRagdoll");
     ASSERT_NE(tpl, nullptr);
     tpl->GetComponent<RagdollDeath>()->SetEnabled(false);

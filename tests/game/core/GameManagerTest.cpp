@@ -20,7 +20,7 @@ using Prefs::Pref;
 class GameManagerTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 5, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 5, .dataDir = dir.str()}};
     GameManager* gm = nullptr;
     ShelfManager* unit = nullptr;
 
@@ -220,7 +220,7 @@ TEST_F(GameManagerTest, FirstStartGivesThreeHundredAndLaterStartsKeepTheBalance)
 TEST(GameSceneTest, HeadlessStoreRunsAndPersistsTheBalance) {
     testsupport::TempDir dir;
     for (int run = 0; run < 2; ++run) {
-        Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+        Engine engine(EngineConfig{.dataDir = dir.str()});
         ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
         for (int i = 0; i < 120; ++i) engine.Step(0.02f);
         ASSERT_NE(GameManager::instance, nullptr);

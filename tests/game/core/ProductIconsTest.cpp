@@ -13,7 +13,7 @@ using namespace platform;
 
 TEST(ProductIcons, AnIconIsDrawnWhenFirstAskedForFromItsModelWhileThatLives) {
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.dataDir = dir.str()}};
     SceneObject* crate = engine.CreateObject("Crate");
     crate->AddComponent<MeshRenderer>();
     SceneObject* gone = engine.CreateObject("Gone");

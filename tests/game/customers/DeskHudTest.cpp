@@ -32,7 +32,8 @@ protected:
     void SetUp() override {
         if (!FileExists(std::string(MINIMART_CONTENT_DIR) + "/templates/ProductLIst.json"))
             GTEST_SKIP() << "the store's content is not there";
-        engine = std::make_unique<Engine>(EngineConfig{true, 11, MINIMART_CONTENT_DIR, dir.str(), ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 11, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         // A shelf unit stocked from a delivered box, then the desk until a customer's

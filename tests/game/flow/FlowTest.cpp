@@ -36,7 +36,7 @@ constexpr float kSilent = -138.1551f;
 class FlowTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(EngineConfig{true, 5, "", dir.str(), ""});
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(EngineConfig{.seed = 5, .dataDir = dir.str()});
 
     // Frames until `done` holds (or `limit` frames); the number of frames run.
     int StepUntil(const std::function<bool()>& done, int limit = 2000) {

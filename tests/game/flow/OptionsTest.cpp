@@ -41,7 +41,7 @@ bool Overlap(const Vec4& a, const Vec4& b) {
 
 struct Store {
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 3, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
 };
 
 OptionsPanel* Options(Engine& e, const char* scene, const char* path) {

@@ -53,7 +53,8 @@ TEST(GoldenSaves, TodaysSaveFilesLoadWholeAndUntouched) {
         for (const auto& [name, text] : files) std::ofstream(data.str() + "/" + name) << text;
         {
             platform::LogCapture log;
-            platform::Engine engine(platform::EngineConfig{true, 11, std::string(MINIMART_CONTENT_DIR), data.str(), ""});
+            platform::Engine engine(platform::EngineConfig{
+                .seed = 11, .contentDir = std::string(MINIMART_CONTENT_DIR), .dataDir = data.str()});
             ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
             scenario::Runner runner(engine, 0.02f, data.str());
             std::ifstream in(golden.path() / "expect.json");

@@ -33,7 +33,8 @@ protected:
     PlayerInteract* player = nullptr;
 
     void SetUp() override {
-        engine = std::make_unique<Engine>(EngineConfig{true, 3, MINIMART_CONTENT_DIR, dir.str(), ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 3, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);

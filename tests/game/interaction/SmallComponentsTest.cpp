@@ -12,7 +12,7 @@ using namespace platform;
 
 TEST(SmallComponents, LayerCullingGivesTheCameraItsDistances) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    Engine engine(EngineConfig{.dataDir = dir.str()});
     // Authored values win over the defaults; the rest keep theirs.
     SceneObject* cam = engine.templates().Define(
         "Cam", {{"name", "Cam"},
@@ -49,7 +49,7 @@ TEST(SmallComponents, LayerCullingGivesTheCameraItsDistances) {
 
 TEST(SmallComponents, ProductPlaceScriptFindsTheInnerLowerCorner) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    Engine engine(EngineConfig{.dataDir = dir.str()});
     SceneObject* t = engine.templates().Define(
         "Place",
         {{"name", "Place"},

@@ -77,7 +77,7 @@ protected:
     void Start() {
         runner.reset();
         engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{true, 5, "", dir.str(), ""});
+        engine = std::make_unique<Engine>(EngineConfig{.seed = 5, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);

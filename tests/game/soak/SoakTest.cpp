@@ -88,7 +88,8 @@ nlohmann::json Sale(bool cash) {
 TEST(Soak, HalfAnHourOfPlayKeepsTheLoopsWorkBounded) {
     testsupport::TempDir data;
     WriteStockedStore(data.str());
-    Engine engine(EngineConfig{true, 5, std::string(MINIMART_CONTENT_DIR), data.str(), ""});
+    Engine engine(
+        EngineConfig{.seed = 5, .contentDir = std::string(MINIMART_CONTENT_DIR), .dataDir = data.str()});
     ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
     scenario::Runner runner(engine, 0.02f, data.str());
     scenario::Result at = runner.Run(nlohmann::json::parse(R"([

@@ -40,7 +40,7 @@ protected:
     void Boot(const std::function<void()>& beforeStart = {}) {
         sm = nullptr;
         engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{true, 7, "", dir.str(), ""});
+        engine = std::make_unique<Engine>(EngineConfig{.seed = 7, .dataDir = dir.str()});
         if (beforeStart) beforeStart();
         SceneObject* tpl = engine->templates().Get("SoundManager");
         ASSERT_NE(tpl, nullptr);

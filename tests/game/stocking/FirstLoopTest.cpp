@@ -36,7 +36,8 @@ protected:
     void Boot() {
         runner.reset();
         engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{true, 11, MINIMART_CONTENT_DIR, data.str(), ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 11, .contentDir = MINIMART_CONTENT_DIR, .dataDir = data.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, data.str());
         Do(R"({"wait": 0.1})");

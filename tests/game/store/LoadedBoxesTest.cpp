@@ -32,7 +32,7 @@ TEST(LoadedBoxes, TwoHundredBoxesStandInTheBackRoomAndFallAsleep) {
     }
     ASSERT_TRUE(WriteFileAtomically(data.str() + "/boxdata.json", SaveJson::Write(SaveJson::ToJson(list))));
     Log::SetStderr(false);
-    Engine engine(EngineConfig{true, 3, content, data.str(), ""});
+    Engine engine(EngineConfig{.seed = 3, .contentDir = content, .dataDir = data.str()});
     ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
     for (int i = 0; i < 400; ++i) engine.Step(0.02f);  // 8 s
     Log::SetStderr(true);

@@ -353,7 +353,7 @@ TEST_F(StoreFixture, CatalogueLookups) {
 
 TEST(ProductLIstTest, DuplicateEntriesAnswerFromTheLastAndWriteBoth) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    Engine engine(EngineConfig{.dataDir = dir.str()});
     SceneObject* a = engine.CreateObject("Milk");
     SceneObject* b = engine.CreateObject("Milk");
     auto* list = engine.CreateObject("Catalogue")->AddComponent<ProductLIst>();

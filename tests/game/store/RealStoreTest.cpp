@@ -24,7 +24,8 @@ TEST(RealStore, ScenarioFilesPass) {
         if (entry.path().extension() != ".json") continue;
         SCOPED_TRACE(entry.path().filename().string());
         testsupport::TempDir data;
-        platform::Engine engine(platform::EngineConfig{true, 11, content, data.str(), ""});
+        platform::Engine engine(
+            platform::EngineConfig{.seed = 11, .contentDir = content, .dataDir = data.str()});
         ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
         scenario::Runner runner(engine, 0.02f, data.str());
         std::ifstream in(entry.path());

@@ -30,8 +30,8 @@ protected:
     void Start() {
         runner.reset();
         engine.reset();
-        engine = std::make_unique<platform::Engine>(
-            platform::EngineConfig{true, 7, std::string(MINIMART_TEST_DATA) + "/content", dir.str(), ""});
+        engine = std::make_unique<platform::Engine>(platform::EngineConfig{
+            .seed = 7, .contentDir = std::string(MINIMART_TEST_DATA) + "/content", .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("TestStore"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);

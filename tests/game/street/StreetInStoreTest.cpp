@@ -29,7 +29,8 @@ protected:
                             R"("shelfId":0,"interactableObjects":[{"productName":"","productCount":0},)"
                             R"({"productName":"","productCount":0},{"productName":"","productCount":0}]}]})");
         WriteFileAtomically(dir.file("gamedata.json"), R"({"shopLevel":1,"currentShopPoints":0,"tutorialtasknumber":99})");
-        engine = std::make_unique<Engine>(EngineConfig{true, 4, MINIMART_CONTENT_DIR, dir.str(), ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 4, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         engine->Step(0.02f);
     }

@@ -49,7 +49,7 @@ MINIMART_COMPONENT(DestroyWitness)
 class StreetTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 3, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
     GameManager* gm = nullptr;
 
     // A controller with one shelf unit and a spawn point, as CustomersPull needs them.

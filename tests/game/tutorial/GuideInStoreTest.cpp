@@ -30,7 +30,8 @@ protected:
     std::unique_ptr<Engine> engine;
     std::unique_ptr<scenario::Runner> runner;
     void SetUp() override {
-        engine = std::make_unique<Engine>(EngineConfig{true, 2, MINIMART_CONTENT_DIR, dir.str(), ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 2, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);

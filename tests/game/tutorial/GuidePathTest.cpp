@@ -19,7 +19,7 @@ using namespace platform;
 class GuidePathTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 5, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 5, .dataDir = dir.str()}};
     SceneObject* player = nullptr;
     SceneObject* drawerObj = nullptr;
     CollectableSpawner* drawer = nullptr;

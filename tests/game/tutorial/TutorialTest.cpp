@@ -36,7 +36,8 @@ protected:
     void Start() {
         runner.reset();
         engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{true, 11, MINIMART_CONTENT_DIR, dir.str(), ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 11, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);

@@ -25,7 +25,7 @@ using nlohmann::json;
 
 TEST(NightLightsTest, LampsAndSignsBurnFromDuskToDawnAndGoOutByDay) {
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.dataDir = dir.str()}};
     auto* clock = engine.CreateObject("Weather")->AddComponent<WeatherClock>();
     clock->running = false;
     clock->changesWeather = false;
@@ -73,7 +73,8 @@ protected:
     void Start(float hour) {
         WeatherClock::forcedStartHour = hour;
         WeatherClock::forcedWeather = "Sunny";
-        engine = std::make_unique<Engine>(EngineConfig{true, 5, MINIMART_CONTENT_DIR, dir.str(), ""});
+        engine = std::make_unique<Engine>(
+            EngineConfig{.seed = 5, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);

@@ -21,7 +21,7 @@ namespace {
 class WeatherTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(EngineConfig{true, 3, "", dir.str(), ""});
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>(EngineConfig{.seed = 3, .dataDir = dir.str()});
     Light* sun = nullptr;
     SceneObject* rainTemplate = nullptr;
 

@@ -56,7 +56,7 @@ protected:
     void SetUp() override { AnimationLibrary::Clear(); }
     void TearDown() override { AnimationLibrary::Clear(); }
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 7, MINIMART_TEST_DATA, dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()}};
 
     Animator* Character(const std::string& controller) {
         SceneObject* root = engine.CreateObject("Char");
@@ -187,7 +187,7 @@ TEST_F(AnimatorTest, TheClipPlayerPlaysNamedClipsOnceAndHoldsTheEnd) {
 TEST(ShippedAnimationTest, TheCustomerControllerAndCharacterFitTogether) {
     AnimationLibrary::Clear();
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 7, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
     LogCapture log;
     SceneObject* tpl = engine.templates().Get("YardCharacter");
     ASSERT_TRUE(tpl);

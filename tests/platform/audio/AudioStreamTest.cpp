@@ -134,7 +134,8 @@ class AudioStreamDevice : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        engine = std::make_unique<Engine>(EngineConfig{false, 7, MINIMART_TEST_DATA, dir.str(), ""});
+        engine = std::make_unique<Engine>(EngineConfig{
+            .headless = false, .seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()});
         unsetenv("ALSOFT_DRIVERS");
         audio = AudioSystem::Find();
         ASSERT_NE(audio, nullptr);

@@ -29,7 +29,7 @@ AudioClip Silence(const std::string& name, float seconds, int rate = 1000) {
 class AudioTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 7, MINIMART_TEST_DATA, dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()}};
     AudioSystem& audio() { return *AudioSystem::Find(); }
 
     AudioSource* NewSource(const std::string& name = "Speaker") {
@@ -354,7 +354,8 @@ TEST_F(AudioTest, DistanceToTheListenerLowersPlacedSources) {
 TEST(AudioOpenAL, TheDeviceBackendPlaysTheSameWay) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{false, 7, MINIMART_TEST_DATA, dir.str(), ""}};
+    Engine engine{
+        EngineConfig{.headless = false, .seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()}};
     AudioSystem* audio = AudioSystem::Find();
     ASSERT_NE(audio, nullptr);
     unsetenv("ALSOFT_DRIVERS");

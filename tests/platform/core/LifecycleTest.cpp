@@ -64,7 +64,7 @@ class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override { g_calls.clear(); }
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 7, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
 };
 
 TEST_F(CoreTest, LifecycleRunsInOrderAndStartBeforeFirstUpdate) {

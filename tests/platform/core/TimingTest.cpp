@@ -49,7 +49,7 @@ MINIMART_COMPONENT(Ticker)
 class TimingTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.dataDir = dir.str()}};
     Ticker* t = engine.CreateObject("T")->AddComponent<Ticker>();
     int StepsUntil(const std::string& entry, float dt, int max = 100000) {
         for (int i = 1; i <= max; ++i) {

@@ -67,7 +67,7 @@ MINIMART_COMPONENT(Tappable)
 class InputTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.dataDir = dir.str()}};
     InputSystem* input = InputSystem::Of(engine);
     void Step() { engine.Step(0.02f); }
 };

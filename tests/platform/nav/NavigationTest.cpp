@@ -24,7 +24,7 @@ using namespace platform;
 class NavigationTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 7, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
     SceneObject* level = nullptr;
 
     void SetUp() override {

@@ -18,7 +18,7 @@ using namespace platform;
 TEST(YardSceneTest, BoxesFlyAndSettleAndCharactersReachEveryPoint) {
     AnimationLibrary::Clear();
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 3, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
     LogCapture log;
     ASSERT_TRUE(engine.LoadScene("Yard"));
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);

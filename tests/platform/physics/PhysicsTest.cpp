@@ -37,7 +37,7 @@ MINIMART_COMPONENT(TapLog)
 class PhysicsTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 7, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
 
     SceneObject* Box(const std::string& name, Vec3 pos, Vec3 size, int layer = 0) {
         SceneObject* o = engine.CreateObject(name);

@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override {
         if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir.str(), ""});
+        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
         rs = testsupport::AttachOffscreen(*engine, kW, kH);
         ASSERT_NE(rs, nullptr);
         rs->environment.skyboxEnabled = false;

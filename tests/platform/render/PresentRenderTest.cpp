@@ -36,7 +36,7 @@ protected:
 
     void SetUp() override {
         if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir.str(), ""});
+        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
         rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({kW, kH});
         ASSERT_TRUE(rs->AttachGL());  // into the window itself, as the game draws

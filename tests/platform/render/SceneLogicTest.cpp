@@ -142,7 +142,8 @@ TEST(MeshTest, PrefetchedModelsAreTheOnesGetBuildsAndBadOnesAreStillReported) {
         {"PrefetchLamp", R"({"parts": [{"shape": "Cylinder", "scale": [0.2, 2, 0.2]}, {"shape": "Sphere"}]})"},
         {"PrefetchBroken", R"({"parts": [{"shape": "Teapot"}]})"}};
     for (const auto& [name, text] : files) std::ofstream(dir.str() + "/content/models/" + name + ".json") << text;
-    Engine engine{EngineConfig{true, 3, dir.str() + "/content", dir.str() + "/data", ""}};
+    Engine engine{
+        EngineConfig{.seed = 3, .contentDir = dir.str() + "/content", .dataDir = dir.str() + "/data"}};
     MeshLibrary::Prefetch({"PrefetchLamp", "PrefetchCrate", "PrefetchBroken", "Box", "PrefetchMissing", "PrefetchLamp"});
     // Built already: Get no longer needs the files.
     for (const char* name : {"PrefetchCrate", "PrefetchLamp"})
@@ -232,7 +233,7 @@ TEST(MeshTest, ModelPartsAreBuiltAtTheDetailTheyAskFor) {
 class RenderLogicTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 3, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
 };
 
 TEST_F(RenderLogicTest, CameraRaysAndScreenPointsAgree) {
@@ -304,8 +305,8 @@ TEST(ParticleHeadlessTest, AnEffectSimulatesOnlyWhenAskedAndAsIfEveryFrame) {
         return ps;
     };
     testsupport::TempDir dir;
-    Engine lazy(EngineConfig{true, 5, "", dir.str(), ""});
-    Engine eager(EngineConfig{true, 5, "", dir.str(), ""});
+    Engine lazy(EngineConfig{.seed = 5, .dataDir = dir.str()});
+    Engine eager(EngineConfig{.seed = 5, .dataDir = dir.str()});
     ParticleSystem* a = effect(lazy, "Lazy");
     ParticleSystem* b = effect(eager, "Eager");
     for (int i = 0; i < 100; ++i) {

@@ -50,7 +50,7 @@ protected:
             }
         ASSERT_TRUE(WritePng(PicturePath(), 16, 16, px));
         TextureLibrary::Clear();
-        engine = std::make_unique<Engine>(EngineConfig{true, 1, content.str(), data.str(), ""});
+        engine = std::make_unique<Engine>(EngineConfig{.contentDir = content.str(), .dataDir = data.str()});
         rs = testsupport::AttachOffscreen(*engine, kW, kH);
         ASSERT_NE(rs, nullptr);
         rs->environment.fog = false;

@@ -51,7 +51,7 @@ protected:
 
     void SetUp() override {
         if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{true, 1, "", dir.str(), ""});
+        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
         rs = testsupport::AttachOffscreen(*engine, kW, kH);
         ASSERT_NE(rs, nullptr);
         rs->environment.fog = false;
@@ -202,7 +202,7 @@ TEST(WeatherIconTest, APictureInTheContentFolderWinsOverTheDrawnIcon) {
     testsupport::TempDir data;
     TextureLibrary::Clear();
     {
-        Engine engine(EngineConfig{true, 1, content.str(), data.str(), ""});
+        Engine engine(EngineConfig{.contentDir = content.str(), .dataDir = data.str()});
         auto t = TextureLibrary::GetTexture("Rain");
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->width(), 4);

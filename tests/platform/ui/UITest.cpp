@@ -66,7 +66,7 @@ SDL_Event MouseMove(Vec2 p, Vec2 d) {
 class UITest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{true, 1, "", dir.str(), ""}};
+    Engine engine{EngineConfig{.dataDir = dir.str()}};
     InputSystem* input = InputSystem::Of(engine);
     UISystem* ui = UISystem::Of(engine);
     SceneObject* canvas = nullptr;
@@ -362,7 +362,7 @@ TEST(UIBindingTest, SceneButtonsCallGameMethodsWithTheirArguments) {
                     {"target": "Managers/Game", "component": "Receiver", "method": "WithFloat"}]}}]}
         ]}
     ]})";
-    Engine engine(EngineConfig{true, 1, content, dir.file("data"), ""});
+    Engine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
     ASSERT_TRUE(engine.LoadScene("Buttons"));
     auto* r = engine.activeScene().FindPath("Managers/Game")->GetComponent<Receiver>();
     auto* button = engine.activeScene().FindPath("HUD/Buy")->GetComponent<Button>();
@@ -491,7 +491,7 @@ TEST(FontAtlas, ABakedAtlasIsKeptAndReadBackAndADamagedCopyIsBakedAgain) {
     const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!FileExists(face)) GTEST_SKIP() << "no DejaVu Sans";
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{true, 1, "", dir.str(), ""});
+    Engine engine(EngineConfig{.dataDir = dir.str()});
     std::string error;
     Font baked, read, again;
     ASSERT_TRUE(baked.Load(face, error)) << error;
