@@ -5,11 +5,13 @@
 #include <string>
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/window/GLContext.h"
+#include "support/TempDir.h"
 
 namespace testsupport {
 
@@ -45,5 +47,39 @@ inline platform::RenderSystem* AttachOffscreen(platform::Engine& engine, int wid
     rs->gl()->offscreen = true;
     return rs;
 }
+
+// What every render test sets up: the hidden GL context, opened once a test suite, and for
+// each test an engine with a data folder of its own drawing offscreen at W x H.
+template <int W, int H>
+class GLSceneTest : public ::testing::Test {
+protected:
+    static inline GLSuite glSuite;
+    static void SetUpTestSuite() { glSuite.Open("render test", W, H); }
+    static void TearDownTestSuite() { glSuite.Close(); }
+
+    TempDir dir;
+    std::unique_ptr<platform::Engine> engine;
+    platform::RenderSystem* rs = nullptr;
+
+    // The engine on `config` (with this test's own data folder when it names none), its
+    // renderer drawing offscreen; false, and the test failed, without GL.
+    bool StartEngine(platform::EngineConfig config = {}) {
+        if (!glSuite.ready()) {
+            ADD_FAILURE() << "no GL context: " << glSuite.error();
+            return false;
+        }
+        if (config.dataDir.empty()) config.dataDir = dir.str();
+        engine = std::make_unique<platform::Engine>(config);
+        rs = AttachOffscreen(*engine, W, H);
+        if (!rs) ADD_FAILURE() << "the renderer did not attach to the GL context";
+        return rs != nullptr;
+    }
+    void StopEngine() {
+        if (rs) rs->DetachGL();
+        rs = nullptr;
+        engine.reset();
+    }
+    void TearDown() override { StopEngine(); }
+};
 
 }  // namespace testsupport

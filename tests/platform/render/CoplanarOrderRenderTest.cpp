@@ -22,22 +22,10 @@ namespace {
 constexpr int kW = 320, kH = 240;
 }  // namespace
 
-class CoplanarOrderRenderTest : public ::testing::Test {
+class CoplanarOrderRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
-    static inline testsupport::GLSuite glSuite;
-
-    static void SetUpTestSuite() { glSuite.Open("coplanar order test", kW, kH); }
-    static void TearDownTestSuite() { glSuite.Close(); }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
-
     void SetUp() override {
-        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
-        rs = testsupport::AttachOffscreen(*engine, kW, kH);
-        ASSERT_NE(rs, nullptr);
+        ASSERT_TRUE(StartEngine());
         rs->environment.skyboxEnabled = false;
         rs->environment.fog = false;
         SceneObject* cam = engine->CreateObject("Camera");
@@ -46,10 +34,6 @@ protected:
         c->fieldOfView = 60;
         cam->transform().SetPosition(Vec3(0, 1.5f, -6));
         cam->transform().LookAt(Vec3(0, 1.5f, 0));
-    }
-    void TearDown() override {
-        if (rs) rs->DetachGL();
-        engine.reset();
     }
     void Add(Vec3 at, Vec3 scale, Vec4 color) {
         SceneObject* o = engine->CreateObject("Box");

@@ -20,17 +20,8 @@ namespace {
 constexpr int kW = 320, kH = 240;
 }  // namespace
 
-class DepthPrepassRenderTest : public ::testing::Test {
+class DepthPrepassRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
-    static inline testsupport::GLSuite glSuite;
-
-    static void SetUpTestSuite() { glSuite.Open("depth pre-pass test", kW, kH); }
-    static void TearDownTestSuite() { glSuite.Close(); }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
-
     SceneObject* Add(const char* name, const char* mesh, Vec3 at, Vec3 scale, Vec4 color) {
         SceneObject* o = engine->CreateObject(name);
         o->transform().SetPosition(at);
@@ -42,10 +33,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
-        rs = testsupport::AttachOffscreen(*engine, kW, kH);
-        ASSERT_NE(rs, nullptr);
+        ASSERT_TRUE(StartEngine());
         rs->environment.skyboxEnabled = false;
 
         SceneObject* cam = engine->CreateObject("Camera");
@@ -65,10 +53,6 @@ protected:
         Add("Wall", "Cube", Vec3(0, 1.5f, 0), Vec3(8, 3, 0.2f), Vec4(0.9f, 0.9f, 0.8f, 1));
         // Its front face lies in the wall's front face: which one wins there is the old order's.
         Add("Sign", "Cube", Vec3(0, 2, -0.05f), Vec3(3, 0.8f, 0.1f), Vec4(0.2f, 0.4f, 0.9f, 1));
-    }
-    void TearDown() override {
-        if (rs) rs->DetachGL();
-        engine.reset();
     }
     // Draws a few frames, the last one counted; returns its pixels and its lit fragments.
     std::vector<uint8_t> Frame(bool prepass, int64_t& fragments) {

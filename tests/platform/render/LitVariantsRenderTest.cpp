@@ -31,23 +31,12 @@ std::shared_ptr<Texture> Flat(glm::u8vec4 c, bool repeat) {
 }
 }  // namespace
 
-class LitVariantsRenderTest : public ::testing::Test {
+class LitVariantsRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
-    static inline testsupport::GLSuite glSuite;
-
-    static void SetUpTestSuite() { glSuite.Open("lit variants test", kW, kH); }
-    static void TearDownTestSuite() { glSuite.Close(); }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
     Light* sun = nullptr;
 
     void SetUp() override {
-        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
-        rs = testsupport::AttachOffscreen(*engine, kW, kH);
-        ASSERT_NE(rs, nullptr);
+        ASSERT_TRUE(StartEngine());
         rs->environment.fog = false;
         rs->environment.skyboxEnabled = false;
         SceneObject* cam = engine->CreateObject("Camera");
@@ -62,8 +51,7 @@ protected:
         sun->shadowStrength = 1;
     }
     void TearDown() override {
-        if (rs) rs->DetachGL();
-        engine.reset();
+        StopEngine();
         TextureLibrary::Clear();
     }
     MeshRenderer* Add(const char* mesh, Vec3 at, Vec3 scale) {

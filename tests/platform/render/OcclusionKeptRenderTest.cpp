@@ -29,16 +29,8 @@ struct Frame {
 };
 }  // namespace
 
-class OcclusionKeptRenderTest : public ::testing::Test {
+class OcclusionKeptRenderTest : public testsupport::GLSceneTest<kW, kH> {
 public:
-    static inline testsupport::GLSuite glSuite;
-
-    static void SetUpTestSuite() { glSuite.Open("kept occlusion test", kW, kH); }
-    static void TearDownTestSuite() { glSuite.Close(); }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
     SceneObject* camera = nullptr;
     SceneObject* wall = nullptr;
     SceneObject* edgeBall = nullptr;
@@ -60,10 +52,7 @@ public:
     }
 
     void SetUp() override {
-        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
-        rs = testsupport::AttachOffscreen(*engine, kW, kH);
-        ASSERT_NE(rs, nullptr);
+        ASSERT_TRUE(StartEngine());
         rs->environment.skyboxEnabled = false;
         camera = engine->CreateObject("Camera");
         auto* c = camera->AddComponent<Camera>();
@@ -82,11 +71,6 @@ public:
         // Beside the wall, in sight.
         sideBall = Add("Side ball", "Sphere", Vec3(-4, 1.5f, 2), Vec3(0.5f), Vec4(0.3f, 0.8f, 0.3f, 1));
     }
-    void TearDown() override {
-        if (rs) rs->DetachGL();
-        engine.reset();
-    }
-
     Frame Step() {
         engine->Step(1.0f / 60);
         Frame f;

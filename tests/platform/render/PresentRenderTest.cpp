@@ -22,16 +22,8 @@ namespace {
 constexpr int kW = 160, kH = 120;
 }  // namespace
 
-class PresentRenderTest : public ::testing::Test {
+class PresentRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
-    static inline testsupport::GLSuite glSuite;
-
-    static void SetUpTestSuite() { glSuite.Open("present test", kW, kH); }
-    static void TearDownTestSuite() { glSuite.Close(); }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
     MeshRenderer* box = nullptr;
 
     void SetUp() override {
@@ -54,11 +46,8 @@ protected:
         box->material.color = Vec4(1, 0, 0, 1);
     }
     void TearDown() override {
-        if (rs) {
-            rs->SetPresenter(nullptr);
-            rs->DetachGL();
-        }
-        engine.reset();
+        if (rs) rs->SetPresenter(nullptr);
+        StopEngine();
     }
     std::vector<uint8_t> Window() {
         std::vector<uint8_t> px;

@@ -21,26 +21,15 @@ namespace {
 constexpr int kW = 320, kH = 240;
 }  // namespace
 
-class ShadowRenderTest : public ::testing::Test {
+class ShadowRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
-    static inline testsupport::GLSuite glSuite;
-
-    static void SetUpTestSuite() { glSuite.Open("shadow test", kW, kH); }
-    static void TearDownTestSuite() { glSuite.Close(); }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
     Light* sun = nullptr;
     SceneObject* roof = nullptr;
     SceneObject* post = nullptr;
     int64_t maxShadowTriangles = 0;  // the most shadow triangles of one frame in the last Steps
 
     void SetUp() override {
-        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
-        rs = testsupport::AttachOffscreen(*engine, kW, kH);
-        ASSERT_NE(rs, nullptr);
+        ASSERT_TRUE(StartEngine());
         rs->environment.fog = false;
         rs->environment.skyboxEnabled = false;
 
@@ -69,10 +58,6 @@ protected:
         roof->AddComponent<MeshRenderer>();
         roof->SetActive(false);
         Steps(40);  // everything has stood still long enough for the cached map
-    }
-    void TearDown() override {
-        if (rs) rs->DetachGL();
-        engine.reset();
     }
     void Steps(int n) {
         maxShadowTriangles = 0;

@@ -57,28 +57,12 @@ bool Near(Vec3 a, Vec3 b, float tol) {
 }
 }  // namespace
 
-class ShowroomRenderTest : public ::testing::Test {
+class ShowroomRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
-    static inline testsupport::GLSuite glSuite;
-
-    static void SetUpTestSuite() { glSuite.Open("render test", kW, kH); }
-    static void TearDownTestSuite() { glSuite.Close(); }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
-
     void SetUp() override {
-        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
-        rs = testsupport::AttachOffscreen(*engine, kW, kH);
-        ASSERT_NE(rs, nullptr);
+        ASSERT_TRUE(StartEngine());
         ASSERT_TRUE(engine->LoadScene("Showroom"));
         Steps(20);
-    }
-    void TearDown() override {
-        if (rs) rs->DetachGL();
-        engine.reset();
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) engine->Step(1.0f / 60);

@@ -26,20 +26,13 @@ namespace {
 constexpr int kW = 200, kH = 150;
 }  // namespace
 
-class TextureUploadRenderTest : public ::testing::Test {
+class TextureUploadRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
-    static inline testsupport::GLSuite glSuite;
-    static void SetUpTestSuite() { glSuite.Open("texture upload test", kW, kH); }
-    static void TearDownTestSuite() { glSuite.Close(); }
-
     testsupport::TempDir content, data;
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
     MeshRenderer* painted = nullptr;  // a box with the picture from the content folder
     MeshRenderer* checker = nullptr;  // a box with a built-in pattern
 
     void SetUp() override {
-        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
         // A 16x16 picture of four coloured quarters, read from the content folder.
         std::filesystem::create_directories(std::filesystem::path(content.str()) / "textures");
         std::vector<uint8_t> px(16 * 16 * 4, 255);
@@ -50,9 +43,7 @@ protected:
             }
         ASSERT_TRUE(WritePng(PicturePath(), 16, 16, px));
         TextureLibrary::Clear();
-        engine = std::make_unique<Engine>(EngineConfig{.contentDir = content.str(), .dataDir = data.str()});
-        rs = testsupport::AttachOffscreen(*engine, kW, kH);
-        ASSERT_NE(rs, nullptr);
+        ASSERT_TRUE(StartEngine(EngineConfig{.contentDir = content.str(), .dataDir = data.str()}));
         rs->environment.fog = false;
         rs->environment.skyboxEnabled = false;
 
@@ -84,8 +75,7 @@ protected:
         text->color = Vec4(1, 1, 1, 1);
     }
     void TearDown() override {
-        if (rs) rs->DetachGL();
-        engine.reset();
+        StopEngine();
         TextureLibrary::Clear();
     }
     std::string PicturePath() const { return content.str() + "/textures/Quarters.png"; }

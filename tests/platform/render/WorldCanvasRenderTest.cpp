@@ -36,24 +36,13 @@ bool IsRed(const uint8_t* p) {
 }
 }  // namespace
 
-class WorldCanvasRenderTest : public ::testing::Test {
+class WorldCanvasRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
-    static inline testsupport::GLSuite glSuite;
-
-    static void SetUpTestSuite() { glSuite.Open("world canvas test", kW, kH); }
-    static void TearDownTestSuite() { glSuite.Close(); }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
     SceneObject* label = nullptr;
     Text* price = nullptr;
 
     void SetUp() override {
-        if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
-        rs = testsupport::AttachOffscreen(*engine, kW, kH);
-        ASSERT_NE(rs, nullptr);
+        ASSERT_TRUE(StartEngine());
         rs->environment.fog = false;
         rs->environment.skyboxEnabled = false;
 
@@ -83,10 +72,6 @@ protected:
         price->bold = true;
         price->color = Vec4(1, 0, 0, 1);
         Steps(2);
-    }
-    void TearDown() override {
-        if (rs) rs->DetachGL();
-        engine.reset();
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) engine->Step(1.0f / 60);
