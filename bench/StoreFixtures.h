@@ -67,4 +67,18 @@ inline void WriteStoreSaves(const std::string& dir, int units, int boxes) {
     platform::WriteFileAtomically(dir + "/gamedata.json", SaveJson::Write(SaveJson::ToJson(g)));
 }
 
+// Six small grocery units along the back wall, each section full of chips, as the game saves
+// them: customers come in and shop.
+inline void WriteChipsUnits(const std::string& dir) {
+    std::string units;
+    for (int i = 0; i < 6; ++i) {
+        if (i) units += ",";
+        units += R"({"position":{"x":)" + std::to_string(-9 + 3 * i) +
+                 R"(,"y":0,"z":15.6},"rotation":{"x":0,"y":180,"z":0},"shelfId":0,"interactableObjects":[)"
+                 R"({"productName":"Chips","productCount":8},{"productName":"Chips","productCount":8},)"
+                 R"({"productName":"Chips","productCount":8}]})";
+    }
+    platform::WriteFileAtomically(dir + "/shelvesData.json", R"({"shelfData":[)" + units + "]}");
+}
+
 }  // namespace benchfixtures

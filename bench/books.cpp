@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "StoreFixtures.h"
 #include "game/core/GameManager.h"
 #include "game/core/Ledger.h"
 #include "platform/core/Engine.h"
@@ -62,19 +63,6 @@ void WriteHistory(const std::string& dir, int days, int sales) {
     WriteFileAtomically(dir + "/" + Ledger::FileName, Ledger::Serialize(all));
 }
 
-// Six grocery units along the back wall, full of chips, so customers come in and shop.
-void WriteShelves(const std::string& dir) {
-    std::string units;
-    for (int i = 0; i < 6; ++i) {
-        if (i) units += ",";
-        units += R"({"position":{"x":)" + std::to_string(-9 + 3 * i) +
-                 R"(,"y":0,"z":15.6},"rotation":{"x":0,"y":180,"z":0},"shelfId":0,"interactableObjects":[)"
-                 R"({"productName":"Chips","productCount":8},{"productName":"Chips","productCount":8},)"
-                 R"({"productName":"Chips","productCount":8}]})";
-    }
-    WriteFileAtomically(dir + "/shelvesData.json", R"({"shelfData":[)" + units + "]}");
-}
-
 struct Store {
     std::string dir = FreshDir();
     std::unique_ptr<Engine> engine;
@@ -83,8 +71,8 @@ struct Store {
     Store() {
         Log::SetStderr(false);
         WriteHistory(dir, 200, 60);
-        WriteShelves(dir);
-        EngineConfig cfg{true, 5, MINIMART_CONTENT_DIR, dir, ""};
+        benchfixtures::WriteChipsUnits(dir);
+        EngineConfig cfg{.seed = 5, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir};
         cfg.backgroundSaves = true;  // as the game saves
         engine = std::make_unique<Engine>(cfg);
         if (!engine->LoadScene("NewGamePlay")) return;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "StoreFixtures.h"
 #include "game/core/GameManager.h"
 #include "game/customers/NpcCustomer.h"
 #include "game/interaction/InteractableObjects.h"
@@ -29,26 +30,13 @@ std::string FreshDir() {
     return d.string();
 }
 
-// Six small grocery units along the back wall, each section full of chips.
-void WriteShelves(const std::string& dir) {
-    std::string units;
-    for (int i = 0; i < 6; ++i) {
-        if (i) units += ",";
-        units += R"({"position":{"x":)" + std::to_string(-9 + 3 * i) +
-                 R"(,"y":0,"z":15.6},"rotation":{"x":0,"y":180,"z":0},"shelfId":0,"interactableObjects":[)"
-                 R"({"productName":"Chips","productCount":8},{"productName":"Chips","productCount":8},)"
-                 R"({"productName":"Chips","productCount":8}]})";
-    }
-    WriteFileAtomically(dir + "/shelvesData.json", R"({"shelfData":[)" + units + "]}");
-}
-
 struct Store {
     std::string dir = FreshDir();
     std::unique_ptr<Engine> engine;
 
     explicit Store(int customers) {
         Log::SetStderr(false);
-        WriteShelves(dir);
+        benchfixtures::WriteChipsUnits(dir);
         engine = std::make_unique<Engine>(
             EngineConfig{.seed = 5, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir});
         if (!engine->LoadScene("NewGamePlay")) return;

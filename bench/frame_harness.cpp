@@ -29,7 +29,7 @@ static void BM_StoreFrameTimes(benchmark::State& state) {
         state.PauseTiming();
         ms.clear();
         {
-            EngineConfig cfg{true, 1, "", dir.string(), ""};
+            EngineConfig cfg{.dataDir = dir.string()};
             cfg.backgroundSaves = true;  // as the game runs
             Engine engine(cfg);
             engine.LoadScene(scene && *scene ? scene : "NewGamePlay");
@@ -70,7 +70,7 @@ static void BM_GrownStoreFrameTimes(benchmark::State& state) {
         benchfixtures::WriteStoreSaves(dir, store.units, store.boxes);
         ms.clear();
         {
-            EngineConfig cfg{true, 1, "", dir, ""};
+            EngineConfig cfg{.dataDir = dir};
             cfg.backgroundSaves = true;
             Engine engine(cfg);
             engine.LoadScene("NewGamePlay");

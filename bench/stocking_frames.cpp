@@ -28,7 +28,7 @@ static void BM_StockingFrameTimes(benchmark::State& state) {
         std::filesystem::remove_all(dir);
         ms.clear();
         {
-            EngineConfig cfg{true, 1, "", dir.string(), ""};
+            EngineConfig cfg{.dataDir = dir.string()};
             cfg.backgroundSaves = true;  // as the game runs
             Engine engine(cfg);
             engine.LoadScene("NewGamePlay");

@@ -19,19 +19,11 @@ float Canvas::ScaleFor(Vec2 screen) const {
     return std::exp2(w + (h - w) * m);
 }
 
-namespace {
-UISystem* UIOf(const Component& c) {
-    Scene* s = c.Owner() ? c.Owner()->scene() : nullptr;
-    Engine* e = s ? s->engine() : nullptr;
-    return e ? UISystem::Of(*e) : nullptr;
-}
-}  // namespace
-
 void Canvas::OnEnable() {
-    if (UISystem* ui = UIOf(*this)) ui->Enlist(this);
+    if (UISystem* ui = UISystem::For(*this)) ui->Enlist(this);
 }
 void Canvas::OnDisable() {
-    if (UISystem* ui = UIOf(*this)) ui->Delist(this);
+    if (UISystem* ui = UISystem::For(*this)) ui->Delist(this);
 }
 
 void Canvas::Fields(FieldVisitor& v) {

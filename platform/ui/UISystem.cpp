@@ -235,25 +235,23 @@ void UISystem::Mark(Component* c, bool on) {
     if (on) marked_.push_back(c);
 }
 
-namespace {
-UISystem* UIOf(const Component& c) {
+UISystem* UISystem::For(const Component& c) {
     Scene* s = c.Owner() ? c.Owner()->scene() : nullptr;
     Engine* e = s ? s->engine() : nullptr;
     return e ? UISystem::Of(*e) : nullptr;
 }
-}  // namespace
 
 void SafeArea::OnEnable() {
-    if (UISystem* ui = UIOf(*this)) ui->Mark(this, true);
+    if (UISystem* ui = UISystem::For(*this)) ui->Mark(this, true);
 }
 void SafeArea::OnDisable() {
-    if (UISystem* ui = UIOf(*this)) ui->Mark(this, false);
+    if (UISystem* ui = UISystem::For(*this)) ui->Mark(this, false);
 }
 void ShowWhereClear::OnEnable() {
-    if (UISystem* ui = UIOf(*this)) ui->Mark(this, true);
+    if (UISystem* ui = UISystem::For(*this)) ui->Mark(this, true);
 }
 void ShowWhereClear::OnDisable() {
-    if (UISystem* ui = UIOf(*this)) ui->Mark(this, false);
+    if (UISystem* ui = UISystem::For(*this)) ui->Mark(this, false);
 }
 
 namespace {

@@ -34,6 +34,8 @@ public:
     explicit UISystem(Engine& engine);
     ~UISystem() override;
     static UISystem* Of(Engine& engine);
+    // The UI system of the engine running `c`'s scene; nullptr off scene or before one.
+    static UISystem* For(const Component& c);
     static UISystem* Current();
 
     void OnInput() override;

@@ -86,7 +86,7 @@ public:
         player = nullptr;
         ui = nullptr;
         engine.reset();
-        platform::EngineConfig cfg{true, 3, "", dir.str(), ""};
+        platform::EngineConfig cfg{.seed = 3, .dataDir = dir.str()};
         cfg.backgroundSaves = options.backgroundSaves;
         engine = std::make_unique<platform::Engine>(cfg);
         DefineTemplates();

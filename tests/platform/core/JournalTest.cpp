@@ -175,7 +175,7 @@ TEST(JournalTest, AFullDiskIsToldOnceAndSavingResumesByItself) {
 TEST(JournalTest, AnEngineCommitsAFramesSavesAndSettingsTogether) {
     testsupport::TempDir dir;
     {
-        EngineConfig cfg{true, 1, "", dir.str(), ""};
+        EngineConfig cfg{.dataDir = dir.str()};
         cfg.backgroundSaves = true;
         Engine engine(cfg);
         std::vector<std::string> writes;

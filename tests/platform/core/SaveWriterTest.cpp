@@ -40,7 +40,7 @@ TEST(SaveWriterTest, AnEngineWithBackgroundSavesFlushesBeforeItEnds) {
     testsupport::TempDir dir;
     std::string file = dir.file("gamedata.json");
     {
-        EngineConfig cfg{true, 1, "", dir.str(), ""};
+        EngineConfig cfg{.dataDir = dir.str()};
         cfg.backgroundSaves = true;
         Engine engine(cfg);
         engine.saveWriter().Write(file, "{\"shopLevel\": 2}");

@@ -532,12 +532,12 @@ TEST(FontAtlas, AnAtlasBakedWithTheGameIsReadFirstAndNothingIsWrittenForIt) {
     std::string error;
     Font made, read;
     {
-        EngineConfig cfg{true, 1, "", dir.str(), ""};
+        EngineConfig cfg{.dataDir = dir.str()};
         cfg.cacheDir = baked;
         Engine engine(cfg);
         ASSERT_TRUE(made.Load(face, error)) << error;
     }
-    EngineConfig cfg{true, 1, "", dir.str(), ""};
+    EngineConfig cfg{.dataDir = dir.str()};
     cfg.cacheDir = cache;
     cfg.bakedCacheDir = baked;
     Engine engine(cfg);
