@@ -18,6 +18,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/storage/AtomicFile.h"
+#include "support/RealStoreTest.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -25,11 +26,8 @@ using nlohmann::json;
 
 namespace {
 
-class InterstitialMoments : public ::testing::Test {
+class InterstitialMoments : public testsupport::RealStoreTest {
 protected:
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<scenario::Runner> runner;
     AdService* ads = nullptr;
 
     void SetUp() override {
@@ -39,10 +37,7 @@ protected:
         WriteFileAtomically(
             dir.file("gamedata.json"),
             json{{"shopLevel", 1}, {"currentShopPoints", 0}, {"tutorialtasknumber", 5}}.dump());
-        engine = std::make_unique<Engine>(
-            EngineConfig{.seed = 5, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
-        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
+        ASSERT_TRUE(StartStore(5));
         ads = AdService::Of(*engine);
         ads->GiveConsent();
         ads->interstitialSpacing = 0;  // the spacing has its own test
@@ -50,15 +45,6 @@ protected:
     }
     void Seconds(float s) {
         for (int i = 0; i < int(s / 0.02f + 0.5f); ++i) engine->Step(0.02f);
-    }
-    void Do(const std::string& step) {
-        std::string error;
-        ASSERT_TRUE(runner->Step(json::parse(step), error)) << step << ": " << error;
-    }
-    SceneObject* Obj(const std::string& path) {
-        SceneObject* o = scenario::FindObject(*engine, path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
     }
 };
 

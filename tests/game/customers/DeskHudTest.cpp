@@ -16,6 +16,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/ui/Text.h"
+#include "support/RealStoreTest.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -23,19 +24,12 @@ using nlohmann::json;
 
 namespace {
 
-class DeskHud : public ::testing::Test {
+class DeskHud : public testsupport::RealStoreTest {
 protected:
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<scenario::Runner> runner;
-
     void SetUp() override {
         if (!FileExists(std::string(MINIMART_CONTENT_DIR) + "/templates/ProductLIst.json"))
             GTEST_SKIP() << "the store's content is not there";
-        engine = std::make_unique<Engine>(
-            EngineConfig{.seed = 11, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
-        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
+        ASSERT_TRUE(StartStore(11));
         // A shelf unit stocked from a delivered box, then the desk until a customer's
         // products are on the counter (as a first day goes).
         for (const char* step : {R"({"approach": "Store/ShelfSpots/ShelfSpot[0]", "distance": 1.5})",
@@ -47,19 +41,10 @@ protected:
                                  R"({"release": "InteractButton"})", R"({"wait": 0.5})"})
             Do(step);
     }
-    void Do(const std::string& step) {
-        std::string error;
-        ASSERT_TRUE(runner->Step(json::parse(step), error)) << step << ": " << error;
-    }
     void AtTheCounter() {
         Do(R"({"approach": "Store/Desk", "distance": 1.3})");
         Do(R"({"tap": "InteractButton"})");
         Do(R"({"waitFor": "counter", "timeout": 100})");
-    }
-    SceneObject* Obj(const std::string& path) {
-        SceneObject* o = scenario::FindObject(*engine, path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
     }
     Text* TextAt(const std::string& path) { return Obj(path)->GetComponent<Text>(); }
     bool Shown(const std::string& path) { return Obj(path)->activeInHierarchy(); }

@@ -18,6 +18,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
+#include "support/RealStoreTest.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -25,30 +26,15 @@ using nlohmann::json;
 
 namespace {
 
-class Reach : public ::testing::Test {
+class Reach : public testsupport::RealStoreTest {
 protected:
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<scenario::Runner> runner;
     PlayerInteract* player = nullptr;
 
     void SetUp() override {
-        engine = std::make_unique<Engine>(
-            EngineConfig{.seed = 3, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
-        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
+        ASSERT_TRUE(StartStore(3));
         engine->Step(0.02f);
         player = engine->activeScene().FindComponent<PlayerInteract>();
         ASSERT_NE(player, nullptr);
-    }
-    void Do(const json& step) {
-        std::string error;
-        ASSERT_TRUE(runner->Step(step, error)) << step.dump() << ": " << error;
-    }
-    SceneObject* Obj(const std::string& path) {
-        SceneObject* o = scenario::FindObject(*engine, path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
     }
     // Stands on the floor `away` metres (eye to point) from `aim`, on the side `from`
     // points to, and looks straight at it.

@@ -18,32 +18,18 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
+#include "support/RealStoreTest.h"
 #include "support/TempDir.h"
 
 using namespace platform;
 using nlohmann::json;
 
 namespace {
-class GuideInStore : public ::testing::Test {
+class GuideInStore : public testsupport::RealStoreTest {
 protected:
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<scenario::Runner> runner;
     void SetUp() override {
-        engine = std::make_unique<Engine>(
-            EngineConfig{.seed = 2, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
-        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
+        ASSERT_TRUE(StartStore(2));
         engine->Step(0.02f);
-    }
-    void Do(const json& step) {
-        std::string error;
-        ASSERT_TRUE(runner->Step(step, error)) << step.dump() << ": " << error;
-    }
-    SceneObject* Obj(const std::string& path) {
-        SceneObject* o = scenario::FindObject(*engine, path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
     }
     // Leads the line to a task's target, as the tutorial does when the task starts.
     void Lead(const std::string& target) {
