@@ -110,8 +110,8 @@ def _pil():
     except ImportError:
         sys.path.append("/usr/lib/python3/dist-packages")  # Debian's python3-pil under another python
     try:
-        from PIL import Image, ImageDraw, ImageFont, ImageFilter
-        return Image, ImageDraw, ImageFont, ImageFilter
+        from PIL import Image, ImageDraw, ImageFont
+        return Image, ImageDraw, ImageFont
     except ImportError:
         return None
 
@@ -127,13 +127,10 @@ class Painter:
     """Draws one print at SS times its size; coordinates are fractions of its width and height."""
 
     def __init__(self, lib, w, h, bg):
-        self.Image, self.ImageDraw, self.ImageFont, self.ImageFilter = lib
+        self.Image, self.ImageDraw, self.ImageFont = lib
         self.w, self.h = w * SS, h * SS
         self.img = self.Image.new("RGBA", (self.w, self.h), c8(bg))
         self.d = self.ImageDraw.Draw(self.img)
-
-    def px(self, fx, fy):
-        return (fx * self.w, fy * self.h)
 
     def rect(self, x0, y0, x1, y1, color, radius=0.0):
         box = [x0 * self.w, y0 * self.h, x1 * self.w, y1 * self.h]
@@ -212,7 +209,6 @@ SERIF = "DejaVuSerif-Bold.ttf"
 SERIF_IT = "DejaVuSerifCondensed-BoldItalic.ttf"
 SANS_IT = "DejaVuSansCondensed-BoldOblique.ttf"
 WHITE = (0.98, 0.97, 0.94)
-DARK = (0.1, 0.08, 0.08)
 
 
 def _each_copy(p, copies, fn):

@@ -28,83 +28,78 @@ PRINT = (1.0, 1.0, 1.0)  # a printed part's own colour: its label shows as drawn
 LIFT = 0.0015  # a label stands this far off the face it is printed on
 
 
-def printed_faces(name, cy, w, h, d):
+def printed_faces(name, cy, d):
     """The label `name` printed on the front (+z) and the back of a box-like body `d` deep:
-    two single quads."""
+    two single quads, centred at height `cy`."""
+    w, h, _ = labels.LABELS[name]
     return [part("Quad", (0, cy, d / 2 + LIFT), (w, h, 1), PRINT, rot=(0, 180, 0), uv=labels.uv(name)),
             part("Quad", (0, cy, -d / 2 - LIFT), (w, h, 1), PRINT, uv=labels.uv(name))]
 
 
-def band(name, cy, dd, h):
-    """A label wrapped round a can or a bottle; it carries its print twice, so it reads from
-    the front and the back."""
+def band(name, cy, dd):
+    """A label wrapped round a can or a bottle `dd` across; it carries its print twice, so it
+    reads from the front and the back."""
+    _, h, _ = labels.LABELS[name]
     return cyl(0, cy, 0, dd, h, PRINT, segments=ROUND, caps="none", uv=labels.uv(name))
 
 
 def cereal():
     w, h, d = 0.15, 0.22, 0.06
-    lw, lh, _ = labels.LABELS["Cereal"]
     p = [cube(0, h / 2, 0, w, h, d, (0.98, 0.78, 0.12))]
-    p += printed_faces("Cereal", h / 2, lw, lh, d)
+    p += printed_faces("Cereal", h / 2, d)
     return p, (w, h, d)
 
 
 def pasta():
     w, h, d = 0.08, 0.21, 0.05
-    lw, lh, _ = labels.LABELS["Pasta"]
     p = [cube(0, h / 2, 0, w, h, d, (0.15, 0.3, 0.75))]
-    p += printed_faces("Pasta", h / 2, lw, lh, d)
+    p += printed_faces("Pasta", h / 2, d)
     return p, (w, h, d)
 
 
 def rice():
     w, h, d = 0.13, 0.17, 0.08
-    lw, lh, _ = labels.LABELS["Rice"]
     p = [rbox(0, h / 2, 0, w, h, d, (0.95, 0.94, 0.9), radius=0.025, segments=SOFT)]
-    p += printed_faces("Rice", h / 2, lw, lh, d)
+    p += printed_faces("Rice", h / 2, d)
     return p, (w, h, d)
 
 
 def cookies():
     dd, h = 0.15, 0.07
-    lw, lh, _ = labels.LABELS["Cookies"]
     p = [cyl(0, h / 2, 0, dd, h, (0.18, 0.35, 0.8), segments=ROUND, caps="bottom"),  # the lid covers its top
          cyl(0, h + 0.006, 0, dd * 1.02, 0.012, (0.9, 0.75, 0.3), segments=ROUND, caps="none"),
          # the lid's printed top, read from the front of the shelf
          cyl(0, h + 0.012, 0, dd * 1.02, 0.0005, PRINT, segments=ROUND, caps="top",
              uv=labels.uv("CookiesLid", flip=True)),
-         band("Cookies", h / 2, dd * 1.01, lh)]
+         band("Cookies", h / 2, dd * 1.01)]
     return p, (dd, h + 0.02, dd)
 
 
 def chips():
     w, h, d = 0.14, 0.2, 0.06
-    lw, lh, _ = labels.LABELS["Chips"]
     p = [rbox(0, h / 2, 0, w, h * 0.9, d, (0.9, 0.12, 0.1), radius=0.028, segments=SOFT),
          cube(0, h - 0.01, 0, w, 0.02, d * 0.4, SILVER),
          cube(0, 0.01, 0, w, 0.02, d * 0.4, SILVER)]
-    p += printed_faces("Chips", h / 2, lw, lh, d)
+    p += printed_faces("Chips", h / 2, d)
     return p, (w, h, d)
 
 
 def soup():
     dd, h = 0.075, 0.105
-    lw, lh, _ = labels.LABELS["Soup"]
     p = [cyl(0, h / 2, 0, dd, h, SILVER, segments=ROUND),
-         band("Soup", h / 2, dd * 1.02, lh)]
+         band("Soup", h / 2, dd * 1.02)]
     return p, (dd, h, dd)
 
 
 def ketchup():
     dd, h = 0.06, 0.16
-    lw, lh, _ = labels.LABELS["Ketchup"]
     red = (0.8, 0.08, 0.06)
     # a squeeze bottle: round body, a rounded shoulder, a white cap
     p = [cyl(0, 0.06, 0, dd, 0.12, red, segments=ROUND, caps="bottom"),
          sphere(0, 0.12, 0, dd, 0.04, dd, red, rings=4, segments=ROUND),
          cyl(0, 0.145, 0, 0.032, 0.02, WHITE, segments=SMALL, caps="top"),
          cone(0, 0.162, 0, 0.026, 0.016, WHITE, segments=SMALL, caps="none"),
-         band("Ketchup", 0.065, dd * 1.02, lh)]
+         band("Ketchup", 0.065, dd * 1.02)]
     return p, (dd, h + 0.01, dd)
 
 
@@ -164,75 +159,68 @@ def watermelon():
 
 def water():
     dd, h = 0.065, 0.22
-    lw, lh, _ = labels.LABELS["Water"]
     # the shoulder's base lies in the bottle
     p = [cyl(0, 0.09, 0, dd, 0.18, (0.55, 0.78, 0.95), segments=ROUND),
          cone(0, 0.19, 0, dd, 0.025, (0.55, 0.78, 0.95), segments=ROUND, caps="none"),
          cyl(0, 0.21, 0, 0.026, 0.02, (0.1, 0.35, 0.85), segments=SMALL),
-         band("Water", 0.1, dd * 1.04, lh)]
+         band("Water", 0.1, dd * 1.04)]
     return p, (dd, h, dd)
 
 
 def cola():
     dd, h = 0.066, 0.122
-    lw, lh, _ = labels.LABELS["Cola"]
     p = [cyl(0, h / 2, 0, dd, h, SILVER, segments=ROUND, caps="none"),
          cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="top"),
          cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="bottom"),
-         band("Cola", h / 2, dd * 1.02, lh)]
+         band("Cola", h / 2, dd * 1.02)]
     return p, (dd, h + 0.01, dd)
 
 
 def juice():
     w, h, d = 0.075, 0.17, 0.075
-    lw, lh, _ = labels.LABELS["Juice"]
     p = [cube(0, h / 2, 0, w, h, d, (1.0, 0.6, 0.1)),
          cube(0, h + 0.015, 0, w * 0.72, w * 0.72, d, (1.0, 0.6, 0.1), rot=(0, 0, 45)),
          cyl(0.02, h + 0.03, 0, 0.018, 0.015, (0.2, 0.55, 0.2), segments=SMALL)]
-    p += printed_faces("Juice", h / 2 - 0.005, lw, lh, d)
+    p += printed_faces("Juice", h / 2 - 0.005, d)
     return p, (w, h + 0.04, d)
 
 
 def milk():
     w, h, d = 0.075, 0.19, 0.075
-    lw, lh, _ = labels.LABELS["Milk"]
     p = [cube(0, h / 2, 0, w, h, d, WHITE),
          cube(0, h + 0.015, 0, w * 0.72, w * 0.72, d, WHITE, rot=(0, 0, 45)),
          cyl(-0.018, h + 0.03, 0, 0.02, 0.015, (0.15, 0.35, 0.85), segments=SMALL)]
-    p += printed_faces("Milk", h / 2 - 0.005, lw, lh, d)
+    p += printed_faces("Milk", h / 2 - 0.005, d)
     return p, (w, h + 0.04, d)
 
 
 def soda():
     dd = 0.07
     green = (0.2, 0.65, 0.3)
-    lw, lh, _ = labels.LABELS["Soda"]
     p = [cyl(0, 0.08, 0, dd, 0.16, green, segments=ROUND, caps="bottom"),
          cone(0, 0.18, 0, dd, 0.04, green, segments=ROUND, caps="none"),
          cyl(0, 0.21, 0, 0.026, 0.03, green, segments=SMALL, caps="none"),
          cyl(0, 0.228, 0, 0.03, 0.01, (0.95, 0.8, 0.15), segments=SMALL),
-         band("Soda", 0.09, dd * 1.03, lh)]
+         band("Soda", 0.09, dd * 1.03)]
     return p, (dd, 0.235, dd)
 
 
 def energy():
     dd, h = 0.055, 0.155
-    lw, lh, _ = labels.LABELS["Energy"]
     p = [cyl(0, h / 2, 0, dd, h, SILVER, segments=ROUND, caps="none"),
          cyl(0, h + 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="top"),
          cyl(0, 0.004, 0, dd * 0.9, 0.008, SILVER, segments=ROUND, caps="bottom"),
-         band("Energy", h / 2, dd * 1.02, lh)]
+         band("Energy", h / 2, dd * 1.02)]
     return p, (dd, h + 0.01, dd)
 
 
 def icedtea():
     dd = 0.068
     tea = (0.62, 0.35, 0.12)
-    lw, lh, _ = labels.LABELS["IcedTea"]
     p = [cyl(0, 0.085, 0, dd, 0.17, tea, segments=ROUND, caps="bottom"),
          cone(0, 0.185, 0, dd, 0.03, tea, segments=ROUND, caps="none"),
          cyl(0, 0.205, 0, 0.03, 0.02, (0.95, 0.85, 0.2), segments=SMALL),
-         band("IcedTea", 0.09, dd * 1.04, lh)]
+         band("IcedTea", 0.09, dd * 1.04)]
     return p, (dd, 0.215, dd)
 
 
