@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "game/flow/ScenarioRunner.h"
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/App.h"
 
 int main(int argc, char** argv) {
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
         std::fputs(platform::AppUsage().c_str(), stdout);
         return 0;
     }
+    platform::RegisterScenarioFrontEnd(&scenario::RunScenario);
     return platform::RunApp(options);
 }

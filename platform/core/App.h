@@ -40,7 +40,7 @@ std::string AppVersion();
 
 // Runs the engine until it quits or `frames` have run; returns the exit code.
 using FrontEnd = std::function<int(Engine&, const AppOptions&)>;
-// The window layer registers the windowed front end; the game layer the scenario runner.
+// The window layer registers the windowed front end; the executable the scenario runner.
 void RegisterWindowFrontEnd(FrontEnd f);
 void RegisterScenarioFrontEnd(FrontEnd f);
 const FrontEnd& WindowFrontEnd();

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "game/flow/ScenarioDump.h"
-#include "game/flow/ScenarioRunner.h"
+#include "game/scenario/ScenarioDump.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "support/TempDir.h"

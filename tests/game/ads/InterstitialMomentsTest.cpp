@@ -10,9 +10,9 @@
 
 #include "game/ads/AdsManager.h"
 #include "game/core/GameManager.h"
-#include "game/flow/ScenarioDump.h"
-#include "game/flow/ScenarioRunner.h"
 #include "game/interaction/InteractableObjects.h"
+#include "game/scenario/ScenarioDump.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "game/ui/TutorialManager.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"

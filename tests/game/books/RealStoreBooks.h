@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "game/flow/ScenarioRunner.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"

@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/flow/ScenarioDump.h"
-#include "game/flow/ScenarioRunner.h"
 #include "game/interaction/InteractableObjects.h"
+#include "game/scenario/ScenarioDump.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "game/core/GameManager.h"
-#include "game/flow/ScenarioDump.h"
-#include "game/flow/ScenarioRunner.h"
+#include "game/scenario/ScenarioDump.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "game/ui/ProductWaitingSlider.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Engine.h"

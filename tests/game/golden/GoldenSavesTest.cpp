@@ -11,7 +11,7 @@
 #include <cmath>
 #include <map>
 
-#include "game/flow/ScenarioRunner.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"

@@ -12,7 +12,7 @@
 #include "game/core/SaveData.h"
 #include "game/customers/NpcCustomer.h"
 #include "game/customers/Product.h"
-#include "game/flow/ScenarioRunner.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Tween.h"
 #include "platform/storage/AtomicFile.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/flow/ScenarioRunner.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/AtomicFile.h"
 #include "support/TempDir.h"

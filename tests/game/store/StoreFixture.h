@@ -9,10 +9,10 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/Pref.h"
-#include "game/flow/ScenarioDump.h"
-#include "game/flow/ScenarioRunner.h"
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
+#include "game/scenario/ScenarioDump.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/Settings.h"

@@ -9,7 +9,7 @@
 #include "game/core/GameManager.h"
 #include "game/customers/NpcCustomer.h"
 #include "game/customers/ZebraCrossing.h"
-#include "game/flow/ScenarioDump.h"
+#include "game/scenario/ScenarioDump.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/AtomicFile.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/core/CollectableSpawner.h"
-#include "game/flow/ScenarioDump.h"
-#include "game/flow/ScenarioRunner.h"
 #include "game/interaction/PlayerInteract.h"
+#include "game/scenario/ScenarioDump.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "game/core/GameManager.h"
-#include "game/flow/ScenarioDump.h"
-#include "game/flow/ScenarioRunner.h"
 #include "game/interaction/MarkerComponents.h"
+#include "game/scenario/ScenarioDump.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "game/ui/UIManager.h"
 #include "game/weather/NightLights.h"
 #include "platform/core/Engine.h"

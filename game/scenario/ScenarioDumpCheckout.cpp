@@ -2,8 +2,8 @@
 #include "game/core/GameManager.h"
 #include "game/customers/NpcCustomer.h"
 #include "game/customers/Product.h"
-#include "game/flow/ScenarioDump.h"
 #include "game/interaction/InteractableObjects.h"
+#include "game/scenario/ScenarioDump.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 

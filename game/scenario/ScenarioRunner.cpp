@@ -1,4 +1,4 @@
-#include "game/flow/ScenarioRunner.h"
+#include "game/scenario/ScenarioRunner.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include "game/ads/AdsManager.h"
 #include "game/core/CollectableSpawner.h"
 #include "game/core/Pref.h"
-#include "game/flow/ScenarioDump.h"
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
+#include "game/scenario/ScenarioDump.h"
 #include "game/ui/BuyButton.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/App.h"
@@ -34,11 +34,6 @@ using nlohmann::json;
 namespace scenario {
 
 namespace {
-
-const bool registered = [] {
-    RegisterScenarioFrontEnd(&RunScenario);
-    return true;
-}();
 
 std::string Short(const json& step) {
     std::string s = step.dump();

@@ -94,7 +94,7 @@ bool SafeName(const std::string& name);
 // While the returned handle lives, "screenshot" steps open a hidden window of that size.
 std::shared_ptr<void> ScreenshotSession(int width, int height);
 
-// The front end behind --scenario.
+// The front end behind --scenario; the executable registers it (RegisterScenarioFrontEnd).
 int RunScenario(platform::Engine& engine, const platform::AppOptions& options);
 
 }  // namespace scenario

@@ -1,4 +1,4 @@
-#include "game/flow/ScenarioDump.h"
+#include "game/scenario/ScenarioDump.h"
 
 #include "game/core/GameManager.h"
 #include "game/core/Pref.h"

@@ -11,9 +11,9 @@
 
 #include "game/core/GameManager.h"
 #include "game/core/Pref.h"
-#include "game/flow/ScenarioRunner.h"
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/ShelfManager.h"
+#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Settings.h"

@@ -1,7 +1,7 @@
 // The dump's books: the ledger's day, today's sums and every day's, and the report panel.
 #include "game/core/GameManager.h"
 #include "game/core/Ledger.h"
-#include "game/flow/ScenarioDump.h"
+#include "game/scenario/ScenarioDump.h"
 #include "game/ui/DayReportPanel.h"
 
 using json = nlohmann::ordered_json;
