@@ -4,24 +4,37 @@
 
 namespace platform {
 
-int RandomSource::Range(int a, int b) {
-    if (b <= a) return a;
-    std::uniform_int_distribution<int> d(a, b - 1);
-    return d(gen_);
+namespace {
+constexpr uint64_t kMultiplier = 6364136223846793005ull;
 }
 
-float RandomSource::Range(float a, float b) {
-    if (b < a) std::swap(a, b);
-    if (a == b) return a;
-    // Inclusive of both ends, like the engines game code is written for.
-    std::uniform_int_distribution<uint32_t> d(0, 1u << 24);
-    float t = float(d(gen_)) / float(1u << 24);
-    return a + (b - a) * t;
+void Pcg32::Seed(uint64_t seed, uint64_t stream) {
+    state_ = 0;
+    inc_ = (stream << 1) | 1u;
+    Next();
+    state_ += seed;
+    Next();
 }
 
-int Random::Range(int a, int b) { return Engine::Current().random().Range(a, b); }
-float Random::Range(float a, float b) { return Engine::Current().random().Range(a, b); }
-float Random::value() { return Engine::Current().random().Value(); }
-void Random::InitState(uint32_t seed) { Engine::Current().random().Seed(seed); }
+uint32_t Pcg32::Next() {
+    const uint64_t old = state_;
+    state_ = old * kMultiplier + inc_;
+    const uint32_t xorshifted = uint32_t(((old >> 18) ^ old) >> 27);
+    const uint32_t rot = uint32_t(old >> 59);
+    return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
+}
+
+int Random::Range(int a, int b) {
+    return Engine::Current().random().Range(a, b);
+}
+float Random::Range(float a, float b) {
+    return Engine::Current().random().Range(a, b);
+}
+float Random::value() {
+    return Engine::Current().random().Value();
+}
+void Random::InitState(uint32_t seed) {
+    Engine::Current().random().Seed(seed);
+}
 
 }  // namespace platform
