@@ -352,23 +352,30 @@ Routine NpcCustomer::DanceandLeaveCo() {
 }
 
 void NpcCustomer::FinishReaction() {
-    reacting_ = false;
+    EndReaction();
     animState = enums::AnimState::Walk;
     Leave();
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     gm->IncreaseShopPoints(20);
-    if (dancing_) {
-        dancing_ = false;
-        gm->StopDanceMusic();
-    }
     // The first customer served ends the tutorial; reactions that end later find another task.
     if (TutorialManager* t = TutorialManager::AtTask(4)) t->NextTarget();
 }
 
+void NpcCustomer::EndReaction() {
+    reacting_ = false;
+    if (!dancing_) return;
+    dancing_ = false;
+    if (GameManager::instance) GameManager::instance->StopDanceMusic();
+}
+
+// Going inactive (taken back to the pool, its group hidden) or destroyed stops the reaction
+// routine right after this without resuming it: what it had set is undone here, or the
+// customer comes back from the pool still reacting and the dance music plays on.
+void NpcCustomer::OnDisable() { EndReaction(); }
+
 void NpcCustomer::OnDestroy() {
     GameManager* gm = GameManager::instance;
-    if (dancing_ && gm) gm->StopDanceMusic();
     if (InteractableObjects* desk = Desk()) desk->CustomerDestroyed(*this);
     if (gm) gm->ForgetCustomer(&gameObject());
 }

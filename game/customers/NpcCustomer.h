@@ -74,6 +74,7 @@ public:
     void Fields(platform::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     // Walk first to the first standing point of the unit shelfes[ShelfIndex].
@@ -99,6 +100,8 @@ public:
 
     // True between the start of a leaving routine and its end.
     bool isReacting() const { return reacting_; }
+    // True while its dance (and the dance music) lasts.
+    bool isDancing() const { return dancing_; }
 
 private:
     void TimerDelay(void (NpcCustomer::*act)());
@@ -109,6 +112,8 @@ private:
     platform::Routine SaythanksandLeaveCo();
     platform::Routine DanceandLeaveCo();
     void FinishReaction();
+    // Undoes what a reaction set: the flags, and the dance music.
+    void EndReaction();
 
     bool reacting_ = false;
     bool dancing_ = false;

@@ -43,6 +43,9 @@ public:
     virtual void Update() {}
     virtual void FixedUpdate() {}  // once per fixed physics step
     virtual void LateUpdate() {}
+    // Also where a component undoes what its routines had half done: when its object goes
+    // inactive or is destroyed, the engine stops the component's routines right after this,
+    // without resuming them. (Disabling the component alone leaves its routines running.)
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // Physics contact began with `other` (heard once per contact start).

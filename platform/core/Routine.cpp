@@ -26,6 +26,11 @@ RoutineEntry& Current() {
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {
+    // Run by another routine: that one ends with it, and the routine at the top logs it once.
+    if (continuation) {
+        error = std::current_exception();
+        return;
+    }
     try {
         throw;
     } catch (const std::exception& e) {

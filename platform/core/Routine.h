@@ -50,6 +50,8 @@ public:
     };
     struct promise_type {
         std::coroutine_handle<> continuation;
+        // What a routine run by another threw: thrown again where the other awaits it.
+        std::exception_ptr error;
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -75,13 +77,16 @@ public:
     Handle Release() { return std::exchange(h_, {}); }
     bool Valid() const { return bool(h_); }
 
-    // co_await of a routine runs it inside the current one, to its end.
+    // co_await of a routine runs it inside the current one, to its end. One that throws ends
+    // the awaiting routine too (unless it catches): its next steps assume the child's were done.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
     std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
         h_.promise().continuation = parent;
         return h_;
     }
-    void await_resume() const noexcept {}
+    void await_resume() const {
+        if (h_ && h_.promise().error) std::rethrow_exception(h_.promise().error);
+    }
 
 private:
     Handle h_;

@@ -4,6 +4,7 @@
 
 #include "CheckoutFixture.h"
 #include "game/ui/UIManager.h"
+#include "platform/audio/AudioSource.h"
 
 using namespace platform;
 
@@ -115,6 +116,50 @@ TEST_F(CheckoutTest, CashSales) {
         EXPECT_EQ(c->customerState, enums::CustomerState::Leave);
         EXPECT_FALSE(InQueue(c));
         EXPECT_FLOAT_EQ(gm->currentShopPoints, points + 20);
+    }
+}
+
+// A customer taken out of play while it thanks or dances (back into the pool, or its whole
+// group hidden) ends the reaction then and there: no flag left set, no dance music playing
+// on, and nothing of the reaction's end (points, leaving) happens later.
+TEST_F(CheckoutTest, AReactionCutShortByDeactivationLeavesNothingHalfSet) {
+    struct Case {
+        const char* what;
+        bool dances;
+        bool wholeGroup;
+    } cases[] = {{"thanks, back into the pool", false, false},
+                 {"dance, back into the pool", true, false},
+                 {"dance, its group hidden", true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Shelves({{Sec("Cola", 1), Sec("", 0)}});
+        StartStore();
+        auto* music = engine->CreateObject("DanceMusic")->AddComponent<platform::AudioSource>();
+        gm->danceAD = music;
+        NpcCustomer* c = AtPayment({"Cola"});
+        c->happyAnimations[0].dancemusic = platform::AudioClip("DanceFunk");
+        TakePayment(c, "Cash");
+        gm->SetGive(float(GameManager::Cents(gm->_recieved - 2.5f) + (k.dances ? 100 : 0)) / 100.0f);
+        gm->ConfermChange();
+        Frames(1);
+        ASSERT_TRUE(c->isReacting());
+        ASSERT_EQ(c->isDancing(), k.dances);
+        ASSERT_EQ(music->isPlaying(), k.dances);
+        float points = gm->currentShopPoints;
+
+        platform::SceneObject& group = c->transform().parent()->gameObject();
+        if (k.wholeGroup)
+            group.SetActive(false);
+        else
+            gm->CustomersPush(&c->gameObject());
+        EXPECT_FALSE(c->isReacting());
+        EXPECT_FALSE(c->isDancing());
+        EXPECT_FALSE(music->isPlaying());
+        Seconds(2.5f);  // longer than either reaction
+        EXPECT_FLOAT_EQ(gm->currentShopPoints, points);
+        EXPECT_FALSE(music->isPlaying());
+        group.SetActive(true);
+        EXPECT_FALSE(c->isReacting());
     }
 }
 

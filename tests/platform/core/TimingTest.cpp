@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -41,6 +43,28 @@ public:
     Routine WaitThen(float seconds) {
         co_await WaitForSeconds(seconds);
         log.push_back("waited");
+    }
+    Routine Throws() {
+        log.push_back("child");
+        co_await NextFrame();
+        throw std::runtime_error("the shelf is gone");
+    }
+    Routine Parent() {
+        co_await Throws();
+        log.push_back("parent-resumed");
+    }
+    Routine GrandParent() {
+        co_await Parent();
+        log.push_back("grandparent-resumed");
+    }
+    Routine Catches() {
+        try {
+            co_await Throws();
+        } catch (const std::exception& e) {
+            log.push_back(std::string("caught: ") + e.what());
+        }
+        co_await NextFrame();
+        log.push_back("went on");
     }
 };
 }  // namespace
@@ -132,6 +156,33 @@ TEST_F(TimingTest, RoutinesEndWithTheirObjectAndOnDeactivation) {
     engine.Step(0.1f);  // destroyed at the end of this frame
     EXPECT_EQ(engine.routines().LiveCount(), 0u);
     for (int i = 0; i < 5; ++i) engine.Step(0.1f);
+}
+
+// A routine run by another that throws ends the one awaiting it (and so on up), logged once at
+// the top, instead of handing back as if it had done its part; a routine may catch it.
+TEST_F(TimingTest, AChildRoutineThatThrowsEndsItsParentsWithTheErrorLogged) {
+    struct Case {
+        const char* what;
+        Routine (Ticker::*start)();
+        std::vector<std::string> log;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {"parent", &Ticker::Parent, {"child"}, 1},
+        {"grandparent", &Ticker::GrandParent, {"child"}, 1},
+        {"a parent that catches", &Ticker::Catches, {"child", "caught: the shelf is gone", "went on"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t->log.clear();
+        LogCapture logged;
+        t->StartCoroutine((t->*c.start)());
+        for (int i = 0; i < 5; ++i) engine.Step(0.1f);
+        EXPECT_EQ(t->log, c.log);
+        EXPECT_EQ(logged.Count(LogLevel::Error), c.errors);
+        EXPECT_EQ(logged.Contains(LogLevel::Error, "the shelf is gone"), c.errors > 0);
+        EXPECT_EQ(engine.routines().LiveCount(), 0u);
+    }
 }
 
 TEST_F(TimingTest, StopAllCoroutinesAndDelayedCallCancel) {
