@@ -1,7 +1,9 @@
 #include "game/scenario/ScenarioRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <SDL.h>
 
@@ -109,7 +111,23 @@ Runner::Runner(Engine& engine, float dt, std::string dumpDir)
 }
 
 void Runner::Frames(int n) {
-    for (int i = 0; i < n && !engine_.QuitRequested(); ++i) engine_.Step(dt_);
+    for (int i = 0; i < n && !engine_.QuitRequested(); ++i) engine_.Step(NextFrameTime());
+}
+
+float Runner::NextFrameTime() {
+    if (hitch_ <= 0) return dt_;
+    return std::exchange(hitch_, 0.0f);
+}
+
+void Runner::Wait(double seconds) {
+    // Counted in frames of the frame time; a hitch inside stands for the frames it took the
+    // place of, so the wait still ends on time.
+    int left = int(std::lround(seconds / dt_));
+    while (left > 0 && !engine_.QuitRequested()) {
+        const float d = NextFrameTime();
+        engine_.Step(d);
+        left -= std::max(1, int(std::lround(d / dt_)));
+    }
 }
 
 Result Runner::Run(const json& doc) {
@@ -146,7 +164,13 @@ bool Runner::Step(const json& s, std::string& error) {
         if (s.contains("wait")) {
             double sec = s["wait"].get<double>();
             if (!(sec >= 0) || sec > 36000) return error = "wait needs seconds between 0 and 36000", false;
-            Frames(int(std::lround(sec / dt_)));
+            Wait(sec);
+            return true;
+        }
+        if (s.contains("hitch")) {
+            double sec = s["hitch"].get<double>();
+            if (!(sec > 0) || sec > 10) return error = "hitch needs seconds between 0 and 10", false;
+            hitch_ = float(sec);
             return true;
         }
         if (s.contains("hour")) {

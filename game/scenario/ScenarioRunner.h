@@ -3,7 +3,9 @@
 // the first step that could not be done or whose expectation failed.
 //
 // Steps:
-//   {"wait": seconds}                       frames of the fixed duration
+//   {"wait": seconds}                       frames of the runner's frame time
+//   {"hitch": seconds}                      the next frame lasts that long, as when the window
+//                                           misses frames (a wait it falls in still ends on time)
 //   {"approach": PATH, "distance": metres}  stand in front of the object (on the side its
 //                                           forward axis points to) and look at it, two frames
 //   {"goto": [x, y, z]}                     put the player's feet there
@@ -65,6 +67,8 @@ public:
 private:
     void Frames(int n);
     void Frame() { Frames(1); }
+    void Wait(double seconds);
+    float NextFrameTime();
     bool Approach(const std::string& path, float distance, std::string& error);
     bool Look(float yaw, float pitch, std::string& error);
     bool Button(const std::string& name, const std::string& how, std::string& error);
@@ -84,6 +88,7 @@ private:
 
     platform::Engine& engine_;
     float dt_;
+    float hitch_ = 0;  // the next frame's time when > 0
     std::string dumpDir_;
 };
 

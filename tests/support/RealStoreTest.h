@@ -20,14 +20,22 @@ protected:
     TempDir dir;  // the data folder: what a test writes there first is what the store loads
     std::unique_ptr<platform::Engine> engine;
     std::unique_ptr<scenario::Runner> runner;
+    float frameTime = 0.02f;  // of every frame the test and the runner's steps step
 
-    // The store started with `seed`, steps of 0.02 s; false when its scene did not load.
-    bool StartStore(uint32_t seed) {
+    // The store started with `seed` and frames of `dt` seconds; false when its scene did not
+    // load. Called again, it is the next start of the game on the same data folder.
+    bool StartStore(uint32_t seed, float dt = 0.02f) {
+        runner.reset();
+        engine.reset();
+        frameTime = dt;
         engine = std::make_unique<platform::Engine>(
             platform::EngineConfig{.seed = seed, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         if (!engine->LoadScene("NewGamePlay")) return false;
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
+        runner = std::make_unique<scenario::Runner>(*engine, frameTime, dir.str());
         return true;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Step(frameTime);
     }
     // One scenario step, as JSON or as its text; the test fails with the step named.
     void Do(const nlohmann::json& step) {
@@ -41,6 +49,7 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         return o;
     }
+    nlohmann::ordered_json Dump() { return scenario::BuildDump(*engine); }
 };
 
 }  // namespace testsupport

@@ -40,6 +40,7 @@ struct StoreOptions {
     int sections = 2;
     bool withSound = false;
     bool backgroundSaves = false;  // as the game writes: a writer thread, commits at the end of each frame
+    float frameTime = 0.02f;       // of every frame Start, Frames and Seconds step
 };
 
 class StockingStore {
@@ -78,7 +79,7 @@ public:
     // runs after the objects exist and before that frame.
     void Start(const std::function<void()>& beforeStart = {}) {
         Build(beforeStart);
-        engine->Step(0.02f);
+        engine->Step(options.frameTime);
     }
     // The same without the first frame.
     void Build(const std::function<void()>& beforeStart = {}) {
@@ -95,10 +96,10 @@ public:
     }
     void Restart(const std::function<void()>& beforeStart = {}) { Start(beforeStart); }
 
-    void Frames(int n, float dt = 0.02f) {
-        for (int i = 0; i < n; ++i) engine->Step(dt);
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Step(options.frameTime);
     }
-    void Seconds(float s, float dt = 0.02f) { Frames(int(s / dt + 0.5f), dt); }
+    void Seconds(float s) { Frames(int(s / options.frameTime + 0.5f)); }
 
     std::vector<InteractableObjects*> Boxes() const {
         std::vector<InteractableObjects*> out;

@@ -69,7 +69,7 @@ TEST_F(RealStoreBooks, EveryMovementOfAScriptedDayAddsUpToTheBalanceToTheCent) {
 TEST_F(RealStoreBooks, ARewardPaidWhileTheStoreLoadsIsInTheBooks) {
     engine->CommitSaves();
     engine->saveWriter().Flush();
-    platform::WriteFileAtomically(data.file("gamedata.json"),
+    platform::WriteFileAtomically(dir.file("gamedata.json"),
                                   R"({"shopLevel": 1, "currentShopPoints": 100, "tutorialtasknumber": 5})");
     Start();
     Play(R"J([{"wait": 0.2}, {"expect": {"shopLevel": 2, "money": 800}}])J");

@@ -25,7 +25,7 @@ TEST_F(RealStoreBooks, NewGameKeepsTheOldStoreInADatedFolderAndStartsAFreshOne) 
              {"wait": 4},
              {"expect": {"scene": "NewGamePlay", "money": 300, "shopLevel": 1, "ledger": {"day": 1, "days": [{"day": 1}]}}}])J");
     std::vector<std::filesystem::path> old;
-    for (auto& e : std::filesystem::directory_iterator(data.file("old-stores"))) old.push_back(e.path());
+    for (auto& e : std::filesystem::directory_iterator(dir.file("old-stores"))) old.push_back(e.path());
     ASSERT_EQ(old.size(), 1u);
     json kept = json::parse(std::ifstream(old[0] / "ledger.json"));
     EXPECT_EQ(kept["day"], 2);

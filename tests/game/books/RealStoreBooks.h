@@ -6,21 +6,16 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
-#include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"
 #include "platform/storage/Settings.h"
-#include "support/TempDir.h"
+#include "support/RealStoreTest.h"
 
-class RealStoreBooks : public ::testing::Test {
+class RealStoreBooks : public testsupport::RealStoreTest {
 protected:
     using json = nlohmann::json;
-    testsupport::TempDir data;
-    std::unique_ptr<platform::Engine> engine;
-    std::unique_ptr<scenario::Runner> runner;
 
     void SetUp() override {
         if (!platform::FileExists(std::string(MINIMART_CONTENT_DIR) + "/templates/ProductLIst.json"))
@@ -28,14 +23,7 @@ protected:
         Start();
     }
     // The game started (again) on the same data folder.
-    void Start() {
-        runner.reset();
-        engine.reset();
-        engine =
-            std::make_unique<platform::Engine>(platform::EngineConfig{.seed = 11, .dataDir = data.str()});
-        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, data.str());
-    }
+    void Start() { ASSERT_TRUE(StartStore(11)); }
     void Play(const json& steps) {
         scenario::Result r = runner->Run(steps);
         ASSERT_TRUE(r.ok) << "step " << r.failedStep << ": " << r.message;
@@ -45,7 +33,7 @@ protected:
         engine->CommitSaves();
         engine->saveWriter().Flush();
         std::string text;
-        if (!platform::ReadFile(data.file(name), text)) return nullptr;
+        if (!platform::ReadFile(dir.file(name), text)) return nullptr;
         return json::parse(text);
     }
     static long long Cents(double dollars) { return std::llround(dollars * 100); }

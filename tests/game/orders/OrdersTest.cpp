@@ -13,8 +13,6 @@
 #include "game/core/GameManager.h"
 #include "game/core/Pref.h"
 #include "game/core/ShopLevelData.h"
-#include "game/scenario/ScenarioDump.h"
-#include "game/scenario/ScenarioRunner.h"
 #include "game/ui/BuyButton.h"
 #include "game/ui/ShopManager.h"
 #include "game/ui/TutorialManager.h"
@@ -29,7 +27,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
-#include "support/TempDir.h"
+#include "support/RealStoreTest.h"
 
 using namespace platform;
 using nlohmann::json;
@@ -61,12 +59,8 @@ TEST(BuyButtonTest, BoxPriceIsNineUnitsToTheCentInTheGeneralFormat) {
 
 namespace {
 
-class OrdersTest : public ::testing::Test {
+class OrdersTest : public testsupport::RealStoreTest {
 protected:
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<scenario::Runner> runner;
-
     void SetUp() override {
         // A player past the tutorial: its hints would cover the ones these tests read.
         WriteFileAtomically(dir.file("gamedata.json"),
@@ -75,12 +69,8 @@ protected:
     }
     // A fresh engine on the same data folder: a later run of the game.
     void Start() {
-        runner.reset();
-        engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{.seed = 5, .dataDir = dir.str()});
-        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
-        engine->Step(0.02f);
+        ASSERT_TRUE(StartStore(5));
+        Frames(1);
     }
     bool Try(const std::string& step, std::string* why = nullptr) {
         std::string error;
@@ -88,21 +78,11 @@ protected:
         if (why) *why = error;
         return ok;
     }
-    void Do(const std::string& step) {
-        std::string error;
-        ASSERT_TRUE(runner->Step(json::parse(step), error)) << step << ": " << error;
-    }
     void SetMoney(float m) { PlayerPrefs::SetFloat(Prefs::Pref::PREF_MONEY_COUNT, m); }
     float Money() { return Prefs::Pref::GetPrefsFloat(Prefs::Pref::PREF_MONEY_COUNT); }
     GameManager* GM() { return GameManager::instance; }
-    SceneObject* Obj(const std::string& path) {
-        SceneObject* o = scenario::FindObject(*engine, path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
     bool Shown(const std::string& path) { return Obj(path)->activeInHierarchy(); }
     std::string TextOf(const std::string& path) { return Obj(path)->GetComponent<Text>()->text; }
-    nlohmann::ordered_json Dump() { return scenario::BuildDump(*engine); }
     size_t Waiting() { return Dump()["waitingOrders"].size(); }
     size_t Boxes() { return Dump()["boxes"].size(); }
     BuyButton* Entry(const std::string& product) {

@@ -7,14 +7,13 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
 #include "game/scenario/ScenarioDump.h"
-#include "game/scenario/ScenarioRunner.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "support/TempDir.h"
+#include "support/RealStoreTest.h"
 
 using namespace platform;
 using nlohmann::json;
@@ -22,31 +21,17 @@ using nlohmann::json;
 namespace {
 
 // The real store, run headless on one data folder; Boot() again is the next start of the game.
-class FirstLoopTest : public ::testing::Test {
+class FirstLoopTest : public testsupport::RealStoreTest {
 protected:
-    testsupport::TempDir data;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<scenario::Runner> runner;
-
     void SetUp() override {
         if (!FileExists(std::string(MINIMART_CONTENT_DIR) + "/templates/ProductLIst.json"))
             GTEST_SKIP() << "the store's content is not in place";
         Boot();
     }
     void Boot() {
-        runner.reset();
-        engine.reset();
-        engine = std::make_unique<Engine>(
-            EngineConfig{.seed = 11, .contentDir = MINIMART_CONTENT_DIR, .dataDir = data.str()});
-        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, data.str());
+        ASSERT_TRUE(StartStore(11));
         Do(R"({"wait": 0.1})");
     }
-    void Do(const std::string& step) {
-        std::string error;
-        ASSERT_TRUE(runner->Step(json::parse(step), error)) << step << ": " << error;
-    }
-    json Dump() { return scenario::BuildDump(*engine); }
 };
 
 }  // namespace
@@ -55,8 +40,8 @@ protected:
 // a starting box, set a price; after a restart the store is as it was left.
 TEST_F(FirstLoopTest, TheFirstLoopSurvivesARestart) {
     Do(R"({"expect": {"money": 300, "shopLevel": 1, "shopPoints": 0}})");
-    ASSERT_TRUE(FileExists(data.file("gamedata.json")));
-    ASSERT_TRUE(FileExists(data.file("boxdata.json")));
+    ASSERT_TRUE(FileExists(dir.file("gamedata.json")));
+    ASSERT_TRUE(FileExists(dir.file("boxdata.json")));
 
     Do(R"({"approach": "Store/ShelfSpots/ShelfSpot[0]", "distance": 1.5})");
     int price = scenario::FindObject(*engine, "Store/ShelfSpots/ShelfSpot[0]")

@@ -23,6 +23,7 @@ protected:
     testsupport::TempDir dir;
     std::unique_ptr<platform::Engine> engine;
     std::unique_ptr<scenario::Runner> runner;
+    float frameTime = 0.02f;  // of every frame the test and the runner's steps step; set before SetUp
 
     void SetUp() override { Start(); }
 
@@ -33,15 +34,15 @@ protected:
         engine = std::make_unique<platform::Engine>(platform::EngineConfig{
             .seed = 7, .contentDir = std::string(MINIMART_TEST_DATA) + "/content", .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("TestStore"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
-        engine->Step(0.02f);
+        runner = std::make_unique<scenario::Runner>(*engine, frameTime, dir.str());
+        engine->Step(frameTime);
     }
     void Do(const std::string& stepJson) {
         std::string error;
         ASSERT_TRUE(runner->Step(nlohmann::json::parse(stepJson), error)) << stepJson << ": " << error;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->Step(0.02f);
+        for (int i = 0; i < n; ++i) engine->Step(frameTime);
     }
     platform::SceneObject* Obj(const std::string& path) {
         platform::SceneObject* o = scenario::FindObject(*engine, path);

@@ -7,8 +7,6 @@
 #include "game/core/Pref.h"
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
-#include "game/scenario/ScenarioDump.h"
-#include "game/scenario/ScenarioRunner.h"
 #include "game/ui/RwradManager.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
@@ -21,26 +19,17 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
-#include "support/TempDir.h"
+#include "support/RealStoreTest.h"
 
 using namespace platform;
 using nlohmann::json;
 
 // The real store, headless, on a data folder of its own; Start() again is the next run.
-class TutorialTest : public ::testing::Test {
+class TutorialTest : public testsupport::RealStoreTest {
 protected:
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<scenario::Runner> runner;
-
     void Start() {
-        runner.reset();
-        engine.reset();
-        engine = std::make_unique<Engine>(
-            EngineConfig{.seed = 11, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
-        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
-        engine->Step(0.02f);
+        ASSERT_TRUE(StartStore(11));
+        Frames(1);
     }
     // A later run that finds this progress file.
     void StartWith(int task, int level = 1, float points = 0) {
@@ -49,19 +38,8 @@ protected:
             json{{"shopLevel", level}, {"currentShopPoints", points}, {"tutorialtasknumber", task}}.dump());
         Start();
     }
-    void Do(const std::string& step) {
-        std::string error;
-        ASSERT_TRUE(runner->Step(json::parse(step), error)) << step << ": " << error;
-    }
-    void Seconds(float s) {
-        for (int i = 0; i < int(s / 0.02f + 0.5f); ++i) engine->Step(0.02f);
-    }
+    void Seconds(float s) { Frames(int(s / frameTime + 0.5f)); }
     TutorialManager* Tut() { return GameManager::instance->tutorialManager.Get(); }
-    SceneObject* Obj(const std::string& path) {
-        SceneObject* o = scenario::FindObject(*engine, path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
     bool Shown(const std::string& path) { return Obj(path)->activeInHierarchy(); }
     std::string Hint() { return Obj("HUD/HintPanel/HintText")->GetComponent<Text>()->text; }
     bool HintShown() { return Shown("HUD/HintPanel"); }
