@@ -42,7 +42,8 @@ void Component::StopAllCoroutines() { Engine::Current().routines().StopAll(Handl
 
 void Component::ScheduleInvoke(std::function<void()> fn, float delay, const char* name) {
     Engine& e = Engine::Current();
-    e.routines().Invoke(Handle(), std::move(fn), e.time().timeTicks + SecondsToTicks(delay), name ? name : "");
+    const int64_t from = e.routines().RunningCallDue().value_or(e.time().timeTicks);
+    e.routines().Invoke(Handle(), std::move(fn), from + SecondsToTicks(delay), name ? name : "");
 }
 
 void Component::CancelInvoke() { Engine::Current().routines().CancelInvokes(Handle().get()); }

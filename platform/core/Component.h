@@ -80,7 +80,9 @@ public:
     void StopCoroutine(const RoutineHandle& handle);
     void StopAllCoroutines();
 
-    // Delayed call of a member function, by name for the log.
+    // Delayed call of a member function, by name for the log. Asked for from inside a delayed
+    // call, the delay counts from when that call was due, not from the (later) frame it ran
+    // in: a call that schedules itself again keeps its rate at any frame time.
     template <class T>
     void Invoke(void (T::*method)(), float delaySeconds, const char* name = "") {
         T* self = static_cast<T*>(this);

@@ -514,7 +514,16 @@ std::shared_ptr<AsyncSceneLoad> Engine::LoadSceneAsync(const std::string& name) 
 // rounding leaves over is carried to the next frame, so scaled time never drifts.
 void Engine::AdvanceClock(float dt) {
     ++time_.frameCount;
-    int64_t realTicks = SecondsToTicks(dt);
+    // A frame time within a float's precision of whole ticks (0.02 s) is exactly those ticks;
+    // any other (1/30, 1/144 s, the window's measured frames) carries its fraction over, or
+    // every frame would fall short or run over by part of a tick, and a wait of six 1/30 s
+    // frames would end a frame late.
+    double exact = double(dt) * double(kTicksPerSecond);
+    const double precision = double(std::nextafter(dt, 2 * dt + 1) - dt) * double(kTicksPerSecond);
+    if (std::fabs(exact - std::round(exact)) <= precision) exact = std::round(exact);
+    exact += time_.realRemainder;
+    const int64_t realTicks = std::llround(exact);
+    time_.realRemainder = exact - double(realTicks);
     double wanted = double(realTicks) * double(time_.timeScale) + time_.scaledRemainder;
     int64_t scaledTicks = std::llround(wanted);
     time_.scaledRemainder = wanted - double(scaledTicks);

@@ -182,6 +182,10 @@ void RoutineScheduler::RunDue(int64_t scaled, int64_t unscaled, uint64_t frame) 
         DelayedCall call = std::move(invokes_[i]);
         invokes_[i].cancelled = true;
         if (call.owner && !call.owner->target) continue;
+        struct Running {
+            std::optional<int64_t>& due;
+            ~Running() { due.reset(); }
+        } running{runningDue_ = call.due};
         call.fn();
     }
     std::erase_if(invokes_, [](const DelayedCall& c) { return c.cancelled; });

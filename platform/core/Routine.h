@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,6 +172,8 @@ public:
                 std::string name);
     void CancelInvokes(const ObjectHandle* owner);
     bool HasInvokes(const ObjectHandle* owner) const;
+    // While a delayed call runs: the scaled time (ticks) it was due at.
+    std::optional<int64_t> RunningCallDue() const { return runningDue_; }
 
     // The frame's routine step: waits on time, next frame and conditions, then delayed calls due.
     // Clocks in ticks (see Time.h).
@@ -187,6 +190,7 @@ private:
     std::vector<DelayedCall> invokes_;
     uint64_t nextId_ = 1;
     bool dirty_ = false;
+    std::optional<int64_t> runningDue_;
 };
 
 }  // namespace platform

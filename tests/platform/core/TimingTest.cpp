@@ -40,6 +40,10 @@ public:
         }
     }
     void Bump() { ++invoked; }
+    void Repeat() {
+        ++invoked;
+        Invoke(&Ticker::Repeat, 0.2f, "Repeat");
+    }
     Routine WaitThen(float seconds) {
         co_await WaitForSeconds(seconds);
         log.push_back("waited");
@@ -108,13 +112,16 @@ TEST_F(TimingTest, PausedTimeScaleCrawls) {
 }
 
 // Fixed frame durations add up exactly: a wait, a delayed call and a tween of N frames' worth of
-// time all end on frame N, at full speed and paused, and the clocks read the exact sums.
+// time all end on frame N, at full speed and paused, at 50, 60, 30 and 144 frames a second,
+// and the clocks read the sums to the tick (frame times that are no whole number of ticks
+// carry their fraction over instead of losing it every frame).
 TEST_F(TimingTest, FixedFramesAddUpExactly) {
     struct Case {
         float dt, scale, seconds;
         int frames;
-    } cases[] = {{0.02f, 1, 0.2f, 10}, {0.02f, 1, 0.1f, 5}, {1 / 60.0f, 1, 0.5f, 30},
-                 {0.02f, 0.001f, 0.0002f, 10}, {0.02f, 1, 2.0f, 100}};
+    } cases[] = {{0.02f, 1, 0.2f, 10},        {0.02f, 1, 0.1f, 5},       {1 / 60.0f, 1, 0.5f, 30},
+                 {0.02f, 0.001f, 0.0002f, 10}, {0.02f, 1, 2.0f, 100},     {1 / 30.0f, 1, 0.2f, 6},
+                 {1 / 30.0f, 1, 1.0f, 30},     {1 / 144.0f, 1, 1.0f, 144}, {1 / 144.0f, 1, 0.25f, 36}};
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "dt " << c.dt << " scale " << c.scale << " wait " << c.seconds);
         t->log.clear();
@@ -137,8 +144,33 @@ TEST_F(TimingTest, FixedFramesAddUpExactly) {
         EXPECT_EQ(invokeFrame, c.frames);
         EXPECT_EQ(tweenFrame, c.frames);
         int n = c.frames + 2;
-        EXPECT_EQ(SecondsToTicks(engine.time().unscaledTime - startReal), n * SecondsToTicks(c.dt));
-        EXPECT_EQ(SecondsToTicks(engine.time().time - startScaled), n * SecondsToTicks(double(c.dt) * c.scale));
+        const double ticks = double(kTicksPerSecond) * n * double(c.dt);
+        EXPECT_NEAR(double(SecondsToTicks(engine.time().unscaledTime - startReal)), ticks, 1.0);
+        EXPECT_NEAR(double(SecondsToTicks(engine.time().time - startScaled)), ticks * c.scale, 1.0);
+    }
+}
+
+// A delayed call that schedules itself again keeps its rate whatever the frames: the next one
+// counts from when this one was due, so a late frame (a hitch, frames that do not divide the
+// delay) does not push every later call back.
+TEST_F(TimingTest, ADelayedCallThatRepeatsItselfKeepsItsRate) {
+    struct Case {
+        const char* what;
+        float first, dt;
+    } cases[] = {{"50 Hz", 0.02f, 0.02f},
+                 {"144 Hz", 1 / 144.0f, 1 / 144.0f},
+                 {"a 0.25 s hitch, then 60 Hz", 0.25f, 1 / 60.0f},
+                 {"10 Hz, the window's slowest", 0.1f, 0.1f},
+                 {"0.15 s frames", 0.15f, 0.15f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t->CancelInvoke();
+        t->invoked = 0;
+        t->Invoke(&Ticker::Repeat, 0.2f, "Repeat");
+        const double start = engine.time().time;
+        engine.Step(c.first);
+        while (engine.time().time - start < 2.0 - 1e-6) engine.Step(c.dt);
+        EXPECT_EQ(t->invoked, 10);  // at 0.2, 0.4, ... 2.0 s
     }
 }
 
