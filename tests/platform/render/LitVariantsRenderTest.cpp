@@ -172,3 +172,40 @@ TEST_F(LitVariantsRenderTest, TheMovingMapIsSampledOnlyWhereAMovingShadowCanFall
     for (size_t i = 0; i < frames[0].size(); ++i) differing += frames[0][i] != frames[1][i];
     EXPECT_EQ(differing, 0u);
 }
+
+// A sun twice as bright as white under grey light: drawn as authored, a white floor clips and
+// a red box's lit top washes towards orange; through the filmic curve the floor stays short
+// of white, the red keeps its own proportions of red to green, and a shadow still reads.
+TEST_F(LitVariantsRenderTest, TheFilmicCurveKeepsABrightSunsWhitesAndHues) {
+    const Vec4 red(0.8f, 0.15f, 0.1f, 1);
+    for (Vec4* c : {&rs->environment.ambientSkyColor, &rs->environment.ambientEquatorColor,
+                    &rs->environment.ambientGroundColor})
+        *c = Vec4(0.5f, 0.5f, 0.5f, 1);
+    sun->color = Vec4(1);
+    sun->intensity = 2;
+    Add("Box", Vec3(0, -0.05f, 0), Vec3(12, 0.1f, 12))->material.color = Vec4(0.9f, 0.9f, 0.9f, 1);
+    Add("Box", Vec3(1.5f, 0.5f, 0), Vec3(1))->material.color = red;
+    Add("Box", Vec3(-3, 1, -1), Vec3(0.5f, 2, 0.5f));  // its shadow falls towards +x, +z
+    const Vec3 floorLit(-2, 0, -2.5f), floorShade(-2.4f, 0, -0.6f), redTop(1.5f, 1, 0);
+    struct Case {
+        ToneMapping mode;
+        bool clips;
+    };
+    for (const Case c : {Case{ToneMapping::Authored, true}, Case{ToneMapping::Filmic, false}}) {
+        rs->environment.toneMapping = c.mode;
+        for (int i = 0; i < 3; ++i) engine->Step(1.0f / 60);
+        const char* what = c.clips ? "authored" : "filmic";
+        const float lit = Brightness(floorLit);
+        const glm::vec3 top = At(redTop);
+        EXPECT_LT(Brightness(floorShade), lit - 0.2f) << what << ": the post's shadow reads";
+        if (c.clips) {
+            EXPECT_GE(lit, 254.0f / 255) << "the white floor clips";
+            EXPECT_GT(top.g / top.r, red.g / red.r + 0.1f) << "the red's top washes out";
+        } else {
+            EXPECT_LT(lit, 0.96f) << "the white floor keeps its shading";
+            EXPECT_GT(lit, 0.8f);
+            EXPECT_NEAR(top.g / top.r, red.g / red.r, 0.02f) << "the red keeps its hue";
+            EXPECT_LT(top.r, 0.99f);
+        }
+    }
+}
