@@ -133,16 +133,34 @@ BODY_MODELS = {
 SMALL_BODY_SPHERE = ("BodySphereSmall", [part("Sphere", (0, 0, 0), (1, 1, 1), (1, 1, 1), rings=6, segments=10)])
 
 
-def body_mesh(shape, scale):
-    """The model a body part of `shape` and `scale` draws."""
+def _shade(top, bottom):
+    # a part's eight corner factors (corner i is at +y when i & 2): darker at one end
+    return [top if i & 2 else bottom for i in range(8)]
+
+
+# Where the body's parts meet, the light is shut out: a limb darkens towards the joint it
+# hangs from (shoulder, elbow, hip, knee), the head under the chin, the neck throughout,
+# the torso where the legs join. Baked as the parts' corner shade, nothing at run time.
+JOINT_SHADE = {"limb": _shade(0.74, 1.0), "head": _shade(1.0, 0.78), "neck": _shade(0.7, 0.7),
+               "torso": _shade(1.0, 0.84)}
+
+
+def body_mesh(shape, scale, joint=None):
+    """The model a body part of `shape` and `scale` draws; `joint` ("limb", "head", "neck",
+    "torso") the shade of where it meets the rest of the body."""
     if shape == "Sphere" and max(scale) < 0.12:
         return SMALL_BODY_SPHERE[0]
-    return BODY_MODELS[shape][0] if shape in BODY_MODELS else shape
+    if shape not in BODY_MODELS:
+        return shape
+    return BODY_MODELS[shape][0] + (joint.capitalize() if joint else "")
 
 
 def body_models():
     out = {name: {"parts": parts} for name, parts in BODY_MODELS.values()}
     out[SMALL_BODY_SPHERE[0]] = {"parts": SMALL_BODY_SPHERE[1]}
+    for shape, joint in (("Capsule", "limb"), ("Sphere", "head"), ("Cylinder", "neck"), ("RoundedBox", "torso")):
+        name, parts = BODY_MODELS[shape]
+        out[name + joint.capitalize()] = {"parts": [dict(p, shade=JOINT_SHADE[joint]) for p in parts]}
     return out
 
 

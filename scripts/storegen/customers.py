@@ -46,19 +46,19 @@ LAYER = 9  # pedestrians: the camera's view distance for people
 FOREARM = "Hips/Spine/ArmR/ForearmR"
 
 
-def part(name, pos, scale, shape, color, rot=None):
-    return obj(name, pos=pos, scale=scale, rot=rot, comps=[mesh(body_mesh(shape, scale), color)])
+def part(name, pos, scale, shape, color, rot=None, joint=None):
+    return obj(name, pos=pos, scale=scale, rot=rot, comps=[mesh(body_mesh(shape, scale, joint), color)])
 
 
 def arm(side, x, shirt, skin, long_sleeves):
     s = "L" if side < 0 else "R"
     forearm_color = shirt if long_sleeves else skin
-    kids = [part("Visual", (0, -0.14, 0), (0.1, 0.14, 0.1), "Capsule", forearm_color),
+    kids = [part("Visual", (0, -0.14, 0), (0.1, 0.14, 0.1), "Capsule", forearm_color, joint="limb"),
             part("Hand", (0, -0.3, 0.005), (0.085, 0.1, 0.075), "Sphere", skin)]
     if s == "R":
         kids += payment_objects()
     return obj(f"Arm{s}", pos=(x, 0.45, 0), children=[
-        part("Visual", (0, -0.15, 0), (0.11, 0.16, 0.11), "Capsule", shirt),
+        part("Visual", (0, -0.15, 0), (0.11, 0.16, 0.11), "Capsule", shirt, joint="limb"),
         obj(f"Forearm{s}", pos=(0, -0.3, 0), children=kids),
     ])
 
@@ -87,10 +87,10 @@ def leg(side, trousers, shoes, skin, cut, second):
         lower = skin
     elif cut == "skirt":
         upper = lower = second  # tights
-    kids = [part("Visual", (0, -0.2, 0), (0.12, 0.2, 0.12), "Capsule", lower),
+    kids = [part("Visual", (0, -0.2, 0), (0.12, 0.2, 0.12), "Capsule", lower, joint="limb"),
             part("Shoe", (0, -0.43, 0.04), (0.11, 0.07, 0.22), "RoundedBox", shoes)]
     return obj(f"Leg{s}", pos=(0.1 * side, -0.05, 0), children=[
-        part("Visual", (0, -0.225, 0), (0.14, 0.225, 0.14), "Capsule", upper),
+        part("Visual", (0, -0.225, 0), (0.14, 0.225, 0.14), "Capsule", upper, joint="limb"),
         obj(f"Shin{s}", pos=(0, -0.45, 0), children=kids),
     ])
 
@@ -99,7 +99,7 @@ def head(skin, hair, long_hair, style, second):
     """A face that reads at the desk: eyes, brows, nose, ears and a mouth, and one of a few
     haircuts."""
     kids = [
-        part("Visual", (0, 0.12, 0), (0.23, 0.26, 0.24), "Sphere", skin),
+        part("Visual", (0, 0.12, 0), (0.23, 0.26, 0.24), "Sphere", skin, joint="head"),
         part("EyeL", (-0.045, 0.135, 0.108), (0.032, 0.036, 0.02), "Sphere", (0.08, 0.07, 0.07)),
         part("EyeR", (0.045, 0.135, 0.108), (0.032, 0.036, 0.02), "Sphere", (0.08, 0.07, 0.07)),
         part("BrowL", (-0.048, 0.17, 0.108), (0.045, 0.01, 0.012), "Box", hair, rot=(0, 0, 6)),
@@ -129,8 +129,8 @@ def head(skin, hair, long_hair, style, second):
 
 def torso(build, shirt, skin, cut, second):
     """The torso's visuals: a shirt, or an open jacket over a shirt of the second colour."""
-    kids = [part("Visual", (0, 0.25, 0), (build, 0.5, 0.22), "RoundedBox", shirt),
-            part("Neck", (0, 0.52, 0), (0.09, 0.05, 0.09), "Cylinder", skin)]
+    kids = [part("Visual", (0, 0.25, 0), (build, 0.5, 0.22), "RoundedBox", shirt, joint="torso"),
+            part("Neck", (0, 0.52, 0), (0.09, 0.05, 0.09), "Cylinder", skin, joint="neck")]
     if cut == "jacket":
         kids += [part("Shirt", (0, 0.28, 0.1), (build * 0.32, 0.42, 0.03), "Box", second),
                  part("Collar", (0, 0.49, 0.02), (build * 0.7, 0.05, 0.2), "RoundedBox", shirt)]
