@@ -133,7 +133,8 @@ def menu_backdrop():
     objs = [
         obj("Environment", comps=[comp(
             "Environment", ambientSkyColor=[0.62, 0.68, 0.8, 1], ambientEquatorColor=[0.55, 0.55, 0.55, 1],
-            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.9, fog=False,
+            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.6, toneMapping=1, exposure=1.4,
+            fog=False,
             skybox={"name": "Day", "zenithColor": [0.18, 0.42, 0.85, 1], "horizonColor": [0.72, 0.84, 0.95, 1],
                     "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
                     "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0},

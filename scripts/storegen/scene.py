@@ -42,7 +42,11 @@ def environment():
     return [
         obj("Environment", comps=[comp(
             "Environment", ambientSkyColor=[0.62, 0.68, 0.8, 1], ambientEquatorColor=[0.55, 0.55, 0.55, 1],
-            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.85, fog=True, fogMode=1,
+            # Lit in linear light through the filmic curve: the sky's share is lower than the
+            # colours suggest (squared, then scaled) and the exposure lifts the whole frame, so a
+            # sunlit pavement is bright without clipping and its shadows still read.
+            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.5, toneMapping=1, exposure=1.4,
+            fog=True, fogMode=1,
             fogColor=[0.74, 0.8, 0.88, 1], fogStartDistance=40, fogEndDistance=160,
             skybox={"name": "Day", "zenithColor": [0.18, 0.42, 0.85, 1], "horizonColor": [0.72, 0.84, 0.95, 1],
                     "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
