@@ -2,6 +2,7 @@
 
 from . import signs
 from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
+from .tree import ref, refs, named
 from . import customers
 
 # Models made while the scene is built (many small static pieces merged into one
@@ -216,18 +217,16 @@ def back_room():
         comp("NavigationStatic", walkable=False)], children=[
         obj("Rim", comps=[box_collider((0.8, 0.4, 0.8), center=(0, 0.2, 0))])]))
     # Free-cash spot: a kiosk that offers 50 $ for watching an advertisement.
+    kiosk = obj("Kiosk", comps=[mesh("FreeCashKiosk"), comp("Outline", enabled=False, color=[0.4, 1, 0.5, 1], width=5)])
     ch.append(obj("FreeCash", pos=(-10.9, 0, 17.5), rot=(0, 90, 0), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=8, outline="Store/BackRoom/FreeCash/Kiosk"), comp("GetCashTrigger"),
-        box_collider((0.7, 1.9, 0.45), center=(0, 0.95, 0))], children=[
-        obj("Kiosk", comps=[mesh("FreeCashKiosk"),
-                            comp("Outline", enabled=False, color=[0.4, 1, 0.5, 1], width=5)])]))
+        comp("InteractableObjects", type=8, outline=ref(kiosk)), comp("GetCashTrigger"),
+        box_collider((0.7, 1.9, 0.45), center=(0, 0.95, 0))], children=[kiosk]))
     # Hinged door of the back room: turns -120 degrees about its hinge on the first tap.
     x0, _ = BACKDOOR_X
+    leaf = obj("Leaf", comps=[mesh("BackDoorLeaf"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])
     ch.append(obj("BackDoor", pos=(x0 + 0.02, 0, 16.0), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=6, outline="Store/BackRoom/BackDoor/Leaf"), comp("Door"),
-        box_collider((1.06, 2.1, 0.08), center=(0.55, 1.05, 0))], children=[
-        obj("Leaf", comps=[mesh("BackDoorLeaf"),
-                           comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])]))
+        comp("InteractableObjects", type=6, outline=ref(leaf)), comp("Door"),
+        box_collider((1.06, 2.1, 0.08), center=(0.55, 1.05, 0))], children=[leaf]))
     return ch
 
 
@@ -244,30 +243,29 @@ def desk():
     def yaw(a):
         return a - 90
 
-    ch = [obj("Counter", rot=(0, yaw(0), 0), comps=[
-        mesh("CashierDesk"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])]
+    counter = obj("Counter", rot=(0, yaw(0), 0), comps=[
+        mesh("CashierDesk"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])
     spots = [obj("CounterSpot", pos=at(-0.08, 0.97, z), rot=(0, yaw(0), 0)) for z in (0.95, 0.6, 0.25, -0.1, -0.4)]
-    ch.append(obj("CounterSpots", children=spots))
     queue = [obj("QueuePlace", pos=at(-0.85, 0, 0.2 + 0.85 * i), rot=(0, yaw(90), 0)) for i in range(7)]
-    ch.append(obj("QueuePlaces", children=queue))
-    ch.append(obj("CamPose", pos=at(1.5, 1.78, 0.3), rot=(24, yaw(-90), 0)))
-    ch.append(obj("CheckOut", pos=at(0.2, 1.2, -1.05)))
-    ch.append(obj("CashPlace", pos=at(0.15, 0.97, -0.45)))
-    ch.append(obj("Card", pos=at(-0.1, 0.965, -0.75), rot=(0, yaw(20), 0), comps=[mesh("PaymentCard")]))
-    ch.append(invisible_wall("Block", (0, 0.5, 0), (2.9, 1.0, 0.8), nav=False))
+    cam_pose = obj("CamPose", pos=at(1.5, 1.78, 0.3), rot=(24, yaw(-90), 0))
+    check_out = obj("CheckOut", pos=at(0.2, 1.2, -1.05))
+    cash_place = obj("CashPlace", pos=at(0.15, 0.97, -0.45))
+    card = obj("Card", pos=at(-0.1, 0.965, -0.75), rot=(0, yaw(20), 0), comps=[mesh("PaymentCard")])
+    ch = [counter, obj("CounterSpots", children=spots), obj("QueuePlaces", children=queue), cam_pose, check_out,
+          cash_place, card, invisible_wall("Block", (0, 0.5, 0), (2.9, 1.0, 0.8), nav=False)]
     fields = {
         "type": 2,
-        "productsPlaceHolderDesk": [f"Store/Desk/CounterSpots/CounterSpot[{i}]" for i in range(len(spots))],
-        "customerPlaceHolderDesk": [f"Store/Desk/QueuePlaces/QueuePlace[{i}]" for i in range(len(queue))],
-        "camPoseCashier": "Store/Desk/CamPose",
-        "checkOutPose": "Store/Desk/CheckOut",
-        "cashPlacePose": "Store/Desk/CashPlace",
-        "cardOnCashier": "Store/Desk/Card",
-        "outline": "Store/Desk/Counter",
+        "productsPlaceHolderDesk": refs(spots),
+        "customerPlaceHolderDesk": refs(queue),
+        "camPoseCashier": ref(cam_pose),
+        "checkOutPose": ref(check_out),
+        "cashPlacePose": ref(cash_place),
+        "cardOnCashier": ref(card),
+        "outline": ref(counter),
     }
     return obj("Desk", pos=(7.6, 0, 2.6), rot=(0, 90, 0), layer=TARGET_LAYER, comps=[
         comp("InteractableObjects", **fields),
-        comp("CashierTable", camPose="Store/Desk/CamPose"),
+        comp("CashierTable", camPose=ref(cam_pose)),
         box_collider((2.9, 1.0, 0.8), center=(0, 0.5, 0))], children=ch)
 
 
@@ -288,18 +286,17 @@ def shelf_spots():
     spots = []
     for (sid, rack, price, level, x, z, yaw) in SHELF_SPOTS:
         w, d = FOOTPRINT[rack]
+        spawn_pos = obj("SpawnPos")
+        marker = obj("Marker", comps=[mesh(marker_model(rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
+                                           castShadows=False),
+                                      comp("Outline", enabled=False, color=[0.3, 0.9, 1.0, 1], width=5)])
         spots.append(obj("ShelfSpot", pos=(x, 0, z), rot=(0, yaw, 0), layer=TARGET_LAYER, comps=[
             comp("InteractableObjects", type=7, spawnerID=sid, shelf=tref(rack), shelfPrice=price,
-                 requiedLevel=level, shelficonSprite=f"{rack} icon",
-                 posToSpawn=f"Store/ShelfSpots/ShelfSpot[{sid}]/SpawnPos", outline=f"Store/ShelfSpots/ShelfSpot[{sid}]/Marker"),
+                 requiedLevel=level, shelficonSprite=f"{rack} icon", posToSpawn=ref(spawn_pos), outline=ref(marker)),
             comp("ShelfBuyer"),
             # Over the whole glowing outline (its lines lie half outside the footprint) and
             # the plus on its post: wherever the spot shows, it answers.
-            box_collider((w + 0.1, 1.2, d + 0.1), center=(0, 0.6, 0))], children=[
-            obj("SpawnPos"),
-            obj("Marker", comps=[mesh(marker_model(rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
-                                      castShadows=False),
-                                 comp("Outline", enabled=False, color=[0.3, 0.9, 1.0, 1], width=5)])]))
+            box_collider((w + 0.1, 1.2, d + 0.1), center=(0, 0.6, 0))], children=[spawn_pos, marker]))
     return obj("ShelfSpots", children=spots)
 
 
@@ -323,7 +320,7 @@ def street():
     ch.append(obj("Crossing", pos=(traffic.CROSSING_X, -0.08, traffic.ROAD_Z), layer=GROUND,
                   scale=(traffic.CROSSING_W, 0.1, 8.0), comps=[
                       box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True),
-                      comp("ZebraCrossing", size=[traffic.CROSSING_W, 0, traffic.ROAD_WIDTH], player="Player")]))
+                      comp("ZebraCrossing", size=[traffic.CROSSING_W, 0, traffic.ROAD_WIDTH], player=named("Player"))]))
     marks = [cube(i * 8.0, 0, 0, 3.0, 0.01, 0.18, (0.95, 0.95, 0.9)) for i in range(-7, 8)]
     marks += [cube(-8.0, 0, 3.1 - i * 1.0, 3.0, 0.01, 0.5, (0.95, 0.95, 0.9)) for i in range(7)]
     MODELS["RoadMarkings"] = {"parts": marks}
@@ -342,6 +339,7 @@ def street():
     ch.append(obj("Sidewall", pos=(0, 1.5, 26), layer=BUILDINGS, scale=(60, 3, 0.4),
                   comps=[mesh("Box", (0.65, 0.55, 0.45))]))
     # Street furniture.
+    lamps = []
     for x in STREET_LAMPS_X:
         lamp = model_obj("StreetLamp", "StreetLamp", (x, 0, -4.7), rot=(0, 180, 0), layer=PROPS,
                          collider=((0.2, 4.4, 0.2), (0, 2.2, 0)), nav=False)
@@ -355,8 +353,9 @@ def street():
             obj("Pool", pos=(0, 0.012, -0.45), scale=(0.58, 1, 0.58), layer=PROPS, active=False, comps=[
                 comp("MeshRenderer", mesh="Plane", color=[1, 0.86, 0.6, 0.85], texture="SoftCircle",
                      emission=[0.85, 0.66, 0.36, 1], castShadows=False, receiveShadows=False)])]
-        ch.append(lamp)
-    ch.append(night_lights())
+        lamps.append(lamp)
+    ch += lamps
+    ch.append(night_lights(lamps))
     for x in (-14, 10):
         ch.append(model_obj("StreetTree", "StreetTree", (x, 0, -3.8), layer=PROPS,
                             collider=((0.4, 2.4, 0.4), (0, 1.2, 0)), nav=False))
@@ -377,12 +376,12 @@ def street():
     strolls = [((-30.0, -15.6), (6.0, -15.6), 3), ((22.0, -14.6), (-14.0, -14.6), 7), ((2.0, -15.9), (30.0, -15.9), 10)]
     walk_pts = []
     for i, (a, b, variant) in enumerate(strolls):
-        pts = [f"Street/StrollPoints/Point[{2 * i}]", f"Street/StrollPoints/Point[{2 * i + 1}]"]
-        walk_pts += [obj("Point", pos=(a[0], 0, a[1])), obj("Point", pos=(b[0], 0, b[1]))]
+        pts = [obj("Point", pos=(a[0], 0, a[1])), obj("Point", pos=(b[0], 0, b[1]))]
+        walk_pts += pts
         ch.append(people.person("Pedestrian", variant, tag="Untagged", pos=(a[0], 0, a[1]), comps=[
             comp("NavMeshAgent", speed=1.2 + 0.15 * i, acceleration=6, angularSpeed=240, radius=0.3, height=1.8),
             comp("Animator", controller="Customer"),
-            comp("PatrolWalker", points=pts, waitSeconds=2.5 + i, walkSpeedParameter=3.0)]))
+            comp("PatrolWalker", points=refs(pts), waitSeconds=2.5 + i, walkSpeedParameter=3.0)]))
     ch.append(obj("StrollPoints", children=walk_pts))
     # Where customers come from and go to.
     ch += [obj("SpawnPoint", pos=(-18.0, 0, -2.8)), obj("SpawnPoint", pos=(18.0, 0, -2.8)),
@@ -393,19 +392,19 @@ def street():
 STREET_LAMPS_X = (-10, -2, 6, 14)
 
 
-def night_lights():
+def night_lights(lamps):
     """What burns from dusk to dawn: the lamps' glow and pools, and the shine of the roof
     sign and the board, strong on their words and faint on the boards behind them."""
     switch = []
-    for i, _ in enumerate(STREET_LAMPS_X):
-        switch += [f"Street/StreetLamp[{i}]/Glow", f"Street/StreetLamp[{i}]/Pool"]
-    glow = [{"renderer": "Store/Front/Sign", "emission": [0.3, 0.05, 0.03, 1]},
-            {"renderer": "Store/Front/Sign/Letters", "emission": [1.0, 0.95, 0.85, 1]}]
+    for lamp in lamps:
+        switch += [ref(lamp.child("Glow")), ref(lamp.child("Pool"))]
+    glow = [{"renderer": named("Front", "Sign"), "emission": [0.3, 0.05, 0.03, 1]},
+            {"renderer": named("Front", "Sign", "Letters"), "emission": [1.0, 0.95, 0.85, 1]}]
     for word, faint in (("Open", [0.03, 0.2, 0.07, 1]), ("Closed", [0.25, 0.03, 0.02, 1])):
-        glow += [{"renderer": f"Store/Board/Sign/{word}Faces/Panel", "emission": faint},
-                 {"renderer": f"Store/Board/Sign/{word}Faces/Words", "emission": [0.95, 0.95, 0.9, 1]}]
-    glow.append({"renderer": "Store/Board/Sign", "emission": [0.25, 0.25, 0.24, 1]})
-    return obj("NightLights", comps=[comp("NightLights", weatherSystem="Weather", sunElevationOn=3,
+        glow += [{"renderer": named("Board", f"{word}Faces", "Panel"), "emission": faint},
+                 {"renderer": named("Board", f"{word}Faces", "Words"), "emission": [0.95, 0.95, 0.9, 1]}]
+    glow.append({"renderer": named("Board", "Sign"), "emission": [0.25, 0.25, 0.24, 1]})
+    return obj("NightLights", comps=[comp("NightLights", weatherSystem=named("Weather"), sunElevationOn=3,
                                           switchOn=switch, glow=glow)])
 
 
@@ -415,44 +414,45 @@ def board():
     def faces(word, active):
         return obj(f"{word}Faces", active=active, children=[
             obj("Panel", comps=[mesh(f"Board{word}Panel")]), obj("Words", comps=[mesh(f"Board{word}Words")])])
+    open_faces, closed_faces = faces("Open", False), faces("Closed", True)
+    sign = obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)],
+               children=[open_faces, closed_faces])
     return obj("Board", pos=(5.6, 0, -0.9), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=3, animatorDoor="Store/Front/MainDoor", outline="Store/Board/Sign"),
-        comp("BoardFaces", openFaces="Store/Board/Sign/OpenFaces", closedFaces="Store/Board/Sign/ClosedFaces"),
-        box_collider((1.0, 1.7, 0.3), center=(0, 0.85, 0))], children=[
-        obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)],
-            children=[faces("Open", False), faces("Closed", True)])])
+        comp("InteractableObjects", type=3, animatorDoor=named("Front", "MainDoor"), outline=ref(sign)),
+        comp("BoardFaces", openFaces=ref(open_faces), closedFaces=ref(closed_faces)),
+        box_collider((1.0, 1.7, 0.3), center=(0, 0.85, 0))], children=[sign])
 
 
 def player():
+    # Low and to the right, turned a little inwards, as first-person hands hold a box:
+    # the crosshair and the section being stocked stay in view, the open lid too, and
+    # the box with its lid takes no more than a sixth of the view.
+    box_hold = obj("BoxHoldPoint", pos=(0.46, -0.8, 1.1), rot=(0, -14, 0))
+    # A carried unit with no wall spot waits off to the side, out of the view's centre.
+    shelf_hold = obj("ShelfHoldPoint", pos=(1.9, -1.65, 3.2), rot=(0, -25, 0))
     cam = obj("MainCamera", tag="MainCamera", comps=[
         comp("Camera", fieldOfView=62, nearClipPlane=0.05, farClipPlane=400),
         comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
-        comp("AudioListener")], children=[
-        # Low and to the right, turned a little inwards, as first-person hands hold a box:
-        # the crosshair and the section being stocked stay in view, the open lid too, and
-        # the box with its lid takes no more than a sixth of the view.
-        obj("BoxHoldPoint", pos=(0.46, -0.8, 1.1), rot=(0, -14, 0)),
-        # A carried unit with no wall spot waits off to the side, out of the view's centre.
-        obj("ShelfHoldPoint", pos=(1.9, -1.65, 3.2), rot=(0, -25, 0)),
-    ])
+        comp("AudioListener")], children=[box_hold, shelf_hold])
     holder = obj("CamHolder", pos=(0, 1.65, 0), children=[cam])
-    return obj("Player", tag="Player", pos=(2.4, 0, -4.8), comps=[
-        comp("FirstPersonController", moveSpeed=3.2, joystick="HUD/Joystick", cameraLook="Player",
+    me = obj("Player", tag="Player", pos=(2.4, 0, -4.8))
+    me["components"] = [
+        comp("FirstPersonController", moveSpeed=3.2, joystick=named("HUD", "Joystick"), cameraLook=ref(me),
              radius=0.3, height=1.8),
         # Customers steer round him (PlayerInteract widens it while he carries something).
         comp("NavMeshObstacle", radius=0.35, height=1.8),
-        comp("CameraLook", pivot="Player/CamHolder", minPitch=-75, maxPitch=75, dragSensitivity=0.14),
+        comp("CameraLook", pivot=ref(holder), minPitch=-75, maxPitch=75, dragSensitivity=0.14),
         comp("PlayerInteract", targetLayer=1 << TARGET_LAYER, BlockerLayer=1 << SIDE_WALLS | 1 << BACK_WALLS,
-             cam="Player/CamHolder/MainCamera", camHolder="Player/CamHolder",
-             placeHolder="Player/CamHolder/MainCamera/BoxHoldPoint",
-             shelfPlaceHolder="Player/CamHolder/MainCamera/ShelfHoldPoint",
-             takeBackButton="HUD/TakeBackButton",
-             tooFarCue="HUD/ScreenSavor/Crosshair/TooFar", bodyObstacle="Player",
+             cam=ref(cam), camHolder=ref(holder), placeHolder=ref(box_hold), shelfPlaceHolder=ref(shelf_hold),
+             takeBackButton=named("HUD", "TakeBackButton"),
+             tooFarCue=named("HUD", "Crosshair", "TooFar"), bodyObstacle=ref(me),
              # One reach for everything: from eye height (1.65 m) it touches the floor 2.5 m
              # ahead, so a floor marker answers from a step or two away, and a shelf, a door
              # or the desk from about three strides; farther, the crosshair says "too far".
              rayDistance=3.0, throwForce=10, searchForCoverDist=15,
-             coverMask=(1 << SIDE_WALLS) | (1 << BACK_WALLS))], children=[holder])
+             coverMask=(1 << SIDE_WALLS) | (1 << BACK_WALLS))]
+    me["children"] = [holder]
+    return me
 
 
 def game_manager(existing_fields):
