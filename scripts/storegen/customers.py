@@ -8,6 +8,7 @@ Customers group holds one inactive instance of each, which the controller pools.
 """
 
 from .common import obj, comp, mesh, r, body_mesh
+from .tree import Node, ref
 
 SKIN = [
     (0.98, 0.84, 0.72), (0.62, 0.43, 0.30), (0.87, 0.70, 0.55), (0.36, 0.24, 0.16),
@@ -204,13 +205,9 @@ def templates():
 
 def customers_group():
     """The pooled customers of the store scene, waiting out of sight on the street."""
-    kids = [{"name": "Customer", "template": look[0], "active": False, "position": [0, 0, -8]} for look in LOOKS]
+    kids = [Node(name="Customer", template=look[0], active=False, position=[0, 0, -8]) for look in LOOKS]
     return obj("Customers", children=kids)
 
 
 def template_refs():
     return [{"template": look[0]} for look in LOOKS]
-
-
-def pool_paths():
-    return [f"Customers/Customer[{i}]" for i in range(len(LOOKS))]

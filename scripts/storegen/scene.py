@@ -2,7 +2,7 @@
 
 from . import signs
 from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
-from .tree import ref, refs, named
+from .tree import Node, ref, refs, named
 from . import customers
 
 # Models made while the scene is built (many small static pieces merged into one
@@ -455,46 +455,58 @@ def player():
     return me
 
 
-def game_manager(existing_fields):
-    f = dict(existing_fields)
-    f.update({
-        "shelfPrefabs": [tref(n) for n in RACKS],
-        "InitialShelfs": [],
-        "initialboxitems": list(STARTING_BOXES),
-        "product": [tref(p[0]) for p in PRODUCTS],
-        "cashierInteractableScript": "Store/Desk",
-        "killNPC": "Street/ExitPoint",
-        "productList": tref("ProductLIst"),
-        "customerSpawnPose": ["Street/SpawnPoint[0]", "Street/SpawnPoint[1]", "Street/SpawnPoint[2]"],
-        "generateProcutPose": "Store/BackRoom/DeliveryPoint",
-        "boxPrefab": tref("Box"),
-        "rectWaitingProduct": "HUD/LeftColumn/WaitingQueue",
-        "waitingProductForInstantiat": tref("WaitingItem"),
-        "shopManager": "HUD/PurchasePanel",
-        "shopLevelData": tref("ShopLevelData"),
-        "getCashTrigger": "Store/BackRoom/FreeCash",
-        "customersObjectPooling": customers.pool_paths(),
-        "customerTemplates": customers.template_refs(),
-    })
-    return f
+def sound_objects():
+    """The sound controller (its template holds the clips and the mixers) and the player of
+    the customers' dance music."""
+    return [Node(template="SoundManager", name="SoundManager"),
+            obj("DanceMusic", comps=[comp("AudioSource", outputAudioMixerGroup={
+                "mixer": "MainMixer", "group": "Master/Environment"}, loop=True)])]
 
 
-def scene_objects(old, hud):
-    """The whole scene; `old` is the current file, whose sound parts are kept as
-    they are."""
-    keep = {o.get("name"): o for o in old.get("objects", [])}
-    gm_old = {}
-    for c in keep.get("GameManager", {}).get("components", []):
-        if c.get("type") == "GameManager":
-            gm_old = c.get("fields", {})
-    gm = obj("GameManager", comps=[comp("GameManager", **game_manager(gm_old))])
+def game_manager(store, street, hud, customers_group, tutorial_, weather_system, dance_music):
+    """The store's controller and what it reaches: the desk, the street's spawn and exit
+    points, the back room's delivery point and free cash, the HUD's order queue and
+    purchase panel, the pooled customers, the tutorial, the weather and the dance music.
+    The fields keep the order the scene file has always had."""
+    back_room = store.child("BackRoom")
+    return obj("GameManager", comps=[comp(
+        "GameManager",
+        killNPC=ref(street.child("ExitPoint")),
+        customerSpawnPose=refs(street.all_named("SpawnPoint")),
+        generateProcutPose=ref(back_room.child("DeliveryPoint")),
+        customersObjectPooling=refs(customers_group.kids()),
+        weatherSystem=ref(weather_system),
+        startingTime=9,
+        delayTimeToGenerateCustomer=2,
+        timeWaitingDelivery=120,
+        danceAD=ref(dance_music),
+        shelfPrefabs=[tref(n) for n in RACKS],
+        InitialShelfs=[],
+        initialboxitems=list(STARTING_BOXES),
+        product=[tref(p[0]) for p in PRODUCTS],
+        cashierInteractableScript=ref(store.child("Desk")),
+        productList=tref("ProductLIst"),
+        boxPrefab=tref("Box"),
+        rectWaitingProduct=named("HUD", "WaitingQueue"),
+        waitingProductForInstantiat=tref("WaitingItem"),
+        shopManager=ref(hud.child("PurchasePanel")),
+        shopLevelData=tref("ShopLevelData"),
+        getCashTrigger=ref(back_room.child("FreeCash")),
+        tutorialManager=ref(tutorial_),
+        customerTemplates=customers.template_refs())])
+
+
+def scene_objects(hud):
+    """The whole scene."""
     store = obj("Store", children=building() + [
         obj("BackRoom", children=back_room()), desk(), shelf_spots(), board()])
-    objs = environment() + [gm] + flow.store_objects() + weather.store_objects()
-    for name in ("SoundManager", "DanceMusic"):
-        if name in keep:
-            objs.append(keep[name])
-    objs += [hud, store, street(), player()]
-    objs.append(customers.customers_group())
-    tutorial.add_to_scene(objs, gm, hud)
-    return objs
+    street_ = street()
+    customers_group = customers.customers_group()
+    tutorial_ = tutorial.tutorial()
+    weather_objects = weather.store_objects()
+    sound = sound_objects()
+    gm = game_manager(store, street_, hud, customers_group, tutorial_,
+                      next(o for o in weather_objects if o.get("name") == "Weather"), sound[1])
+    tutorial.add_to_hud(hud["children"])
+    return (environment() + [gm] + flow.store_objects() + weather_objects + sound
+            + [hud, store, street_, player(), customers_group, tutorial_])

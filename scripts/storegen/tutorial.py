@@ -88,16 +88,6 @@ def tutorial():
                children=[guide_line(), obj("Targets", children=targets), obj("Markers", children=markers)])
 
 
-def add_to_scene(objs, game_manager, hud):
-    """Hooks the tutorial into the store scene: its object, the controller's reference to
-    it, and its parts of the HUD."""
-    for c in game_manager.get("components", []):
-        if c.get("type") == "GameManager":
-            c.setdefault("fields", {})["tutorialManager"] = "Tutorial"
-    objs.append(tutorial())
-    add_to_hud(hud["children"])
-
-
 def add_to_hud(kids):
     """The level-up panel pays the level's reward (RwradManager) and its Collect button
     closes it; task 1's marker sits beside the Shop button."""
