@@ -97,10 +97,7 @@ def _stocked(model_name, rack, x, z, yaw, stock):
 def _shopper():
     """A customer at the big gondola, reaching up for a box of cereal and looking at it."""
     body = customers.customer_template(customers.LOOKS[1], customers.SKIN[1], 0)
-    hand = body
-    for name in customers.FOREARM.split("/"):
-        hand = next(c for c in hand["children"] if c["name"] == name)
-    hand["children"].append(obj("Held", pos=(0, -0.36, 0.07), rot=(90, 0, 0), comps=[
+    body.find("ForearmR")["children"].append(obj("Held", pos=(0, -0.36, 0.07), rot=(90, 0, 0), comps=[
         mesh("ProductCereal", texture=labels.TEXTURE, smoothness=0.35)]))
     return {"name": "Shopper", "position": [1.0, 0, 2.75], "rotation": [0, 55, 0], "layer": body["layer"],
             "components": [comp("Animator", controller="MenuShopper")], "children": body["children"]}

@@ -6,6 +6,7 @@ of it. Sections lie under "Model" (the unit's real model, hidden while carried).
 
 from . import signs, occlusion
 from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, r
+from .tree import ref, refs
 
 TARGET_LAYER = 6  # every interactable collider lives here (PlayerInteract.targetLayer)
 
@@ -145,10 +146,8 @@ def unit_specs():
     return specs
 
 
-def section_object(s, path):
-    """One shelf section with its slots, highlight and price label. `path` is the
-    section's path from the template root (references in templates start there)."""
-    n = len(s.slots())
+def section_object(s):
+    """One shelf section with its slots, highlight and price label."""
     slot_children = [obj("Slot", pos=p) for p in s.slots()]
     glow = (1.0, 0.8, 0.1, 1)
     highlight = obj("Highlight", active=False, children=[
@@ -160,6 +159,13 @@ def section_object(s, path):
     # The price tag: a world canvas turned round to read from the aisle (sizes in
     # millimetres) on the face of a card that stands on the lip.
     # 340 x 115 mm, large figures: legible from 3 m at 1280x720.
+    price = obj("Price", comps=[
+        comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-112, 0], anchoredPosition=[50, 0]),
+        comp("Text", text=" - $", fontSize=74, color=[0.1, 0.1, 0.12, 1], alignment="MiddleCenter", bold=True,
+             wrap=False)])
+    icon = obj("Icon", comps=[
+        comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[56, 0], sizeDelta=[90, 90]),
+        comp("Image", color=[1, 1, 1, 1], preserveAspect=True, raycastTarget=False)])
     label = obj("Label", pos=(0, -0.035, s.depth / 2 + 0.095), rot=(0, 180, 0), comps=[
         comp("Canvas", renderMode="World", worldSize=[0.34, 0.115], pixelsPerMetre=1000)], children=[
         obj("Card", pos=(0, 0, 0.0045), scale=(0.34, 0.115, 0.008),
@@ -168,22 +174,14 @@ def section_object(s, path):
             comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-4, -4]),
             comp("Image", color=[1, 1, 1, 1], cornerRadius=8, borderWidth=3.5,
                  borderColor=[0.95, 0.55, 0.1, 1], raycastTarget=False)]),
-        obj("Price", comps=[
-            comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-112, 0],
-                 anchoredPosition=[50, 0]),
-            comp("Text", text=" - $", fontSize=74, color=[0.1, 0.1, 0.12, 1], alignment="MiddleCenter",
-                 bold=True, wrap=False)]),
-        obj("Icon", comps=[
-            comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[56, 0],
-                 sizeDelta=[90, 90]),
-            comp("Image", color=[1, 1, 1, 1], preserveAspect=True, raycastTarget=False)]),
+        price, icon,
     ])
     fields = {
         "type": 1,
-        "productsPlaceHolderShelf": [f"{path}/Slots/Slot[{i}]" for i in range(n)],
-        "highLight": f"{path}/Highlight",
-        "priceTag": f"{path}/Label/Price",
-        "icon": f"{path}/Label/Icon",
+        "productsPlaceHolderShelf": refs(slot_children),
+        "highLight": ref(highlight),
+        "priceTag": ref(price),
+        "icon": ref(icon),
     }
     x = getattr(s, "x", 0.0)
     return obj("Section", pos=(x, s.y, s.z), layer=TARGET_LAYER, comps=[
@@ -208,9 +206,7 @@ def floor_shade(w, d):
 
 def unit_template(spec):
     name, rack, kind, w, d, h, frame, sections, wall_offset = spec
-    secs = []
-    for i, s in enumerate(sections):
-        secs.append(section_object(s, f"Model/Section[{i}]"))
+    secs = [section_object(s) for s in sections]
     stand = [obj("StandPoint", pos=(x, 0, d / 2 + 0.55)) for x in ((-w / 4, w / 4) if w > 1.2 else (0,))]
     # The frame takes no shadows: the roof lets the sun in, and the levels would
     # otherwise stripe each other.
@@ -221,9 +217,10 @@ def unit_template(spec):
         + ([chiller_light(w, d, h)] if kind == DRINK else []))
     # While carried: the unit itself, see-through and tinted (green where it can stand,
     # red where not; the carrying code sets the tint), on a footprint plate.
+    ghost_look = obj("Ghost", comps=[mesh(f"Rack{name}", (0.3, 1.0, 0.45, 0.42), emission=[0.1, 0.45, 0.15, 1],
+                                          castShadows=False, receiveShadows=False)])
     ghost = obj("PlaceHolder", active=False, children=[
-        obj("Ghost", comps=[mesh(f"Rack{name}", (0.3, 1.0, 0.45, 0.42), emission=[0.1, 0.45, 0.15, 1],
-                                 castShadows=False, receiveShadows=False)]),
+        ghost_look,
         obj("Base", pos=(0, 0.01, 0), scale=(w + 0.2, 0.02, d + 0.2),
             comps=[mesh("Box", (0.3, 1.0, 0.45, 0.7), emission=[0.2, 0.8, 0.3, 1], castShadows=False)]),
     ])
@@ -236,10 +233,11 @@ def unit_template(spec):
     guide = obj("GuideTarget", pos=(0, 0, d / 2 + 0.9), active=False, comps=[comp("Collectable")])
     root = obj(name, tag="Shelf", comps=[comp(
         "ShelfManager", rackType=rack, containProductType=kind, wallOffset=wall_offset,
-        shelfList=[f"Model/Section[{i}]" for i in range(len(sections))],
-        shelfPositions=[f"StandPoint[{i}]" for i in range(len(stand))],
-        placeHolderObj="PlaceHolder", orignalObject="Model", placeholderrendrer="PlaceHolder/Ghost",
-        ShelfSpawnGlowParticle="Glow", collectable="GuideTarget")],
+        shelfList=refs(secs),
+        # A list of places: each written with its index, even the one of a narrow unit.
+        shelfPositions=[ref(p, indexed=True) for p in stand],
+        placeHolderObj=ref(ghost), orignalObject=ref(model), placeholderrendrer=ref(ghost_look),
+        ShelfSpawnGlowParticle=ref(glow), collectable=ref(guide))],
         children=[model, ghost, glow, guide] + stand)
     return root, {"parts": occlusion.bake(frame)}
 

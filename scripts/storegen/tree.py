@@ -31,6 +31,18 @@ class Node(dict):
         """Its direct children called `name`, in order."""
         return [k for k in self.kids() if k.get("name") == name]
 
+    def find(self, name):
+        """The one object called `name` anywhere below it."""
+        found, stack = [], list(self.kids())
+        while stack:
+            n = stack.pop()
+            if n.get("name") == name:
+                found.append(n)
+            stack.extend(n.get("children", []))
+        if len(found) != 1:
+            raise LookupError(f"{len(found)} objects called {name} under {self.get('name')}")
+        return found[0]
+
     def child(self, name):
         """The one direct child called `name`."""
         found = [k for k in self.kids() if k.get("name") == name]
@@ -48,7 +60,9 @@ class Ref:
         self.node, self.names, self.indexed = node, tuple(names), indexed
 
     def __repr__(self):
-        return f"Ref({self.node.get('name') if self.node is not None else '/'.join(self.names)})"
+        if self.node is not None:
+            return f"Ref({self.node.get('name')})"
+        return f"Ref({'/'.join(self.names) or 'self'})"
 
 
 def ref(node, indexed=False):
@@ -61,6 +75,10 @@ def ref(node, indexed=False):
 
 def refs(nodes):
     return [ref(n) for n in nodes]
+
+
+# A reference to the object whose component holds it (the game reads it as ".").
+SELF = Ref()
 
 
 def named(*names):
@@ -111,19 +129,9 @@ class _Index:
         return f"{base}/{seg}" if base else seg
 
     def _find(self, names):
-        scope = self.roots
+        node = Node(name="", children=self.roots)  # stands for the file, above its top objects
         for name in names:
-            found = []
-            stack = list(scope)
-            while stack:
-                n = stack.pop()
-                if n.get("name") == name:
-                    found.append(n)
-                stack.extend(n.get("children", []))
-            if len(found) != 1:
-                raise LookupError(f"{len(found)} objects called {name} (looking for {'/'.join(names)})")
-            scope = found[0].get("children", [])
-            node = found[0]
+            node = node.find(name)
         return node
 
 
@@ -138,15 +146,17 @@ def resolved(data):
     else:
         index = None
 
-    def out(v):
+    def out(v, owner):
         if isinstance(v, Ref):
             if index is None:
                 raise LookupError(f"{v!r} in a file without objects")
-            return index.path(v)
+            return index.path(Ref(owner) if v is SELF else v)
+        if isinstance(v, Node):
+            owner = v
         if isinstance(v, dict):
-            return {k: out(x) for k, x in v.items()}
+            return {k: out(x, owner) for k, x in v.items()}
         if isinstance(v, (list, tuple)):
-            return [out(x) for x in v]
+            return [out(x, owner) for x in v]
         return v
 
-    return out(data)
+    return out(data, None)
