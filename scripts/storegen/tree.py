@@ -51,6 +51,15 @@ class Node(dict):
         return found[0]
 
 
+def find(nodes, *names):
+    """The one object called names[-1] under the one called names[-2] ... under the one
+    called names[0], looked for among `nodes` and all below them."""
+    node = Node(name="", children=list(nodes))  # stands for the list, above its objects
+    for name in names:
+        node = node.find(name)
+    return node
+
+
 class Ref:
     """A reference to an object, written as its path once the file's tree is known."""
 
@@ -129,10 +138,13 @@ class _Index:
         return f"{base}/{seg}" if base else seg
 
     def _find(self, names):
-        node = Node(name="", children=self.roots)  # stands for the file, above its top objects
-        for name in names:
-            node = node.find(name)
-        return node
+        return find(self.roots, *names)
+
+
+def path_below(root, node):
+    """The path of `node` from `root`, as the game reads one in a template or an animation
+    clip of `root`."""
+    return _Index([root], relative=True).path(Ref(node))
 
 
 def resolved(data):
