@@ -8,7 +8,7 @@ import zlib
 
 from .common import obj, comp
 from .tree import SELF, ref, named
-from .products import PRODUCTS
+from .products import PRODUCTS, GROSSARY, FRUIT, DRINK
 from . import hud as h
 
 INK = [0.12, 0.12, 0.15, 1]
@@ -21,7 +21,7 @@ UNLOCK = {"Cereal": 1, "Chips": 1, "Pasta": 1, "Soup": 2, "Cookies": 2, "Rice": 
 
 # Category index -> (tab caption, product kind or None for the money page). Index 1 is
 # the page the game shows when money is short; its tab sits last, in gold.
-CATEGORIES = [("Groceries", 0), ("Free Cash", None), ("Fruit & Veg", 1), ("Drinks", 2)]
+CATEGORIES = [("Groceries", GROSSARY), ("Free Cash", None), ("Fruit & Veg", FRUIT), ("Drinks", DRINK)]
 TAB_ORDER = [0, 2, 3, 1]
 
 TAB_SELECTED, TAB_UNSELECTED, TAB_CASH_SELECTED, TAB_CASH_UNSELECTED = (

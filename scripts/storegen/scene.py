@@ -3,6 +3,7 @@
 from . import signs
 from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
 from .tree import Node, ref, refs, named
+from .enums import Type, RackType
 from . import customers
 
 # Models made while the scene is built (many small static pieces merged into one
@@ -18,18 +19,19 @@ from . import tutorial
 from . import flow, weather
 from . import interior
 
-RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
+# The controller's shelf templates, in RackType order (a unit's RackType indexes them).
+RACKS = sorted(vars(RackType), key=lambda name: getattr(RackType, name))
 
 # Shelf spots, one per RackType (spawnerID = RackType value): price, level, where the
 # unit stands (x, z, yaw; yaw turns the unit's front +z away from its wall).
 SHELF_SPOTS = [
-    # id, rack, price, level, x, z, yaw
-    (0, "GrossraySmall", 200, 1, -3.0, 15.6, 180),
-    (1, "GrossrayLarge", 600, 3, 3.0, 15.55, 180),
-    (2, "Fruit", 350, 2, -11.4, 5.0, 90),
-    (3, "Vegetable", 450, 3, -11.45, 10.0, 90),
-    (4, "FridgeSmall", 400, 2, 11.55, 9.0, -90),
-    (5, "FridgeLarge", 900, 4, 11.52, 13.0, -90),
+    # rack, price, level, x, z, yaw
+    ("GrossraySmall", 200, 1, -3.0, 15.6, 180),
+    ("GrossrayLarge", 600, 3, 3.0, 15.55, 180),
+    ("Fruit", 350, 2, -11.4, 5.0, 90),
+    ("Vegetable", 450, 3, -11.45, 10.0, 90),
+    ("FridgeSmall", 400, 2, 11.55, 9.0, -90),
+    ("FridgeLarge", 900, 4, 11.52, 13.0, -90),
 ]
 
 FOOTPRINT = {"GrossraySmall": (1.6, 0.5), "GrossrayLarge": (2.4, 0.55), "Fruit": (1.8, 0.95),
@@ -219,13 +221,13 @@ def back_room():
     # Free-cash spot: a kiosk that offers 50 $ for watching an advertisement.
     kiosk = obj("Kiosk", comps=[mesh("FreeCashKiosk"), comp("Outline", enabled=False, color=[0.4, 1, 0.5, 1], width=5)])
     ch.append(obj("FreeCash", pos=(-10.9, 0, 17.5), rot=(0, 90, 0), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=8, outline=ref(kiosk)), comp("GetCashTrigger"),
+        comp("InteractableObjects", type=Type.GetFreeCash, outline=ref(kiosk)), comp("GetCashTrigger"),
         box_collider((0.7, 1.9, 0.45), center=(0, 0.95, 0))], children=[kiosk]))
     # Hinged door of the back room: turns -120 degrees about its hinge on the first tap.
     x0, _ = BACKDOOR_X
     leaf = obj("Leaf", comps=[mesh("BackDoorLeaf"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])
     ch.append(obj("BackDoor", pos=(x0 + 0.02, 0, 16.0), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=6, outline=ref(leaf)), comp("Door"),
+        comp("InteractableObjects", type=Type.door, outline=ref(leaf)), comp("Door"),
         box_collider((1.06, 2.1, 0.08), center=(0.55, 1.05, 0))], children=[leaf]))
     return ch
 
@@ -254,7 +256,7 @@ def desk():
     ch = [counter, obj("CounterSpots", children=spots), obj("QueuePlaces", children=queue), cam_pose, check_out,
           cash_place, card, invisible_wall("Block", (0, 0.5, 0), (2.9, 1.0, 0.8), nav=False)]
     fields = {
-        "type": 2,
+        "type": Type.desk,
         "productsPlaceHolderDesk": refs(spots),
         "customerPlaceHolderDesk": refs(queue),
         "camPoseCashier": ref(cam_pose),
@@ -284,14 +286,15 @@ def marker_model(rack, w, d):
 
 def shelf_spots():
     spots = []
-    for (sid, rack, price, level, x, z, yaw) in SHELF_SPOTS:
+    for (rack, price, level, x, z, yaw) in SHELF_SPOTS:
+        sid = getattr(RackType, rack)
         w, d = FOOTPRINT[rack]
         spawn_pos = obj("SpawnPos")
         marker = obj("Marker", comps=[mesh(marker_model(rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
                                            castShadows=False),
                                       comp("Outline", enabled=False, color=[0.3, 0.9, 1.0, 1], width=5)])
         spots.append(obj("ShelfSpot", pos=(x, 0, z), rot=(0, yaw, 0), layer=TARGET_LAYER, comps=[
-            comp("InteractableObjects", type=7, spawnerID=sid, shelf=tref(rack), shelfPrice=price,
+            comp("InteractableObjects", type=Type.ShelfSpawner, spawnerID=sid, shelf=tref(rack), shelfPrice=price,
                  requiedLevel=level, shelficonSprite=f"{rack} icon", posToSpawn=ref(spawn_pos), outline=ref(marker)),
             comp("ShelfBuyer"),
             # Over the whole glowing outline (its lines lie half outside the footprint) and
@@ -418,7 +421,7 @@ def board():
     sign = obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)],
                children=[open_faces, closed_faces])
     return obj("Board", pos=(5.6, 0, -0.9), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=3, animatorDoor=named("Front", "MainDoor"), outline=ref(sign)),
+        comp("InteractableObjects", type=Type.board, animatorDoor=named("Front", "MainDoor"), outline=ref(sign)),
         comp("BoardFaces", openFaces=ref(open_faces), closedFaces=ref(closed_faces)),
         box_collider((1.0, 1.7, 0.3), center=(0, 0.85, 0))], children=[sign])
 

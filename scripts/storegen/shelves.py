@@ -7,6 +7,7 @@ of it. Sections lie under "Model" (the unit's real model, hidden while carried).
 from . import signs, occlusion
 from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, r
 from .tree import ref, refs
+from .enums import Type, RackType
 
 TARGET_LAYER = 6  # every interactable collider lives here (PlayerInteract.targetLayer)
 
@@ -103,19 +104,19 @@ def unit_specs():
     # GrossraySmall: a short gondola with three levels.
     w, d, h = 1.6, 0.5, 1.7
     ys = [0.14, 0.64, 1.14]
-    specs.append(("GrossraySmall", 0, GROSSARY, w, d, h,
+    specs.append(("GrossraySmall", RackType.GrossraySmall, GROSSARY, w, d, h,
                   gondola_frame(w, d, h, ys, (0.93, 0.9, 0.82), (0.95, 0.5, 0.1), (0.95, 0.5, 0.1)),
                   [Section(y, 0.0, w - 0.16, d - 0.1, 0.44, 6, 2) for y in ys], d / 2))
     # GrossrayLarge: a tall, wide gondola with four levels.
     w, d, h = 2.4, 0.55, 2.2
     ys = [0.14, 0.64, 1.14, 1.64]
-    specs.append(("GrossrayLarge", 1, GROSSARY, w, d, h,
+    specs.append(("GrossrayLarge", RackType.GrossrayLarge, GROSSARY, w, d, h,
                   gondola_frame(w, d, h, ys, (0.82, 0.88, 0.95), (0.15, 0.45, 0.85), (0.15, 0.45, 0.85)),
                   [Section(y, 0.0, w - 0.16, d - 0.1, 0.44, 8, 2) for y in ys], d / 2))
     # Fruit: three stepped wooden crates under a red awning.
     w, d, h = 1.8, 0.95, 1.35
     tiers = [(0.42, 0.3, 0.3, w - 0.2), (0.68, 0.0, 0.3, w - 0.2), (0.94, -0.3, 0.3, w - 0.2)]
-    specs.append(("Fruit", 2, FRUIT, w, d, h,
+    specs.append(("Fruit", RackType.Fruit, FRUIT, w, d, h,
                   crate_frame(w, d, h, tiers, (0.68, 0.46, 0.25), (0.85, 0.15, 0.12)),
                   [Section(y, z, cw - 0.06, cd - 0.04, 0.22, 6, 2) for (y, z, cd, cw) in tiers], 0.5))
     # Vegetable: two tiers of two crates each under a green awning.
@@ -130,17 +131,17 @@ def unit_specs():
             s = Section(y, z, cw - 0.04, cd - 0.04, 0.22, 4, 2)
             s.x = side * (w / 4 - 0.02)
             secs.append(s)
-    specs.append(("Vegetable", 3, FRUIT, w, d, h, frame, secs, 0.47))
+    specs.append(("Vegetable", RackType.Vegetable, FRUIT, w, d, h, frame, secs, 0.47))
     # FridgeSmall: a narrow open chiller.
     w, d, h = 1.0, 0.7, 2.0
     ys = [0.2, 0.6, 1.0, 1.4]
-    specs.append(("FridgeSmall", 4, DRINK, w, d, h,
+    specs.append(("FridgeSmall", RackType.FridgeSmall, DRINK, w, d, h,
                   chiller_frame(w, d, h, ys, (0.94, 0.95, 0.97), (0.1, 0.55, 0.95)),
                   [Section(y, 0.02, w - 0.2, d - 0.2, 0.36, 4, 2) for y in ys], d / 2))
     # FridgeLarge: a double open chiller.
     w, d, h = 2.0, 0.75, 2.1
     ys = [0.2, 0.6, 1.0, 1.4]
-    specs.append(("FridgeLarge", 5, DRINK, w, d, h,
+    specs.append(("FridgeLarge", RackType.FridgeLarge, DRINK, w, d, h,
                   chiller_frame(w, d, h, ys, (0.94, 0.95, 0.97), (0.05, 0.7, 0.75)),
                   [Section(y, 0.02, w - 0.2, d - 0.2, 0.36, 8, 2) for y in ys], d / 2))
     return specs
@@ -177,7 +178,7 @@ def section_object(s):
         price, icon,
     ])
     fields = {
-        "type": 1,
+        "type": Type.Shelf,
         "productsPlaceHolderShelf": refs(slot_children),
         "highLight": ref(highlight),
         "priceTag": ref(price),

@@ -6,6 +6,7 @@ from .products import PRODUCTS
 from .shelves import TARGET_LAYER
 from . import labels, occlusion
 from .tree import SELF, ref, refs
+from .enums import Type
 
 BOX_W, BOX_H, BOX_D = 0.56, 0.36, 0.4
 CARDBOARD = (0.78, 0.58, 0.36)
@@ -60,7 +61,7 @@ def box_template():
         comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5),
     ])
     return obj("Box", tag="Box", layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=0, productsPlaceHolderBox=refs(slots), anim=SELF, meshObj=ref(look),
+        comp("InteractableObjects", type=Type.box, productsPlaceHolderBox=refs(slots), anim=SELF, meshObj=ref(look),
              outline=ref(look)),
         comp("BoxScript"),
         comp("Rigidbody", mass=2.0, drag=0.1, angularDrag=0.2),
