@@ -7,7 +7,7 @@ Each look is a template (content/templates/CustomerN.json); the scene's
 Customers group holds one inactive instance of each, which the controller pools.
 """
 
-from .common import obj, comp, mesh, r, body_mesh
+from .common import obj, comp, mesh, body_mesh
 from .tree import SELF, Node, ref
 
 SKIN = [

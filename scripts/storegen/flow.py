@@ -4,10 +4,10 @@ that LoadingManager keeps."""
 
 import os
 
-from .common import obj, comp, mesh, tref
+from .common import obj, comp, mesh
 from .tree import Node, ref, find, path_below
 from . import shelves, customers, labels
-from .hud import rt, at, FILL, panel, text, button, call, options_panel, WHITE, GOLD, GREEN, BLUE, RED
+from .hud import rt, at, FILL, panel, text, button, call, options_panel, WHITE, GOLD, GREEN, BLUE
 
 TITLE = "MINIMART"
 STUDIO = "Corner Shop Games"

@@ -75,7 +75,7 @@ def money_page():
                    bold=True)]
     for i, (sprite, line) in enumerate(tips):
         y = -110 - i * 100
-        rows.append(h.image(f"TipIcon", h.at((0, 1), (40, y), (48, 48), (0.5, 0.5)), sprite, h.GOLD))
+        rows.append(h.image("TipIcon", h.at((0, 1), (40, y), (48, 48), (0.5, 0.5)), sprite, h.GOLD))
         rows.append(h.text("Tip", h.rt((0, 1), (1, 1), (80, y), (-100, 90), (0, 0.5)), line, 28,
                            [0.86, 0.9, 0.96, 1], "MiddleLeft", wrap=True))
     earn = h.group("Earn", h.rt((0, 0), (1, 1), (260, 0), (-560, 0)), children=rows)

@@ -1,16 +1,12 @@
 """The store scene NewGamePlay: the authored world, the player and the controllers."""
 
 from . import signs
-from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
+from .common import obj, comp, mesh, box_collider, tref, cube, cyl, rbox
 from .tree import Node, ref, refs, named
 from .enums import Type, RackType
 from . import customers
-
-# Models made while the scene is built (many small static pieces merged into one
-# mesh each, so they draw in one call); gen-store-content writes them out.
-MODELS = {}
 from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, PROPS, BUILDINGS, TRAFFIC,
-                    PEDESTRIANS, SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
+                    SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
 from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
 from . import traffic
@@ -58,7 +54,9 @@ def environment():
     ]
 
 
-def building():
+def building(models):
+    """The shop and its back room; the models merged from their small static pieces go
+    into `models`."""
     ch = []
     W = 12.0
     # Floors: shop tiles, back room concrete.
@@ -115,7 +113,7 @@ def building():
         for k, (dx, h) in enumerate(((0.3, 1.2), (0.55, 0.7))):
             x = a + (b - a) * dx
             streaks.append(cube(x, 1.6 + 0.1 * k, 0, 0.025 + 0.03 * k, h, 0.004, (0.7, 0.78, 0.86), rot=(0, 0, 35)))
-    MODELS["GlassStreaks"] = {"parts": streaks}
+    models["GlassStreaks"] = {"parts": streaks}
     front.append(obj("GlassStreaks", pos=(0, 0, -0.015), comps=[
         mesh("GlassStreaks", (1, 1, 1), emission=[0.12, 0.15, 0.18, 1], castShadows=False)]))
     # Window stickers: a sale banner and opening hours, seen from the street.
@@ -150,7 +148,7 @@ def building():
             # a recessed panel: a frame round a wide diffuser
             parts.append(cube(x, 0, z, 1.3, 0.06, 0.7, (0.85, 0.85, 0.83)))
             parts.append(cube(x, -0.035, z, 1.2, 0.01, 0.6, (1.0, 0.98, 0.92)))
-        MODELS[room] = {"parts": parts}
+        models[room] = {"parts": parts}
     lights = [obj(room, pos=(0, WALL_H - 0.03, 0), comps=[
         comp("MeshRenderer", mesh=room, color=[1, 1, 1, 1], emission=glow, castShadows=False)])
         for room, glow in (("ShopLights", [0.95, 0.88, 0.72, 1]), ("BackRoomLights", [0.8, 0.74, 0.6, 1]))]
@@ -180,7 +178,7 @@ def building():
         rot = (0, 0 if i == 0 else 90, 0)
         ch.append(deco("AisleSign", (x, 3.0, z), (1.4, 0.35, 0.05), col, shadows=False, rot=rot))
         ch.append(sign_text("AisleSignText", (x, 3.0, z), rot, (1.4, 0.35), 0.05, title))
-    ch += interior.store_objects(MODELS)
+    ch += interior.store_objects(models)
     return ch
 
 
@@ -271,11 +269,12 @@ def desk():
         box_collider((2.9, 1.0, 0.8), center=(0, 0.5, 0))], children=ch)
 
 
-def marker_model(rack, w, d):
-    """The outline of a spot's footprint on the floor and a hovering plus on a post."""
+def marker_model(models, rack, w, d):
+    """The outline of a spot's footprint on the floor and a hovering plus on a post, put
+    into `models`; returns its name."""
     name = f"SpotMarker{rack}"
     c = (0.2, 0.8, 1.0)
-    MODELS[name] = {"parts": [
+    models[name] = {"parts": [
         cube(0, 0.004, d / 2, w, 0.008, 0.05, c), cube(0, 0.004, -d / 2, w, 0.008, 0.05, c),
         cube(w / 2, 0.004, 0, 0.05, 0.008, d, c), cube(-w / 2, 0.004, 0, 0.05, 0.008, d, c),
         rbox(0, 0.9, 0, 0.4, 0.1, 0.1, c, radius=0.03, segments=1),
@@ -284,13 +283,13 @@ def marker_model(rack, w, d):
     return name
 
 
-def shelf_spots():
+def shelf_spots(models):
     spots = []
     for (rack, price, level, x, z, yaw) in SHELF_SPOTS:
         sid = getattr(RackType, rack)
         w, d = FOOTPRINT[rack]
         spawn_pos = obj("SpawnPos")
-        marker = obj("Marker", comps=[mesh(marker_model(rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
+        marker = obj("Marker", comps=[mesh(marker_model(models, rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
                                            castShadows=False),
                                       comp("Outline", enabled=False, color=[0.3, 0.9, 1.0, 1], width=5)])
         spots.append(obj("ShelfSpot", pos=(x, 0, z), rot=(0, yaw, 0), layer=TARGET_LAYER, comps=[
@@ -303,7 +302,7 @@ def shelf_spots():
     return obj("ShelfSpots", children=spots)
 
 
-def street():
+def street(models):
     ch = []
     # Ground: pavement in front of the store, the road, the far pavement, and the town around.
     ch.append(obj("Ground", pos=(0, -0.06, 0), layer=GROUND, scale=(30, 1, 30), comps=[
@@ -326,7 +325,7 @@ def street():
                       comp("ZebraCrossing", size=[traffic.CROSSING_W, 0, traffic.ROAD_WIDTH], player=named("Player"))]))
     marks = [cube(i * 8.0, 0, 0, 3.0, 0.01, 0.18, (0.95, 0.95, 0.9)) for i in range(-7, 8)]
     marks += [cube(-8.0, 0, 3.1 - i * 1.0, 3.0, 0.01, 0.5, (0.95, 0.95, 0.9)) for i in range(7)]
-    MODELS["RoadMarkings"] = {"parts": marks}
+    models["RoadMarkings"] = {"parts": marks}
     ch.append(obj("RoadMarkings", pos=(0, -0.025, -9.4), layer=GROUND, comps=[
         mesh("RoadMarkings", (1, 1, 1), castShadows=False)]))
     ch.append(obj("FarPavement", pos=(0, -0.05, -15.2), layer=GROUND, scale=(120, 0.1, 3.6), comps=[
@@ -500,10 +499,12 @@ def game_manager(store, street, hud, customers_group, tutorial_, weather_system,
 
 
 def scene_objects(hud):
-    """The whole scene."""
-    store = obj("Store", children=building() + [
-        obj("BackRoom", children=back_room()), desk(), shelf_spots(), board()])
-    street_ = street()
+    """The whole scene, and the models made while it is built (many small static pieces
+    merged into one mesh each, so they draw in one call): ([object], {model name: model})."""
+    models = {}
+    store = obj("Store", children=building(models) + [
+        obj("BackRoom", children=back_room()), desk(), shelf_spots(models), board()])
+    street_ = street(models)
     customers_group = customers.customers_group()
     tutorial_ = tutorial.tutorial()
     weather_objects = weather.store_objects()
@@ -511,5 +512,6 @@ def scene_objects(hud):
     gm = game_manager(store, street_, hud, customers_group, tutorial_,
                       next(o for o in weather_objects if o.get("name") == "Weather"), sound[1])
     tutorial.add_to_hud(hud["children"])
-    return (environment() + [gm] + flow.store_objects() + weather_objects + sound
-            + [hud, store, street_, player(), customers_group, tutorial_])
+    objects = (environment() + [gm] + flow.store_objects() + weather_objects + sound
+               + [hud, store, street_, player(), customers_group, tutorial_])
+    return objects, models

@@ -5,7 +5,7 @@ customers stand) faces +z and its back goes against a wall, `wallOffset` in fron
 of it. Sections lie under "Model" (the unit's real model, hidden while carried)."""
 
 from . import signs, occlusion
-from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, r
+from .common import obj, comp, mesh, box_collider, cube
 from .tree import ref, refs
 from .enums import Type, RackType
 

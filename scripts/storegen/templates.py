@@ -1,7 +1,7 @@
 """Templates other than the shelf units: the products, the box, the catalogue,
 the waiting item of the order queue and the shop level table."""
 
-from .common import obj, comp, mesh, box_collider, cube, rbox, tref, r
+from .common import obj, comp, mesh, box_collider, cube, tref, r
 from .products import PRODUCTS
 from .shelves import TARGET_LAYER
 from . import labels, occlusion

@@ -1,7 +1,7 @@
 """The tutorial's content: its five tasks (guide targets, markers, hints), the guide
 line that leads to the current target, and the level rewards on the level-up panel."""
 
-from .common import obj, comp, mesh, cone, cyl, rbox
+from .common import obj, comp, mesh
 from . import hud as h
 from .tree import ref, named
 
