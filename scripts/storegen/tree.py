@@ -45,7 +45,7 @@ class Node(dict):
 
     def child(self, name):
         """The one direct child called `name`."""
-        found = [k for k in self.kids() if k.get("name") == name]
+        found = self.all_named(name)
         if len(found) != 1:
             raise LookupError(f"{self.get('name')} has {len(found)} children called {name}")
         return found[0]
@@ -103,10 +103,8 @@ class _Index:
         self.roots = roots
         self.place = {}  # id(node) -> (parent path, name, index among namesakes, has namesakes)
         self.twice = set()
-        self.nodes = {}
         if relative:
             self.place[id(roots[0])] = None
-            self.nodes[id(roots[0])] = roots[0]
             self._walk(roots[0].get("children", []), "")
         else:
             self._walk(roots, "")
@@ -120,7 +118,6 @@ class _Index:
             if id(k) in self.place:
                 self.twice.add(id(k))
             self.place[id(k)] = (base, name, i, count[name] > 1)
-            self.nodes[id(k)] = k
             seg = f"{name}[{i}]" if count[name] > 1 else name
             self._walk(k.get("children", []), f"{base}/{seg}" if base else seg)
 
