@@ -267,11 +267,9 @@ def level_up():
 
 
 def price_panel():
-    slider = obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)),
-                                       comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, decimals=2,
-                                            keyStep=0.01, fillColor=[0.35, 0.8, 1, 1],
-                                            backgroundColor=[0.25, 0.27, 0.32, 1],
-                                            onValueChanged=[ui("UpdatePricePanelValue")])])
+    slider = obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)), comp(
+        "Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, decimals=2, keyStep=0.01,
+        fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1], onValueChanged=[ui("UpdatePricePanelValue")])])
     rows = []
     for i, (label, field, col) in enumerate((("Cost", "Cost", WHITE), ("Market Price", "MarketPrice", WHITE),
                                              ("Your Price", "Price", GOLD), ("Profit", "Profit", [0.5, 1, 0.6, 1]))):
@@ -603,7 +601,8 @@ def books_panel():
     ]
     close = button("CloseButton", at((0.5, 0), (0, 64), (260, 84), (0.5, 0.5)), RED, "Close",
                    on_click=[call(me, "BooksPanel", "Close")], radius=28, label_size=38)
-    kids = [text("Title", rt((0, 1), (1, 1), (0, -56), (0, 70)), "Books", 52, WHITE, bold=True)] + left + table + [close]
+    kids = ([text("Title", rt((0, 1), (1, 1), (0, -56), (0, 70)), "Books", 52, WHITE, bold=True)]
+            + left + table + [close])
 
     def one(name):
         return ref(find(kids, name))
