@@ -1,11 +1,14 @@
 """Small builders for scene objects, components and model parts.
 
-Everything here returns plain dicts in the scene-file format; the other modules
-compose them and gen-store-content writes them out.
+Everything here returns dicts in the scene-file format (objects are `tree.Node`s, so that
+references to them can be worked out); the other modules compose them and gen-store-content
+writes them out.
 """
 
 import json
 import os
+
+from .tree import Node, resolved
 
 
 def r(v, nd=3):
@@ -15,13 +18,13 @@ def r(v, nd=3):
         return int(x) if x == int(x) else x
     if isinstance(v, (list, tuple)):
         return [r(x, nd) for x in v]
-    if isinstance(v, dict):
+    if isinstance(v, dict) and not isinstance(v, Node):  # a node was rounded when it was made
         return {k: r(x, nd) for k, x in v.items()}
     return v
 
 
 def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, layer=None, tag=None, active=None):
-    o = {"name": name}
+    o = Node(name=name)
     if tag is not None:
         o["tag"] = tag
     if layer is not None:
@@ -247,5 +250,5 @@ def text_parts(text, center, pixel, color, depth=0.02, right=(1, 0, 0), face_z=0
 def write_json(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
-        json.dump(data, f, indent=1, ensure_ascii=False)
+        json.dump(resolved(data), f, indent=1, ensure_ascii=False)
         f.write("\n")
