@@ -37,31 +37,16 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(StartEngine());
-        rs->environment.fog = false;
-        rs->environment.skyboxEnabled = false;
-        SceneObject* cam = engine->CreateObject("Camera");
-        auto* c = cam->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        c->fieldOfView = 60;
-        cam->transform().SetPosition(Vec3(0, 5, -7));
-        cam->transform().LookAt(Vec3(0, 0, 0));
-        SceneObject* light = engine->CreateObject("Sun");
-        light->transform().LookAt(Vec3(0.6f, -1, 0.4f));
-        sun = light->AddComponent<Light>();
+        PlainStage();
+        AddCamera({.at = Vec3(0, 5, -7), .target = Vec3(0, 0, 0)});
+        sun = AddSun(Vec3(0.6f, -1, 0.4f));
         sun->shadowStrength = 1;
     }
     void TearDown() override {
         StopEngine();
         TextureLibrary::Clear();
     }
-    MeshRenderer* Add(const char* mesh, Vec3 at, Vec3 scale) {
-        SceneObject* o = engine->CreateObject(mesh);
-        o->transform().SetPosition(at);
-        o->transform().SetLocalScale(scale);
-        auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh = mesh;
-        return r;
-    }
+    MeshRenderer* Add(const char* mesh, Vec3 at, Vec3 scale) { return AddMesh(mesh, mesh, at, scale); }
     // Brightness (0 to 1) and colour of the frame at a world point.
     glm::vec3 At(Vec3 p) {
         std::vector<uint8_t> px;
