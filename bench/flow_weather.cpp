@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "BenchWindow.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/GLRenderer.h"
@@ -68,7 +69,7 @@ static void BM_ColdStartToMenu(benchmark::State& state) {
     Log::SetStderr(false);
     std::string dir = DataDir("minimart-bench-flow");
     for (auto _ : state) {
-        Engine engine(EngineConfig{.dataDir = dir});
+        StandardEngine engine(EngineConfig{.dataDir = dir});
         engine.LoadScene("Splash");
         engine.Step(0.02f);
         // The splash moves on at once when told to (a key): the cost is the loads, not the card.
@@ -82,7 +83,7 @@ static void BM_ColdStartToMenu(benchmark::State& state) {
 static void BM_MenuToStoreActivation(benchmark::State& state) {
     Log::SetStderr(false);
     std::string dir = DataDir("minimart-bench-flow");
-    Engine engine(EngineConfig{.dataDir = dir});
+    StandardEngine engine(EngineConfig{.dataDir = dir});
     for (auto _ : state) {
         state.PauseTiming();
         engine.LoadScene("menu");

@@ -15,6 +15,7 @@
 
 #include "BenchWindow.h"
 #include "StoreFixtures.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/FirstPersonController.h"

@@ -45,7 +45,8 @@ struct EngineConfig {
 };
 
 // A service the frame loop calls at its fixed points. Later layers (window,
-// physics, audio, navigation) implement this and register with AddModule.
+// physics, audio, navigation) implement this; InstallModules (platform/app/Modules.h)
+// adds them all, in frame order, to the engines the game, its tools and tests make.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
@@ -78,12 +79,6 @@ public:
 
     static Engine& Current();
     static Engine* CurrentOrNull();
-
-    // Services every engine gets (physics, navigation, audio, ...): a service's own
-    // .cpp registers a factory from a static initialiser; each new Engine calls
-    // every factory in its constructor (after the settings and scenes exist).
-    using ModuleFactory = std::function<void(Engine&)>;
-    static void RegisterModuleFactory(ModuleFactory factory);
 
     const EngineConfig& config() const { return config_; }
     TimeState& time() { return time_; }

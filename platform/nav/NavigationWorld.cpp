@@ -32,18 +32,6 @@ constexpr int kMaxCorners = 256;
 // How far off the mesh an end point may lie and still count as on it.
 const float kEndExtents[3] = {1.0f, 2.0f, 1.0f};
 
-std::vector<NavigationWorld*>& Worlds() {
-    static std::vector<NavigationWorld*> worlds;
-    return worlds;
-}
-
-struct FactoryRegistrar {
-    FactoryRegistrar() {
-        Engine::RegisterModuleFactory([](Engine& e) { e.OwnModule<NavigationWorld>(e); });
-    }
-};
-const FactoryRegistrar registrar;
-
 float Dist2D(const Vec3& a, const Vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
@@ -206,9 +194,7 @@ std::unique_ptr<NavMeshBuild> BuildNavMesh(const NavGeometry& g, const NavBuildS
 
 // --- the module -------------------------------------------------------------
 
-NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine) {
-    Worlds().push_back(this);
-}
+NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine) {}
 
 NavigationWorld::~NavigationWorld() {
     if (pending_.valid()) pending_.wait();
@@ -217,14 +203,10 @@ NavigationWorld::~NavigationWorld() {
         a->crowdIndex_ = -1;
     }
     if (crowd_) dtFreeCrowd(crowd_);
-    auto& w = Worlds();
-    w.erase(std::remove(w.begin(), w.end(), this), w.end());
 }
 
 NavigationWorld* NavigationWorld::Of(const Engine& engine) {
-    for (NavigationWorld* w : Worlds())
-        if (&w->engine_ == &engine) return w;
-    return nullptr;
+    return engine.FindModule<NavigationWorld>();
 }
 
 NavigationWorld* NavigationWorld::Current() {

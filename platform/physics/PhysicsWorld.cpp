@@ -72,18 +72,6 @@ constexpr float kRollingResistance = 0.01f;
 // Contacts closer than this count as touching (Bullet keeps points a little apart).
 constexpr float kTouchDistance = 0.01f;
 
-std::vector<PhysicsWorld*>& Worlds() {
-    static std::vector<PhysicsWorld*> worlds;
-    return worlds;
-}
-
-struct FactoryRegistrar {
-    FactoryRegistrar() {
-        Engine::RegisterModuleFactory([](Engine& e) { e.OwnModule<PhysicsWorld>(e); });
-    }
-};
-const FactoryRegistrar registrar;
-
 Aabb AabbOf(const btCollisionObject* obj) {
     const btBroadphaseProxy* h = obj->getBroadphaseHandle();
     Aabb b;
@@ -162,12 +150,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     world_->setGravity(Bt(gravity_));
     // Static colliders are refreshed when code moves them, not every step.
     world_->setForceUpdateAllAabbs(false);
-    Worlds().push_back(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    auto& w = Worlds();
-    w.erase(std::remove(w.begin(), w.end(), this), w.end());
     // Joints first: they point at the bodies.
     for (auto& j : joints_) {
         if (j->inWorld) world_->removeConstraint(j->constraint.get());
@@ -189,9 +174,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld* PhysicsWorld::Of(const Engine& engine) {
-    for (PhysicsWorld* w : Worlds())
-        if (&w->engine_ == &engine) return w;
-    return nullptr;
+    return engine.FindModule<PhysicsWorld>();
 }
 
 PhysicsWorld* PhysicsWorld::Current() {

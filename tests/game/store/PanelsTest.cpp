@@ -7,6 +7,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
@@ -353,7 +354,7 @@ TEST_F(StoreFixture, CatalogueLookups) {
 
 TEST(ProductLIstTest, DuplicateEntriesAnswerFromTheLastAndWriteBoth) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     SceneObject* a = engine.CreateObject("Milk");
     SceneObject* b = engine.CreateObject("Milk");
     auto* list = engine.CreateObject("Catalogue")->AddComponent<ProductLIst>();

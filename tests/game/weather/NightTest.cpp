@@ -13,6 +13,7 @@
 #include "game/interaction/MarkerComponents.h"
 #include "game/ui/UIManager.h"
 #include "game/weather/NightLights.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/MeshRenderer.h"
@@ -25,7 +26,7 @@ using nlohmann::json;
 
 TEST(NightLightsTest, LampsAndSignsBurnFromDuskToDawnAndGoOutByDay) {
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
     auto* clock = engine.CreateObject("Weather")->AddComponent<WeatherClock>();
     clock->running = false;
     clock->changesWeather = false;

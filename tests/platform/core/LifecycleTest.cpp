@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -64,7 +65,7 @@ class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override { g_calls.clear(); }
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
 };
 
 TEST_F(CoreTest, LifecycleRunsInOrderAndStartBeforeFirstUpdate) {

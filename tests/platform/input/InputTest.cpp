@@ -2,6 +2,7 @@
 // driven by synthetic SDL events in a headless engine.
 #include <gtest/gtest.h>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/input/FirstPersonController.h"
 #include "platform/input/Input.h"
@@ -67,7 +68,7 @@ MINIMART_COMPONENT(Tappable)
 class InputTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
     InputSystem* input = InputSystem::Of(engine);
     void Step() { engine.Step(0.02f); }
 };

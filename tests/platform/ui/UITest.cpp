@@ -5,6 +5,7 @@
 #include <functional>
 #include <fstream>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -66,7 +67,7 @@ SDL_Event MouseMove(Vec2 p, Vec2 d) {
 class UITest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
     InputSystem* input = InputSystem::Of(engine);
     UISystem* ui = UISystem::Of(engine);
     SceneObject* canvas = nullptr;
@@ -362,7 +363,7 @@ TEST(UIBindingTest, SceneButtonsCallGameMethodsWithTheirArguments) {
                     {"target": "Managers/Game", "component": "Receiver", "method": "WithFloat"}]}}]}
         ]}
     ]})";
-    Engine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
+    StandardEngine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
     ASSERT_TRUE(engine.LoadScene("Buttons"));
     auto* r = engine.activeScene().FindPath("Managers/Game")->GetComponent<Receiver>();
     auto* button = engine.activeScene().FindPath("HUD/Buy")->GetComponent<Button>();
@@ -491,7 +492,7 @@ TEST(FontAtlas, ABakedAtlasIsKeptAndReadBackAndADamagedCopyIsBakedAgain) {
     const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!FileExists(face)) GTEST_SKIP() << "no DejaVu Sans";
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     std::string error;
     Font baked, read, again;
     ASSERT_TRUE(baked.Load(face, error)) << error;
@@ -534,13 +535,13 @@ TEST(FontAtlas, AnAtlasBakedWithTheGameIsReadFirstAndNothingIsWrittenForIt) {
     {
         EngineConfig cfg{.dataDir = dir.str()};
         cfg.cacheDir = baked;
-        Engine engine(cfg);
+        StandardEngine engine(cfg);
         ASSERT_TRUE(made.Load(face, error)) << error;
     }
     EngineConfig cfg{.dataDir = dir.str()};
     cfg.cacheDir = cache;
     cfg.bakedCacheDir = baked;
-    Engine engine(cfg);
+    StandardEngine engine(cfg);
     ASSERT_TRUE(read.Load(face, error)) << error;
     EXPECT_FALSE(std::filesystem::exists(cache) && !std::filesystem::is_empty(cache));
     for (uint32_t cp : {uint32_t('A'), uint32_t('g'), 0x20ACu}) {
