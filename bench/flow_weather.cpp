@@ -15,8 +15,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/GLRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/weather/WeatherClock.h"
 
 using namespace platform;
 
@@ -35,10 +35,9 @@ void StoreFrames(benchmark::State& state, const char* weather) {
         return;
     }
     std::string dir = DataDir("minimart-bench-weather");
-    WeatherClock::forcedStartHour = 12;
-    WeatherClock::forcedWeather = weather;
     {
-        auto engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir});
+        auto engine = std::make_unique<StandardEngine>(
+            EngineConfig{.dataDir = dir, .forcedStartHour = 12, .forcedWeather = weather});
         RenderSystem* rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({1280, 720});
         if (!rs->AttachGL() || !engine->LoadScene("NewGamePlay")) {
@@ -59,8 +58,6 @@ void StoreFrames(benchmark::State& state, const char* weather) {
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
         rs->DetachGL();
     }
-    WeatherClock::forcedStartHour = -1;
-    WeatherClock::forcedWeather.clear();
     std::filesystem::remove_all(dir);
 }
 }  // namespace

@@ -22,7 +22,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/weather/WeatherClock.h"
 
 using namespace platform;
 
@@ -53,12 +52,10 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
     std::filesystem::remove_all(dir);
     benchfixtures::WriteStoreSaves(dir, units, boxes);
     {
-        auto engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir});
+        auto engine = std::make_unique<StandardEngine>(EngineConfig{.dataDir = dir, .forcedStartHour = hour});
         RenderSystem* rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({w.width, w.height});
-        WeatherClock::forcedStartHour = hour;
         bool loaded = rs->AttachGL() && engine->LoadScene(scene);
-        WeatherClock::forcedStartHour = -1;
         if (!loaded) {
             state.SkipWithError("the scene did not load");
             return;

@@ -5,7 +5,6 @@
 #include "platform/app/Modules.h"
 #include "platform/core/ContentDir.h"
 #include "platform/core/Log.h"
-#include "platform/weather/WeatherClock.h"
 
 namespace platform {
 
@@ -31,9 +30,9 @@ int RunApp(const AppOptions& options) {
     cfg.bakedCacheDir = FindBakedCacheDir(cfg.contentDir);
     cfg.logToFile = true;
     cfg.backgroundSaves = true;
+    cfg.forcedStartHour = options.hour;
+    cfg.forcedWeather = options.weather;
     int code = 0;
-    WeatherClock::forcedStartHour = options.hour;
-    WeatherClock::forcedWeather = options.weather;
     {
         StandardEngine engine(cfg);
         Log::Debug(AppVersion() + " starting; content " + engine.contentDir() + ", data folder " + engine.dataDir());

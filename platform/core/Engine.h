@@ -42,6 +42,10 @@ struct EngineConfig {
     // Kept files made when the game was built (the font atlases, the new store's walkable
     // mesh): read before cacheDir, never written. Empty: none.
     std::string bakedCacheDir = {};
+    // Where the weather clocks of the run start, whatever their scene says (--hour and
+    // --weather, or a test's own). A negative hour or an empty name leaves it to the scene.
+    float forcedStartHour = -1;
+    std::string forcedWeather = {};
 };
 
 // A service the frame loop calls at its fixed points. Later layers (window,
