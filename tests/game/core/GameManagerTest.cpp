@@ -9,7 +9,7 @@
 #include "game/ui/UIManager.h"
 #include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
-#include "platform/storage/Settings.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 #include "platform/weather/WeatherClock.h"
 #include "support/TempDir.h"

@@ -9,6 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/app/Modules.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
