@@ -27,6 +27,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "platform/weather/WeatherClock.h"
+#include "platform/window/SDLInput.h"
 
 using namespace platform;
 using nlohmann::json;
@@ -357,10 +358,10 @@ bool Runner::Key(const std::string& name, std::string& error) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = code;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     Frame();
     e.type = SDL_KEYUP;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     Frame();
     return true;
 }
@@ -373,10 +374,10 @@ bool Runner::Pad(const std::string& name, std::string& error) {
     SDL_Event e{};
     e.type = SDL_CONTROLLERBUTTONDOWN;
     e.cbutton.button = uint8_t(button);
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     Frame();
     e.type = SDL_CONTROLLERBUTTONUP;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     Frame();
     return true;
 }
@@ -414,7 +415,7 @@ bool Runner::FollowGuide(const json& how, std::string& error) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.keysym.scancode = SDL_SCANCODE_W;
-        input->HandleEvent(e);
+        FeedSDLEvent(*input, e);
     };
     auto flat = [](Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
     PlayerInteract* hands = engine_.activeScene().FindComponent<PlayerInteract>();

@@ -7,7 +7,6 @@ find_path(MINIMART_STB_INCLUDE stb/stb_truetype.h REQUIRED)
 target_link_libraries(minimart_render PUBLIC PkgConfig::MINIMART_EPOXY)
 target_include_directories(minimart_render PRIVATE ${MINIMART_STB_INCLUDE})
 target_include_directories(minimart_ui PRIVATE ${MINIMART_STB_INCLUDE})
-target_link_libraries(minimart_input PUBLIC PkgConfig::MINIMART_SDL2)
 pkg_check_modules(MINIMART_WINDOW_STB REQUIRED IMPORTED_TARGET stb)
 target_link_libraries(minimart_window PUBLIC PkgConfig::MINIMART_SDL2 PkgConfig::MINIMART_EPOXY
                       PkgConfig::MINIMART_WINDOW_STB)

@@ -17,9 +17,13 @@ enum class Key : uint16_t {
     A = 4, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Num1 = 30, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Num0,
     Return = 40, Escape, Backspace, Tab, Space,
+    Minus, Equals, LeftBracket, RightBracket, Backslash,
+    Semicolon = 51, Apostrophe, Grave, Comma, Period, Slash,
     F1 = 58, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Insert = 73, Home, PageUp, Delete, End, PageDown, Right, Left, Down, Up,
-    KeypadEnter = 88,
+    KeypadDivide = 84, KeypadMultiply, KeypadMinus, KeypadPlus, KeypadEnter,
+    Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9, Keypad0,
+    KeypadPeriod, KeypadComma = 133,
     LeftCtrl = 224, LeftShift, LeftAlt, LeftGui, RightCtrl, RightShift, RightAlt, RightGui,
 };
 // Key names as SDL writes them ("E", "Space", "Return", "Left Shift"); Unknown for others.

@@ -22,6 +22,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIParticleBurst.h"
 #include "platform/ui/UISystem.h"
+#include "platform/window/SDLInput.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -89,8 +90,8 @@ protected:
         return o;
     }
     void Click(Vec2 p) {
-        input->HandleEvent(Mouse(true, p));
-        input->HandleEvent(Mouse(false, p));
+        FeedSDLEvent(*input, Mouse(true, p));
+        FeedSDLEvent(*input, Mouse(false, p));
         engine.Step(0.02f);
     }
 };
@@ -161,11 +162,11 @@ TEST_F(UITest, ButtonClicksPressesAndReleasesAndTakesThePointerFromTheWorld) {
 
     // Pressed on it, released away from it: no click.
     seen.clear();
-    input->HandleEvent(Mouse(true, {960, 540}));
+    FeedSDLEvent(*input, Mouse(true, {960, 540}));
     engine.Step(0.02f);
     EXPECT_TRUE(b->isPressed());
-    input->HandleEvent(MouseMove({100, 100}, {-860, -440}));
-    input->HandleEvent(Mouse(false, {100, 100}));
+    FeedSDLEvent(*input, MouseMove({100, 100}, {-860, -440}));
+    FeedSDLEvent(*input, Mouse(false, {100, 100}));
     engine.Step(0.02f);
     EXPECT_EQ(seen, (std::vector<std::string>{"press", "release"}));
 
@@ -191,11 +192,11 @@ TEST_F(UITest, HidingAPressedButtonEndsItsHold) {
     b->onRelease.listeners.Add([&] { ++releases; });
     b->onClick.listeners.Add([&] { ++clicks; });
     engine.Step(0.02f);
-    input->HandleEvent(Mouse(true, {960, 540}));
+    FeedSDLEvent(*input, Mouse(true, {960, 540}));
     engine.Step(0.02f);
     o->SetActive(false);
     EXPECT_EQ(releases, 1);
-    input->HandleEvent(Mouse(false, {960, 540}));
+    FeedSDLEvent(*input, Mouse(false, {960, 540}));
     engine.Step(0.02f);
     EXPECT_EQ(releases, 1);
     EXPECT_EQ(clicks, 0);
@@ -213,16 +214,16 @@ TEST_F(UITest, ActionKeysPressTheShownButtonBoundToThem) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_E;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     engine.Step(0.02f);
     EXPECT_EQ(seen, (std::vector<std::string>{"press"}));
     e.type = SDL_KEYUP;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     engine.Step(0.02f);
     EXPECT_EQ(seen, (std::vector<std::string>{"press", "click"}));
     o->SetActive(false);
     e.type = SDL_KEYDOWN;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     engine.Step(0.02f);
     EXPECT_EQ(seen.size(), 2u);
 }
@@ -247,11 +248,11 @@ TEST_F(UITest, SliderNotifiesOnEveryChangeAlsoFromCode) {
     // Dragging: the value follows the pointer along the rect (x 460..1460).
     engine.Step(0.02f);
     values.clear();
-    input->HandleEvent(Mouse(true, {460 + 250, 540}));
+    FeedSDLEvent(*input, Mouse(true, {460 + 250, 540}));
     engine.Step(0.02f);
-    input->HandleEvent(MouseMove({460 + 800, 540}, {550, 0}));
+    FeedSDLEvent(*input, MouseMove({460 + 800, 540}, {550, 0}));
     engine.Step(0.02f);
-    input->HandleEvent(Mouse(false, {460 + 800, 540}));
+    FeedSDLEvent(*input, Mouse(false, {460 + 800, 540}));
     engine.Step(0.02f);
     EXPECT_EQ(values, (std::vector<float>{3, 8}));
 }
@@ -279,12 +280,12 @@ TEST_F(UITest, ASliderWithDecimalsKeepsToThem) {
     EXPECT_EQ(s->value(), 1.06f);
     // Dragged along the track (x 460..1460): 0.1 + 9.9 x 0.3 = 3.07, 0.1 + 9.9 x 0.777 = 7.7923 keeps 7.79.
     engine.Step(0.02f);
-    input->HandleEvent(Mouse(true, {460 + 300, 540}));
+    FeedSDLEvent(*input, Mouse(true, {460 + 300, 540}));
     engine.Step(0.02f);
     EXPECT_EQ(s->value(), 3.07f);
-    input->HandleEvent(MouseMove({460 + 777, 540}, {477, 0}));
+    FeedSDLEvent(*input, MouseMove({460 + 777, 540}, {477, 0}));
     engine.Step(0.02f);
-    input->HandleEvent(Mouse(false, {460 + 777, 540}));
+    FeedSDLEvent(*input, Mouse(false, {460 + 777, 540}));
     engine.Step(0.02f);
     EXPECT_EQ(s->value(), 7.79f);
 }
@@ -446,9 +447,9 @@ TEST_F(UITest, FocusScopeIsWorkedWithKeysAndPad) {
     EXPECT_EQ(ui->focused()->gameObject().name, "Resume");
 
     auto press = [&](SDL_Event down, SDL_Event up) {
-        input->HandleEvent(down);
+        FeedSDLEvent(*input, down);
         engine.Step(0.02f);
-        input->HandleEvent(up);
+        FeedSDLEvent(*input, up);
         engine.Step(0.02f);
     };
     auto key = [&](SDL_Scancode k) { press(KeyEvent(k, true), KeyEvent(k, false)); };
@@ -568,9 +569,9 @@ TEST_F(UITest, FocusMovesAlongItsRowBeforeGoingDiagonally) {
     engine.Step(0.02f);
     engine.Step(0.02f);
     auto key = [&](SDL_Scancode k) {
-        input->HandleEvent(KeyEvent(k, true));
+        FeedSDLEvent(*input, KeyEvent(k, true));
         engine.Step(0.02f);
-        input->HandleEvent(KeyEvent(k, false));
+        FeedSDLEvent(*input, KeyEvent(k, false));
         engine.Step(0.02f);
     };
     struct {
@@ -601,9 +602,9 @@ TEST_F(UITest, AButtonsOwnKeyNeverAlsoPressesTheFocusedOne) {
     add("Leave", {0, -300}, nullptr);
     add("Interact", {600, -300}, "Interact");
     auto press = [&](SDL_Event down, SDL_Event up) {
-        input->HandleEvent(down);
+        FeedSDLEvent(*input, down);
         engine.Step(0.02f);
-        input->HandleEvent(up);
+        FeedSDLEvent(*input, up);
         engine.Step(0.02f);
     };
     engine.Step(0.02f);
