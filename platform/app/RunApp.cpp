@@ -35,7 +35,8 @@ int RunApp(const AppOptions& options) {
     int code = 0;
     {
         StandardEngine engine(cfg);
-        Log::Debug(AppVersion() + " starting; content " + engine.contentDir() + ", data folder " + engine.dataDir());
+        Log::Debug(AppVersion() + " starting; content " + engine.contentDir() + ", data folder " +
+                   engine.dataDir());
         // A scenario with a screenshot plays in the window, so the picture shows where it ends.
         bool scenarioShot = !options.scenario.empty() && !options.screenshot.empty() && !options.headless;
         if (!options.scenario.empty() && !scenarioShot) {

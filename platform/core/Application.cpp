@@ -14,9 +14,15 @@ extern char** environ;
 
 namespace platform {
 
-std::string Application::persistentDataPath() { return Engine::Current().dataDir(); }
-std::string Application::contentPath() { return Engine::Current().contentDir(); }
-void Application::Quit() { Engine::Current().RequestQuit(); }
+std::string Application::persistentDataPath() {
+    return Engine::Current().dataDir();
+}
+std::string Application::contentPath() {
+    return Engine::Current().contentDir();
+}
+void Application::Quit() {
+    Engine::Current().RequestQuit();
+}
 
 void Application::OpenURL(const std::string& url) {
     // Only web links, and never through a shell: the address is one argument.

@@ -52,7 +52,9 @@ constexpr std::pair<const char*, Key> kNamedKeys[] = {
     {"Right GUI", Key::RightGui},
 };
 
-Key Offset(Key first, int by) { return static_cast<Key>(static_cast<int>(first) + by); }
+Key Offset(Key first, int by) {
+    return static_cast<Key>(static_cast<int>(first) + by);
+}
 }  // namespace
 
 Key KeyFromName(const std::string& name) {

@@ -11,7 +11,9 @@
 namespace platform {
 
 // Keys by their place on the keyboard, numbered as USB HID usages (so are SDL's
-// scancodes). Named here: the ones the game binds or a scene may name.
+// scancodes). Named here: the ones the game binds or a scene may name; in rows, so the
+// numbers read.
+// clang-format off
 enum class Key : uint16_t {
     Unknown = 0,
     A = 4, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -26,13 +28,27 @@ enum class Key : uint16_t {
     KeypadPeriod, KeypadComma = 133,
     LeftCtrl = 224, LeftShift, LeftAlt, LeftGui, RightCtrl, RightShift, RightAlt, RightGui,
 };
+// clang-format on
 // Key names as SDL writes them ("E", "Space", "Return", "Left Shift"); Unknown for others.
 Key KeyFromName(const std::string& name);
 
 // Gamepad buttons and axes, numbered as SDL's game controller ones.
 enum class PadButton : uint8_t {
-    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight,
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
 };
 enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
 
@@ -40,10 +56,17 @@ enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, Trigge
 // the mouse, and fractions of the window [0, 1] for fingers, as the window reports them.
 struct InputEvent {
     enum Type : uint8_t {
-        KeyDown, KeyUp,
-        PadButtonDown, PadButtonUp, PadAxisMotion,
-        MouseDown, MouseUp, MouseMove,
-        FingerDown, FingerMove, FingerUp,
+        KeyDown,
+        KeyUp,
+        PadButtonDown,
+        PadButtonUp,
+        PadAxisMotion,
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        FingerDown,
+        FingerMove,
+        FingerUp,
         FocusLost,  // the window lost the keyboard: held keys never send their release
     };
     enum MouseButton : uint8_t { Left = 1, Middle = 2, Right = 3 };

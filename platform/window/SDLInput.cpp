@@ -19,7 +19,8 @@ bool TranslateSDLEvent(const SDL_Event& e, InputEvent& out) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (e.cbutton.button >= SDL_CONTROLLER_BUTTON_MAX) return false;
-            out.type = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::PadButtonDown : InputEvent::PadButtonUp;
+            out.type =
+                e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::PadButtonDown : InputEvent::PadButtonUp;
             out.padButton = static_cast<PadButton>(e.cbutton.button);
             return true;
         case SDL_CONTROLLERAXISMOTION:
@@ -52,7 +53,7 @@ bool TranslateSDLEvent(const SDL_Event& e, InputEvent& out) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
-            out.type = e.type == SDL_FINGERDOWN   ? InputEvent::FingerDown
+            out.type = e.type == SDL_FINGERDOWN ? InputEvent::FingerDown
                        : e.type == SDL_FINGERUP ? InputEvent::FingerUp
                                                 : InputEvent::FingerMove;
             out.finger = int64_t(e.tfinger.fingerId);

@@ -70,6 +70,7 @@ TEST(ApplicationTest, OpenURLWithoutXdgOpenLogsAndGoesOn) {
         PathOf path(dir.str());
         Application::OpenURL("https://example.com/minimart");
     }
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot open link https://example.com/minimart")) << log.Count(LogLevel::Warning);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot open link https://example.com/minimart"))
+        << log.Count(LogLevel::Warning);
     engine.Step(0.02f);
 }
