@@ -24,7 +24,7 @@
 #include "platform/render/ShadowReach.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/Texture.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 namespace platform {
 

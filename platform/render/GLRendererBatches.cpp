@@ -15,7 +15,7 @@
 #include "platform/render/Frustum.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Shaders.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 namespace platform {
 
