@@ -30,15 +30,6 @@ constexpr int kMaxCorners = 256;
 
 }  // namespace
 
-// Dist2D is declared in NavigationWorldInternal.h for the steering.
-namespace nav {
-
-float Dist2D(const Vec3& a, const Vec3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-}  // namespace nav
-
 // --- the module -------------------------------------------------------------
 
 NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine) {}

@@ -11,7 +11,4 @@ constexpr int kMaxAgents = 256;
 // How far off the mesh an end point may lie and still count as on it.
 inline constexpr float kEndExtents[3] = {1.0f, 2.0f, 1.0f};
 
-// The distance across the floor, heights aside.
-float Dist2D(const Vec3& a, const Vec3& b);
-
 }  // namespace platform::nav

@@ -23,6 +23,13 @@ namespace platform {
 
 using namespace nav;
 
+namespace {
+// The distance across the floor, heights aside.
+float Dist2D(const Vec3& a, const Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+}  // namespace
+
 void NavigationWorld::AddAgent(NavMeshAgent* a) {
     AgentSteering& st = a->steering_;
     if (st.world == this) return;
