@@ -72,7 +72,8 @@ uint64_t NextNumber() {
 }  // namespace
 
 GLRenderer::GLRenderer(RenderSystem& system)
-    : system_(system), shadows_(shadowMapSize, movingShadowMapSize), serial_(NextNumber()) {}
+    : system_(system), shadows_(options.shadowMapSize, options.movingShadowMapSize),
+      serial_(NextNumber()) {}
 
 bool GLRenderer::Compile(Program& p, const char* vs, const char* fs, std::string& error,
                          const std::string& defines) {
@@ -147,11 +148,11 @@ bool GLRenderer::Init(std::string& error) {
     // the rest is submitted (store benchmark, 24 units + 50 boxes: 16.1 -> 12.8 ms a frame at
     // 15 %; at 25-40 % or with four flushes, less). A GPU gains nothing from it, and a tiling
     // one would store and reload its tiles: there it is off.
-    litFlushShare = softwareGL_ ? 0.15f : 0.0f;
+    options.litFlushShare = softwareGL_ ? 0.15f : 0.0f;
     // Their swap also waits for the raster threads, so the frame is handed over late (see
     // RenderSystem::SetPresenter). A GPU driver queues frames itself; there the swap comes
     // at once, and the next frame reads its input after the wait for the screen, not before.
-    latePresent = softwareGL_;
+    options.latePresent = softwareGL_;
 
     // Stream buffers: particles and lines, and the UI.
     glGenVertexArrays(1, &streamVao_);
@@ -195,8 +196,9 @@ bool GLRenderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    shadows_ = ShadowCache(shadowMapSize, movingShadowMapSize);
-    if (!MakeShadowMap(still_, shadowMapSize) || !MakeShadowMap(moving_, movingShadowMapSize)) {
+    shadows_ = ShadowCache(options.shadowMapSize, options.movingShadowMapSize);
+    if (!MakeShadowMap(still_, options.shadowMapSize) ||
+        !MakeShadowMap(moving_, options.movingShadowMapSize)) {
         error = "the shadow map framebuffer is incomplete";
         return false;
     }
@@ -357,7 +359,7 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
         items.push_back({r, m, 0, r->transform().localToWorldMatrix(), mn, mx});
     }
     stats.culled +=
-        visibility_.CullOccluded(v.viewProj, v.position, v.width, v.height, items, occlusionCulling);
+        visibility_.CullOccluded(v.viewProj, v.position, v.width, v.height, items, options.occlusionCulling);
     // Textures only for what is drawn: a grown store hides most of its products behind shelves.
     for (DrawItem& it : items) it.texture = TextureId(it.renderer->texture());
     stats.objects += int(items.size());
@@ -398,7 +400,7 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     for (const DrawItem& it : items)
         if (SeeThrough(it.renderer->material)) seeThrough.push_back(it);
     std::erase_if(items, [](const DrawItem& it) { return SeeThrough(it.renderer->material); });
-    bool count = countFragments && !IsGLES();  // GLES counts no samples
+    bool count = options.countFragments && !IsGLES();  // GLES counts no samples
     if (count) {
         if (!fragmentQuery_) glGenQueries(1, &fragmentQuery_);
         glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery_);
@@ -418,12 +420,12 @@ void GLRenderer::RenderFrame() {
     ++frame_;
     glm::ivec2 size = system_.screenSize();
     uint32_t screenFbo = 0;
-    if (offscreen) {
+    if (options.offscreen) {
         EnsureScreenTarget(size.x, size.y);
         screenFbo = screen_.fbo;
     }
     lastSize_ = size;
-    if (clearOnly) {
+    if (options.clearOnly) {
         if (screenFbo == 0) system_.Present();
         glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
         glViewport(0, 0, size.x, size.y);
@@ -486,7 +488,7 @@ void GLRenderer::RenderFrame() {
 void GLRenderer::FrameDone(uint32_t screenFbo) {
     if (screenFbo != 0 || !system_.HasPresenter()) return;
     system_.FrameDrawn();
-    if (!latePresent) {
+    if (!options.latePresent) {
         system_.Present();
         return;
     }
@@ -561,8 +563,8 @@ bool GLRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) 
     glm::ivec2 size = lastSize_.x > 0 ? lastSize_ : system_.screenSize();
     width = size.x, height = size.y;
     rgba.assign(size_t(width) * height * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen ? screen_.fbo : 0);
-    if (!offscreen && !IsGLES()) glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, options.offscreen ? screen_.fbo : 0);
+    if (!options.offscreen && !IsGLES()) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -50,42 +50,47 @@ public:
     // The context is OpenGL ES's rather than desktop OpenGL's.
     static bool IsGLES();
 
-    // Draw the screen into an offscreen framebuffer instead of the window's own
-    // (tests and benchmarks read it back without a visible window).
-    bool offscreen = false;
-    // Only clear the screen: the baseline frame of the benchmarks.
-    bool clearOnly = false;
-    // Leave out what stands wholly behind walls and shelf frames (see OcclusionBuffer).
-    bool occlusionCulling = true;
-    // Shadows come from two maps fitted about the camera over the light's shadow distance:
-    // one of what stands still, drawn again only when that changes or the camera has gone
-    // far, and one of what moved lately, drawn each frame while there is any.
-    int shadowMapSize = 2048;
-    int movingShadowMapSize = 1024;
-    // Lay the depth of walls, floors and shelf frames before the lit pass (DepthPrepass).
-    bool depthPrepass = true;
-    // Flush once when this share of the lit pass's triangles has been submitted, so that a
-    // software rasteriser starts shading while the rest is submitted (0: never). Set by Init:
-    // 0.15 on Mesa's software renderers, 0 on a GPU.
-    float litFlushShare = 0;
-    // Hand a frame drawn into the window to the presenter during the next frame, once that
-    // frame's CPU work is done (RenderSystem::SetPresenter), rather than as soon as it is
-    // drawn. Set by Init: on for Mesa's software renderers, off on a GPU.
-    bool latePresent = false;
-    // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
-    // benchmarks. Reading the count back waits for the frame, so it is off in the game.
-    bool countFragments = false;
-    // Sample the moving map only for receivers where a moving shadow can fall (MovingReach);
-    // off, every receiver samples it while it holds anything.
-    bool movingShadowReach = true;
-    int movingShadowInstances = 0;  // instances drawn sampling the moving map (benchmarks, tests)
-    int staticShadowRedraws = 0;  // how often the still map was drawn whole (benchmarks, tests)
+    // How the renderer draws: set by its users (the game, tests, benchmarks); Init sets the
+    // two that depend on the GL (litFlushShare, latePresent).
+    struct Options {
+        // Draw the screen into an offscreen framebuffer instead of the window's own
+        // (tests and benchmarks read it back without a visible window).
+        bool offscreen = false;
+        // Only clear the screen: the baseline frame of the benchmarks.
+        bool clearOnly = false;
+        // Leave out what stands wholly behind walls and shelf frames (see OcclusionBuffer).
+        bool occlusionCulling = true;
+        // Shadows come from two maps fitted about the camera over the light's shadow distance
+        // (see ShadowCache), of these sizes; Init makes them.
+        int shadowMapSize = 2048;
+        int movingShadowMapSize = 1024;
+        // Lay the depth of walls, floors and shelf frames before the lit pass (DepthPrepass).
+        bool depthPrepass = true;
+        // Flush once when this share of the lit pass's triangles has been submitted, so that a
+        // software rasteriser starts shading while the rest is submitted (0: never). Set by Init:
+        // 0.15 on Mesa's software renderers, 0 on a GPU.
+        float litFlushShare = 0;
+        // Hand a frame drawn into the window to the presenter during the next frame, once that
+        // frame's CPU work is done (RenderSystem::SetPresenter), rather than as soon as it is
+        // drawn. Set by Init: on for Mesa's software renderers, off on a GPU.
+        bool latePresent = false;
+        // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
+        // benchmarks. Reading the count back waits for the frame, so it is off in the game.
+        bool countFragments = false;
+        // Sample the moving map only for receivers where a moving shadow can fall
+        // (ShadowCache::MovingReach); off, every receiver samples it while it holds anything.
+        bool movingShadowReach = true;
+        // Drop a texture's CPU pixels once uploaded where it can read them again.
+        bool releaseTexturePixels = true;
+    } options;
+
+    // What it did, for benchmarks and tests.
+    int movingShadowInstances = 0;  // instances drawn sampling the moving map
+    int staticShadowRedraws = 0;    // how often the still map was drawn whole
     // How often only the patches of the still map under casters that came to rest or started
     // moving were drawn again.
     int staticShadowPatches = 0;
     std::string rendererName;  // GL_RENDERER, for logs and benchmark labels
-    // Drop a texture's CPU pixels once uploaded where it can read them again.
-    bool releaseTexturePixels = true;
 
 private:
     struct GLTex {
@@ -203,7 +208,7 @@ private:
     bool fragmentCounting_ = false;  // fragmentQuery_ is running
     float maxAnisotropy_ = 0;  // 0 where the GL has no anisotropic filtering
     // Mesa's software rasterisers (or SwiftShader): tiled textures filtered by the shader, the
-    // lit pass flushed once (litFlushShare), frames handed over late (latePresent).
+    // lit pass flushed once (options.litFlushShare), frames handed over late (options.latePresent).
     bool softwareGL_ = false;
     Visibility visibility_;  // this camera's culling and its kept occlusion answers
     std::vector<Instance> instances_;

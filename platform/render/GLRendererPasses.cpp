@@ -121,7 +121,7 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
                                  shadows && it.renderer->receiveShadows ? shadowStrength : 0.0f, 0.0f);
     }
     UploadInstances();
-    if (!translucent && depthPrepass) DepthPrepass(v, items);
+    if (!translucent && options.depthPrepass) DepthPrepass(v, items);
     uint32_t boundTex = ~0u;
     int boundVariant = -1;
     Program* lit = nullptr;
@@ -131,14 +131,14 @@ void GLRenderer::DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bo
     movingHere_.assign(items.size(), 0);
     if (shadows_.movingShadows())
         for (size_t k = 0; k < items.size(); ++k)
-            movingHere_[k] = instances_[k].texShadow.z > 0 &&
-                             (!movingShadowReach || shadows_.MovingReach(items[k].boundsMin, items[k].boundsMax));
+            movingHere_[k] = instances_[k].texShadow.z > 0 && (!options.movingShadowReach ||
+                                                                shadows_.MovingReach(items[k].boundsMin, items[k].boundsMax));
     // The one flush, once this share of the pass's triangles is submitted (litFlushShare).
     int64_t flushAt = -1, submitted = 0;
-    if (!translucent && litFlushShare > 0) {
+    if (!translucent && options.litFlushShare > 0) {
         int64_t total = 0;
         for (const DrawItem& it : items) total += it.mesh->indexCount / 3;
-        flushAt = int64_t(double(total) * double(litFlushShare));
+        flushAt = int64_t(double(total) * double(options.litFlushShare));
     }
     for (size_t i = 0; i < items.size();) {
         // One draw: consecutive instances of one mesh and texture that agree on the moving

@@ -44,7 +44,7 @@ protected:
         r->material.color = color;
     }
     std::vector<uint8_t> Frame(bool occlusion) {
-        rs->gl()->occlusionCulling = occlusion;
+        rs->gl()->options.occlusionCulling = occlusion;
         engine->Step(1.0f / 60);
         std::vector<uint8_t> px;
         int w = 0, h = 0;
