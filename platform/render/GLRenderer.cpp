@@ -317,8 +317,6 @@ void GLRenderer::DrawSky(const ViewSetup& v) {
     system_.mutableStats().drawCalls++;
 }
 
-// DrawWorldUI: see GLRendererBatches.cpp.
-
 void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) {
     ViewSetup v;
     v.width = width, v.height = height;

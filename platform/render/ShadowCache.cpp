@@ -91,7 +91,7 @@ void ShadowCache::PlanStill(const std::vector<MeshRenderer*>& live, uint64_t fra
         MeshRenderer::RenderCache& rc = r->renderCache;
         const MeshData* md = rc.mesh;
         const bool inMap = still_.valid && rc.stillDrawing == still_.drawing;
-        if (frame - rc.movedFrame < kStillFrames) {
+        if (frame - rc.movedFrame < Visibility::kStillFrames) {
             movingCasters_.push_back(r);
             if (inMap) {
                 changed.push_back({rc.stillMin, rc.stillMax});

@@ -24,9 +24,6 @@ struct GpuMesh;
 
 class ShadowCache {
 public:
-    // Frames a renderer must stand still before its shadow joins the still map.
-    static constexpr uint64_t kStillFrames = 30;
-
     // One map's fit and, for the still map, which drawing it holds.
     struct Map {
         int size = 0;

@@ -7,7 +7,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/ShadowCache.h"
 
 namespace platform {
 
@@ -72,7 +71,7 @@ const MeshData* Visibility::Refresh(MeshRenderer& r, uint64_t backend, uint64_t 
         // Seen for the first time (a store just loaded) it counts as standing still: its
         // shadow goes into the still map, drawn once, rather than into the moving one drawn
         // each frame of its first half second.
-        rc.movedFrame = first ? frame - ShadowCache::kStillFrames : frame;
+        rc.movedFrame = first ? frame - kStillFrames : frame;
         BoundsAt(*md, model, rc.boundsMin, rc.boundsMax);
     }
     return rc.mesh;

@@ -36,6 +36,10 @@ bool IsOccluder(const MeshData& m, const Material& mat, const glm::vec3& mn, con
 
 class Visibility {
 public:
+    // Frames a renderer must stand still before it counts as standing still (its shadow then
+    // joins the still shadow map, see ShadowCache).
+    static constexpr uint64_t kStillFrames = 30;
+
     // Brings the renderer's cache (placement, bounds, the frame it last moved) up to `frame` of
     // the backend numbered `backend`, once a frame; its mesh, or null when it has nothing to draw.
     static const MeshData* Refresh(MeshRenderer& r, uint64_t backend, uint64_t frame);

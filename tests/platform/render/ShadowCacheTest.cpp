@@ -13,6 +13,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ShadowCache.h"
+#include "platform/render/Visibility.h"
 
 using namespace platform;
 
@@ -76,7 +77,7 @@ TEST(ShadowCacheTest, TheStillMapIsDrawnAgainOnlyWhereAndWhenItChanged) {
          },
          kNothing, 1},
         {"the crate at rest: where it stands now",
-         [&](uint64_t f) { crate->renderCache.movedFrame = f - ShadowCache::kStillFrames; }, kPatches, 0},
+         [&](uint64_t f) { crate->renderCache.movedFrame = f - Visibility::kStillFrames; }, kPatches, 0},
         {"the camera took a step", [&](uint64_t) { eye.z += 1; }, kNothing, 0},
         {"the sun crept on a little", [&](uint64_t) { sun = glm::normalize(kSun + glm::vec3(0.001f, 0, 0)); },
          kNothing, 0},
@@ -89,7 +90,7 @@ TEST(ShadowCacheTest, TheStillMapIsDrawnAgainOnlyWhereAndWhenItChanged) {
          },
          kWhole, 1},
         {"the wall at rest",
-         [&](uint64_t f) { wall->renderCache.movedFrame = f - ShadowCache::kStillFrames; }, kWhole, 0},
+         [&](uint64_t f) { wall->renderCache.movedFrame = f - Visibility::kStillFrames; }, kWhole, 0},
         {"a crate taken away", [&](uint64_t) { s.live.pop_back(); }, kWhole, 0},
     };
     uint64_t frame = 100;
@@ -147,8 +148,8 @@ TEST(ShadowCacheTest, MovingShadowsAreDrawnAndSampledOnlyWhereTheyCanFall) {
     };
     for (const Case& c : cases) EXPECT_EQ(cache.MovingReach(c.mn, c.mx), c.reach) << c.what;
     // Once nothing moves, there is no moving map to sample.
-    Store::Place(walker, {0, 1, 6.5f}, 101 - ShadowCache::kStillFrames);
-    Store::Place(behind, {0, 1, -8.5f}, 101 - ShadowCache::kStillFrames);
+    Store::Place(walker, {0, 1, 6.5f}, 101 - Visibility::kStillFrames);
+    Store::Place(behind, {0, 1, -8.5f}, 101 - Visibility::kStillFrames);
     cache.PlanStill(s.live, 102, eye, 30, kSun, redrawAll, patches);
     EXPECT_FALSE(cache.PlanMoving(viewProj, eye, 0));
     EXPECT_FALSE(cache.movingShadows());
