@@ -271,12 +271,14 @@ GLRenderer::Program* GLRenderer::UseLit(int albedo, int shadows) {
     glUniform3fv(p.U("uLightDir"), 1, glm::value_ptr(litPass_.lightDir));
     glUniform3fv(p.U("uLightColor"), 1, glm::value_ptr(litPass_.lightColor));
     float ai = env.ambientIntensity;
-    glUniform3fv(p.U("uAmbSky"), 1, glm::value_ptr(glm::vec3(env.ambientSkyColor) * ai));
-    glUniform3fv(p.U("uAmbEquator"), 1, glm::value_ptr(glm::vec3(env.ambientEquatorColor) * ai));
-    glUniform3fv(p.U("uAmbGround"), 1, glm::value_ptr(glm::vec3(env.ambientGroundColor) * ai));
+    glUniform3fv(p.U("uAmbSky"), 1, glm::value_ptr(env.LightValue(env.ambientSkyColor, ai)));
+    glUniform3fv(p.U("uAmbEquator"), 1, glm::value_ptr(env.LightValue(env.ambientEquatorColor, ai)));
+    glUniform3fv(p.U("uAmbGround"), 1, glm::value_ptr(env.LightValue(env.ambientGroundColor, ai)));
     glUniform3fv(p.U("uInteriorMin"), 1, glm::value_ptr(env.interiorMin));
     glUniform3fv(p.U("uInteriorMax"), 1, glm::value_ptr(env.interiorMax));
-    glUniform3fv(p.U("uInteriorLight"), 1, glm::value_ptr(glm::vec3(env.interiorLight) * env.interiorLight.a));
+    glUniform3fv(p.U("uInteriorLight"), 1, glm::value_ptr(env.LightValue(env.interiorLight, env.interiorLight.a)));
+    const bool filmic = env.toneMapping == ToneMapping::Filmic;
+    glUniform2f(p.U("uToneMap"), filmic ? std::max(env.exposure, 0.0f) : 1.0f, filmic ? 1.0f : 0.0f);
     SetLightUniforms(p, v, true);
     system_.mutableStats().stateChanges++;
     return &p;
@@ -393,7 +395,7 @@ void GLRenderer::RenderCamera(Camera& cam, uint32_t fbo, int width, int height) 
     glFrontFace(GL_CW);  // our meshes are clockwise seen from outside
 
     glm::vec3 dir = light ? glm::normalize(light->direction()) : glm::normalize(glm::vec3(0.3f, -1, 0.4f));
-    glm::vec3 lc = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
+    glm::vec3 lc = light ? system_.environment.LightValue(glm::vec3(light->color), light->intensity) : glm::vec3(0);
     std::vector<DrawItem> seeThrough;
     for (const DrawItem& it : items)
         if (SeeThrough(it.renderer->material)) seeThrough.push_back(it);

@@ -32,18 +32,9 @@ protected:
         rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({kW, kH});
         ASSERT_TRUE(rs->AttachGL());  // into the window itself, as the game draws
-        rs->environment.skyboxEnabled = false;
-        rs->environment.fog = false;
-        SceneObject* cam = engine->CreateObject("Camera");
-        auto* c = cam->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        cam->transform().SetPosition(Vec3(0, 1, -4));
-        cam->transform().LookAt(Vec3(0, 1, 0));
-        SceneObject* o = engine->CreateObject("Box");
-        o->transform().SetPosition(Vec3(0, 1, 0));
-        box = o->AddComponent<MeshRenderer>();
-        box->mesh = "Box";
-        box->material.color = Vec4(1, 0, 0, 1);
+        PlainStage();
+        AddCamera({.at = Vec3(0, 1, -4), .target = Vec3(0, 1, 0)});
+        box = AddMesh("Box", "Box", Vec3(0, 1, 0), Vec3(1), Vec4(1, 0, 0, 1));
     }
     void TearDown() override {
         if (rs) rs->SetPresenter(nullptr);

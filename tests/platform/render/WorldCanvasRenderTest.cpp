@@ -43,20 +43,12 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(StartEngine());
-        rs->environment.fog = false;
-        rs->environment.skyboxEnabled = false;
+        PlainStage();
 
         // A camera at the origin looking down +Z at a grey shelf face 2 m away, with a
         // price label on it that faces the camera (its +Z points away from the viewer).
-        SceneObject* cam = engine->CreateObject("Camera");
-        auto* c = cam->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        c->backgroundColor = Vec4(0, 0, 0, 1);
-        c->fieldOfView = 40;
-        SceneObject* shelf = engine->CreateObject("Shelf");
-        shelf->transform().SetPosition(Vec3(0, 0, 2.05f));
-        shelf->transform().SetLocalScale(Vec3(2, 1, 0.1f));
-        shelf->AddComponent<MeshRenderer>()->material.color = Vec4(0.4f, 0.4f, 0.4f, 1);
+        AddCamera({.fov = 40})->backgroundColor = Vec4(0, 0, 0, 1);
+        AddMesh("Shelf", nullptr, Vec3(0, 0, 2.05f), Vec3(2, 1, 0.1f), Vec4(0.4f, 0.4f, 0.4f, 1));
 
         label = engine->CreateObject("Label");
         label->transform().SetPosition(Vec3(0, 0, 1.999f));
