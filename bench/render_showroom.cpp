@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BenchWindow.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/GLRenderer.h"
@@ -23,7 +24,7 @@ struct Stage {
     bool ok = false;
     Stage() {
         if (!benchwindow::The().ok) return;
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dataDir});
+        engine = std::make_unique<StandardEngine>(EngineConfig{.dataDir = dataDir});
         rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({1280, 720});
         if (!rs->AttachGL()) return;

@@ -15,13 +15,13 @@
 
 #include "BenchWindow.h"
 #include "StoreFixtures.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/FirstPersonController.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/weather/WeatherClock.h"
 
 using namespace platform;
 
@@ -52,12 +52,10 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
     std::filesystem::remove_all(dir);
     benchfixtures::WriteStoreSaves(dir, units, boxes);
     {
-        auto engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir});
+        auto engine = std::make_unique<StandardEngine>(EngineConfig{.dataDir = dir, .forcedStartHour = hour});
         RenderSystem* rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({w.width, w.height});
-        WeatherClock::forcedStartHour = hour;
         bool loaded = rs->AttachGL() && engine->LoadScene(scene);
-        WeatherClock::forcedStartHour = -1;
         if (!loaded) {
             state.SkipWithError("the scene did not load");
             return;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core/App.h"
+#include "platform/app/RunApp.h"
 
 int main(int argc, char** argv) {
     platform::AppOptions options;

@@ -33,18 +33,6 @@ constexpr int kMaxCorners = 256;
 // Dist2D is declared in NavigationWorldInternal.h for the steering.
 namespace nav {
 
-std::vector<NavigationWorld*>& Worlds() {
-    static std::vector<NavigationWorld*> worlds;
-    return worlds;
-}
-
-struct FactoryRegistrar {
-    FactoryRegistrar() {
-        Engine::RegisterModuleFactory([](Engine& e) { e.OwnModule<NavigationWorld>(e); });
-    }
-};
-const FactoryRegistrar registrar;
-
 float Dist2D(const Vec3& a, const Vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
@@ -53,9 +41,7 @@ float Dist2D(const Vec3& a, const Vec3& b) {
 
 // --- the module -------------------------------------------------------------
 
-NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine) {
-    Worlds().push_back(this);
-}
+NavigationWorld::NavigationWorld(Engine& engine) : engine_(engine) {}
 
 NavigationWorld::~NavigationWorld() {
     if (pending_.valid()) pending_.wait();
@@ -64,14 +50,10 @@ NavigationWorld::~NavigationWorld() {
         a->steering_.crowdIndex = -1;
     }
     if (crowd_) dtFreeCrowd(crowd_);
-    auto& w = Worlds();
-    w.erase(std::remove(w.begin(), w.end(), this), w.end());
 }
 
 NavigationWorld* NavigationWorld::Of(const Engine& engine) {
-    for (NavigationWorld* w : Worlds())
-        if (&w->engine_ == &engine) return w;
-    return nullptr;
+    return engine.FindModule<NavigationWorld>();
 }
 
 NavigationWorld* NavigationWorld::Current() {

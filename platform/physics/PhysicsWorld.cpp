@@ -23,18 +23,6 @@ namespace physics {
 // The lever (m) of the rolling resistance of spheres and capsules.
 constexpr float kRollingResistance = 0.01f;
 
-std::vector<PhysicsWorld*>& Worlds() {
-    static std::vector<PhysicsWorld*> worlds;
-    return worlds;
-}
-
-struct FactoryRegistrar {
-    FactoryRegistrar() {
-        Engine::RegisterModuleFactory([](Engine& e) { e.OwnModule<PhysicsWorld>(e); });
-    }
-};
-const FactoryRegistrar registrar;
-
 Aabb AabbOf(const btCollisionObject* obj) {
     const btBroadphaseProxy* h = obj->getBroadphaseHandle();
     Aabb b;
@@ -61,12 +49,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     world_->setGravity(Bt(gravity_));
     // Static colliders are refreshed when code moves them, not every step.
     world_->setForceUpdateAllAabbs(false);
-    Worlds().push_back(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    auto& w = Worlds();
-    w.erase(std::remove(w.begin(), w.end(), this), w.end());
     // Joints first: they point at the bodies.
     for (auto& j : joints_) {
         if (j->inWorld) world_->removeConstraint(j->constraint.get());
@@ -88,9 +73,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld* PhysicsWorld::Of(const Engine& engine) {
-    for (PhysicsWorld* w : Worlds())
-        if (&w->engine_ == &engine) return w;
-    return nullptr;
+    return engine.FindModule<PhysicsWorld>();
 }
 
 PhysicsWorld* PhysicsWorld::Current() {

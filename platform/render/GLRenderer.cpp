@@ -22,7 +22,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/Texture.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 namespace platform {
 

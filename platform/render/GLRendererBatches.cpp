@@ -14,7 +14,7 @@
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Shaders.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 namespace platform {
 

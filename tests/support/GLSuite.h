@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
@@ -73,7 +74,7 @@ protected:
             return false;
         }
         if (config.dataDir.empty()) config.dataDir = dir.str();
-        engine = std::make_unique<platform::Engine>(config);
+        engine = std::make_unique<platform::StandardEngine>(config);
         rs = AttachOffscreen(*engine, W, H);
         if (!rs) ADD_FAILURE() << "the renderer did not attach to the GL context";
         return rs != nullptr;

@@ -9,6 +9,7 @@
 
 #include "game/flow/ScenarioDump.h"
 #include "game/flow/ScenarioRunner.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "support/TempDir.h"
@@ -23,7 +24,7 @@ protected:
 
     // The store started with `seed`, steps of 0.02 s; false when its scene did not load.
     bool StartStore(uint32_t seed) {
-        engine = std::make_unique<platform::Engine>(
+        engine = std::make_unique<platform::StandardEngine>(
             platform::EngineConfig{.seed = seed, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         if (!engine->LoadScene("NewGamePlay")) return false;
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "game/flow/ScenarioRunner.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"
@@ -32,7 +33,7 @@ protected:
         runner.reset();
         engine.reset();
         engine =
-            std::make_unique<platform::Engine>(platform::EngineConfig{.seed = 11, .dataDir = data.str()});
+            std::make_unique<platform::StandardEngine>(platform::EngineConfig{.seed = 11, .dataDir = data.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, data.str());
     }

@@ -19,11 +19,12 @@
 #include "game/ui/ShopManager.h"
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/storage/AtomicFile.h"
-#include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -77,7 +78,7 @@ protected:
     void Start() {
         runner.reset();
         engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{.seed = 5, .dataDir = dir.str()});
+        engine = std::make_unique<StandardEngine>(EngineConfig{.seed = 5, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);

@@ -9,6 +9,7 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
 #include "game/ui/UIManager.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
@@ -36,7 +37,7 @@ protected:
     void Boot() {
         runner.reset();
         engine.reset();
-        engine = std::make_unique<Engine>(
+        engine = std::make_unique<StandardEngine>(
             EngineConfig{.seed = 11, .contentDir = MINIMART_CONTENT_DIR, .dataDir = data.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, data.str());

@@ -13,6 +13,7 @@
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/ads/AdService.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
@@ -36,7 +37,7 @@ protected:
     void Start() {
         runner.reset();
         engine.reset();
-        engine = std::make_unique<Engine>(
+        engine = std::make_unique<StandardEngine>(
             EngineConfig{.seed = 11, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());

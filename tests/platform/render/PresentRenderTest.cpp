@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
@@ -28,7 +29,7 @@ protected:
 
     void SetUp() override {
         if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
+        engine = std::make_unique<StandardEngine>(EngineConfig{.dataDir = dir.str()});
         rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({kW, kH});
         ASSERT_TRUE(rs->AttachGL());  // into the window itself, as the game draws

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
@@ -179,7 +180,7 @@ TEST(WeatherIconTest, APictureInTheContentFolderWinsOverTheDrawnIcon) {
     testsupport::TempDir data;
     TextureLibrary::Clear();
     {
-        Engine engine(EngineConfig{.contentDir = content.str(), .dataDir = data.str()});
+        StandardEngine engine(EngineConfig{.contentDir = content.str(), .dataDir = data.str()});
         auto t = TextureLibrary::GetTexture("Rain");
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->width(), 4);
