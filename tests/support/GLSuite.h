@@ -49,7 +49,7 @@ inline platform::RenderSystem* AttachOffscreen(platform::Engine& engine, int wid
     platform::RenderSystem* rs = platform::RenderSystem::Of(engine);
     rs->SetScreenSize({width, height});
     if (!rs->AttachGL()) return nullptr;
-    rs->gl()->offscreen = true;
+    rs->gl()->options.offscreen = true;
     return rs;
 }
 

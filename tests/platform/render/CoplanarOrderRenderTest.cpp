@@ -31,7 +31,7 @@ protected:
     }
     void Add(Vec3 at, Vec3 scale, Vec4 color) { AddMesh("Box", "Box", at, scale, color); }
     std::vector<uint8_t> Frame(bool occlusion) {
-        rs->gl()->occlusionCulling = occlusion;
+        rs->gl()->options.occlusionCulling = occlusion;
         engine->Step(1.0f / 60);
         std::vector<uint8_t> px;
         int w = 0, h = 0;

@@ -42,11 +42,11 @@ protected:
     }
     // Draws a few frames, the last one counted; returns its pixels and its lit fragments.
     std::vector<uint8_t> Frame(bool prepass, int64_t& fragments) {
-        rs->gl()->depthPrepass = prepass;
+        rs->gl()->options.depthPrepass = prepass;
         for (int i = 0; i < 3; ++i) engine->Step(1.0f / 60);
-        rs->gl()->countFragments = true;
+        rs->gl()->options.countFragments = true;
         engine->Step(1.0f / 60);
-        rs->gl()->countFragments = false;
+        rs->gl()->options.countFragments = false;
         fragments = rs->stats().litFragments;
         std::vector<uint8_t> px;
         int w = 0, h = 0;

@@ -142,7 +142,7 @@ TEST_F(LitVariantsRenderTest, TheMovingMapIsSampledOnlyWhereAMovingShadowCanFall
     std::vector<uint8_t> frames[2];
     int sampling[2] = {0, 0};
     for (int pass = 0; pass < 2; ++pass) {
-        gl->movingShadowReach = pass == 0;
+        gl->options.movingShadowReach = pass == 0;
         const int before = gl->movingShadowInstances;
         engine->Step(1.0f / 60);
         sampling[pass] = gl->movingShadowInstances - before;

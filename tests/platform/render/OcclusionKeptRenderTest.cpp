@@ -126,7 +126,7 @@ TEST_F(OcclusionKeptRenderTest, AfterAnyChangeTheKeptBufferCullsWhatAFreshOneCul
         ASSERT_NE(rs, nullptr);
         const Frame fresh = Step();
         // ... and drawn without occlusion culling.
-        rs->gl()->occlusionCulling = false;
+        rs->gl()->options.occlusionCulling = false;
         const Frame all = Step();
         EXPECT_EQ(kept.culled, fresh.culled);
         EXPECT_EQ(kept.objects, fresh.objects);

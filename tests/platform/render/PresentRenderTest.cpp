@@ -53,7 +53,7 @@ TEST_F(PresentRenderTest, AFrameIsHandedOverWholeDuringTheNextOneAndOnlyOnce) {
     // The presenter reads what the window would be shown at that moment.
     std::vector<std::vector<uint8_t>> shown;
     rs->SetPresenter([&] { shown.push_back(Window()); });
-    rs->gl()->latePresent = true;  // as on Mesa's software renderers
+    rs->gl()->options.latePresent = true;  // as on Mesa's software renderers
     engine->Step(1.0f / 60);
     EXPECT_TRUE(shown.empty()) << "nothing was drawn before the first frame";
     const std::vector<uint8_t> red = Window();
@@ -82,7 +82,7 @@ TEST_F(PresentRenderTest, AFrameIsHandedOverWholeDuringTheNextOneAndOnlyOnce) {
 TEST_F(PresentRenderTest, OnAGpuAFrameIsHandedOverAsSoonAsItIsDrawn) {
     std::vector<std::vector<uint8_t>> shown;
     rs->SetPresenter([&] { shown.push_back(Window()); });
-    rs->gl()->latePresent = false;
+    rs->gl()->options.latePresent = false;
     for (int i = 0; i < 2; ++i) {
         box->material.color = i == 0 ? Vec4(1, 0, 0, 1) : Vec4(0, 0, 1, 1);
         engine->Step(1.0f / 60);
