@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "platform/app/Modules.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioStream.h"
@@ -17,7 +18,7 @@ using namespace platform;
 static void BM_AudioFrame(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "minimart-bench-audio";
     std::filesystem::create_directories(dir);
-    Engine engine{EngineConfig{.dataDir = dir.string()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.string()}};
     AudioClip clip = AudioClip::Create("bed", std::vector<int16_t>(44100 * 2), 1, 44100);
     for (int i = 0; i < state.range(0); ++i) {
         auto* s = engine.CreateObject("Source" + std::to_string(i))->AddComponent<AudioSource>();
@@ -81,7 +82,7 @@ static void BM_StartMusicOnDevice(benchmark::State& state) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     auto dir = std::filesystem::temp_directory_path() / "minimart-bench-audio";
     std::filesystem::create_directories(dir);
-    Engine engine{EngineConfig{.headless = false, .dataDir = dir.string()}};
+    StandardEngine engine{EngineConfig{.headless = false, .dataDir = dir.string()}};
     unsetenv("ALSOFT_DRIVERS");
     AudioSystem* audio = AudioSystem::Find();
     if (!audio || audio->IsSilent()) {

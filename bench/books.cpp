@@ -19,6 +19,7 @@
 #include "StoreFixtures.h"
 #include "game/core/GameManager.h"
 #include "game/core/Ledger.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
@@ -74,7 +75,7 @@ struct Store {
         benchfixtures::WriteChipsUnits(dir);
         EngineConfig cfg{.seed = 5, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir};
         cfg.backgroundSaves = true;  // as the game saves
-        engine = std::make_unique<Engine>(cfg);
+        engine = std::make_unique<StandardEngine>(cfg);
         if (!engine->LoadScene("NewGamePlay")) return;
         // Ten seconds of the open store: customers in and shopping.
         for (int i = 0; i < 500; ++i) engine->Step(0.02f);

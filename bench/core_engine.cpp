@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -28,7 +29,7 @@ MINIMART_COMPONENT(Spinner)
 
 // 10,000 live routines waiting: the cost of one frame's routine step.
 static void BM_TenThousandRoutines(benchmark::State& state) {
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     Spinner* s = engine.CreateObject("S")->AddComponent<Spinner>();
     for (int i = 0; i < 10000; ++i) s->StartCoroutine(s->Wait());
     for (auto _ : state) engine.routines().RunDue(engine.time().timeTicks, engine.time().unscaledTicks, 1);
@@ -37,7 +38,7 @@ BENCHMARK(BM_TenThousandRoutines)->Unit(benchmark::kMicrosecond);
 
 // 10,000 objects each with a per-frame component: a whole engine frame.
 static void BM_TenThousandUpdatingObjects(benchmark::State& state) {
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     for (int i = 0; i < 10000; ++i) engine.CreateObject("O")->AddComponent<Spinner>();
     engine.Step(0.02f);
     for (auto _ : state) engine.Step(0.02f);
@@ -46,7 +47,7 @@ BENCHMARK(BM_TenThousandUpdatingObjects)->Unit(benchmark::kMicrosecond);
 
 // Cloning a 50-object template (with a component on each object), then freeing it.
 static void BM_Clone50ObjectTemplate(benchmark::State& state) {
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     SceneObject* root = engine.CreateObject("Shelf");
     root->AddComponent<Spinner>();
     for (int i = 0; i < 49; ++i) engine.CreateObject("Slot", &root->transform())->AddComponent<Spinner>();
@@ -63,7 +64,7 @@ BENCHMARK(BM_Clone50ObjectTemplate)->Unit(benchmark::kMicrosecond);
 // One headless frame of the store scene.
 static void BM_HeadlessStoreFrame(benchmark::State& state) {
     Log::SetStderr(false);
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     engine.LoadScene("NewGamePlay");
     engine.Step(0.02f);
     for (auto _ : state) engine.Step(0.02f);

@@ -13,6 +13,7 @@
 #include "game/core/GameManager.h"
 #include "game/customers/NpcCustomer.h"
 #include "game/interaction/InteractableObjects.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -37,7 +38,7 @@ struct Store {
     explicit Store(int customers) {
         Log::SetStderr(false);
         benchfixtures::WriteChipsUnits(dir);
-        engine = std::make_unique<Engine>(
+        engine = std::make_unique<StandardEngine>(
             EngineConfig{.seed = 5, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir});
         if (!engine->LoadScene("NewGamePlay")) return;
         engine->Step(0.02f);

@@ -11,11 +11,12 @@
 #include <memory>
 
 #include "BenchWindow.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/GLRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/weather/WeatherClock.h"
 
 using namespace platform;
 
@@ -34,10 +35,9 @@ void StoreFrames(benchmark::State& state, const char* weather) {
         return;
     }
     std::string dir = DataDir("minimart-bench-weather");
-    WeatherClock::forcedStartHour = 12;
-    WeatherClock::forcedWeather = weather;
     {
-        auto engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir});
+        auto engine = std::make_unique<StandardEngine>(
+            EngineConfig{.dataDir = dir, .forcedStartHour = 12, .forcedWeather = weather});
         RenderSystem* rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({1280, 720});
         if (!rs->AttachGL() || !engine->LoadScene("NewGamePlay")) {
@@ -58,8 +58,6 @@ void StoreFrames(benchmark::State& state, const char* weather) {
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
         rs->DetachGL();
     }
-    WeatherClock::forcedStartHour = -1;
-    WeatherClock::forcedWeather.clear();
     std::filesystem::remove_all(dir);
 }
 }  // namespace
@@ -68,7 +66,7 @@ static void BM_ColdStartToMenu(benchmark::State& state) {
     Log::SetStderr(false);
     std::string dir = DataDir("minimart-bench-flow");
     for (auto _ : state) {
-        Engine engine(EngineConfig{.dataDir = dir});
+        StandardEngine engine(EngineConfig{.dataDir = dir});
         engine.LoadScene("Splash");
         engine.Step(0.02f);
         // The splash moves on at once when told to (a key): the cost is the loads, not the card.
@@ -82,7 +80,7 @@ static void BM_ColdStartToMenu(benchmark::State& state) {
 static void BM_MenuToStoreActivation(benchmark::State& state) {
     Log::SetStderr(false);
     std::string dir = DataDir("minimart-bench-flow");
-    Engine engine(EngineConfig{.dataDir = dir});
+    StandardEngine engine(EngineConfig{.dataDir = dir});
     for (auto _ : state) {
         state.PauseTiming();
         engine.LoadScene("menu");

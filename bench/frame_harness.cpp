@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "StoreFixtures.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -31,7 +32,7 @@ static void BM_StoreFrameTimes(benchmark::State& state) {
         {
             EngineConfig cfg{.dataDir = dir.string()};
             cfg.backgroundSaves = true;  // as the game runs
-            Engine engine(cfg);
+            StandardEngine engine(cfg);
             engine.LoadScene(scene && *scene ? scene : "NewGamePlay");
             state.ResumeTiming();
             for (int i = 0; i < frames; ++i) {
@@ -72,7 +73,7 @@ static void BM_GrownStoreFrameTimes(benchmark::State& state) {
         {
             EngineConfig cfg{.dataDir = dir};
             cfg.backgroundSaves = true;
-            Engine engine(cfg);
+            StandardEngine engine(cfg);
             engine.LoadScene("NewGamePlay");
             for (int i = 0; i < 60; ++i) engine.Step(0.02f);  // start-up and the boxes settling
             state.ResumeTiming();

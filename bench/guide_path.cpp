@@ -7,6 +7,7 @@
 
 #include "game/core/CollectableSpawner.h"
 #include "game/core/GameManager.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -26,7 +27,7 @@ std::string FreshDir() {
 std::unique_ptr<Engine> Store() {
     Log::SetMinimumStderrLevel(LogLevel::Error);
     auto e =
-        std::make_unique<Engine>(EngineConfig{.contentDir = MINIMART_CONTENT_DIR, .dataDir = FreshDir()});
+        std::make_unique<StandardEngine>(EngineConfig{.contentDir = MINIMART_CONTENT_DIR, .dataDir = FreshDir()});
     if (!e->LoadScene("NewGamePlay")) return nullptr;
     e->Step(0.02f);
     return e;

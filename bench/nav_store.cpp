@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -60,7 +61,7 @@ Vec3 RandomSpot(RandomSource& r) {
 
 static void BM_NavMeshBuild_Store30x20_20Shelves(benchmark::State& state) {
     Log::SetMinimumStderrLevel(LogLevel::Error);
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     BuildStore(engine);
     NavigationWorld& nav = *NavigationWorld::Of(engine);
     for (auto _ : state) {
@@ -73,7 +74,7 @@ BENCHMARK(BM_NavMeshBuild_Store30x20_20Shelves)->Unit(benchmark::kMillisecond);
 // One frame of navigation and movement for 50 agents, each sent somewhere new on arrival.
 static void BM_FiftyAgentsWalking(benchmark::State& state) {
     Log::SetMinimumStderrLevel(LogLevel::Error);
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     BuildStore(engine);
     NavigationWorld& nav = *NavigationWorld::Of(engine);
     nav.Build(engine.activeScene(), false);

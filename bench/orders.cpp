@@ -10,6 +10,7 @@
 #include "game/ui/BuyButton.h"
 #include "game/ui/ProductWaitingSlider.h"
 #include "game/ui/UIManager.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderSystem.h"
@@ -30,7 +31,7 @@ struct Store {
     GameManager* gm = nullptr;
     explicit Store(int orders) {
         Log::SetMinimumStderrLevel(LogLevel::Error);
-        engine = std::make_unique<Engine>(EngineConfig{.seed = 3, .dataDir = BenchDir()});
+        engine = std::make_unique<StandardEngine>(EngineConfig{.seed = 3, .dataDir = BenchDir()});
         if (!engine->LoadScene("NewGamePlay")) return;
         RenderSystem::Of(*engine)->SetScreenSize({1920, 1080});
         engine->Step(0.02f);

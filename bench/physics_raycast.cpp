@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -108,7 +109,7 @@ struct Rays {
 // a lot (a harder spread than any store); the world is synced once per batch.
 static void BM_ThousandRaycasts_2000Colliders(benchmark::State& state) {
     Log::SetMinimumStderrLevel(LogLevel::Error);
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     auto movable = BuildLot(engine);
     for (int i = 0; i < 50; ++i) engine.Step(0.02f);  // bodies settle, the world is built
     Rays rays(1000);
@@ -130,7 +131,7 @@ BENCHMARK(BM_ThousandRaycasts_2000Colliders)->Unit(benchmark::kMicrosecond);
 // height in the aisles, the whole way round.
 static void BM_ThousandRaycasts_Store2000Colliders(benchmark::State& state) {
     Log::SetMinimumStderrLevel(LogLevel::Error);
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     BuildStore(engine);
     engine.Step(0.02f);
     RandomSource r(3);
@@ -156,7 +157,7 @@ BENCHMARK(BM_ThousandRaycasts_Store2000Colliders)->Unit(benchmark::kMicrosecond)
 // The worst case: an object moved by code before every one of the 1,000 rays.
 static void BM_ThousandRaycasts_MoveBeforeEachRay(benchmark::State& state) {
     Log::SetMinimumStderrLevel(LogLevel::Error);
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     auto movable = BuildLot(engine);
     for (int i = 0; i < 50; ++i) engine.Step(0.02f);
     Rays rays(1000);
@@ -174,7 +175,7 @@ BENCHMARK(BM_ThousandRaycasts_MoveBeforeEachRay)->Unit(benchmark::kMicrosecond);
 // One fixed physics step of the lot with 100 boxes falling and colliding.
 static void BM_PhysicsStep_2000Colliders(benchmark::State& state) {
     Log::SetMinimumStderrLevel(LogLevel::Error);
-    Engine engine(EngineConfig{.dataDir = BenchDir()});
+    StandardEngine engine(EngineConfig{.dataDir = BenchDir()});
     BuildLot(engine);
     engine.Step(0.02f);
     PhysicsWorld& w = *PhysicsWorld::Of(engine);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BenchWindow.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/GLRenderer.h"
@@ -23,11 +24,11 @@ struct Stage {
     bool ok = false;
     Stage() {
         if (!benchwindow::The().ok) return;
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dataDir});
+        engine = std::make_unique<StandardEngine>(EngineConfig{.dataDir = dataDir});
         rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({1280, 720});
         if (!rs->AttachGL()) return;
-        rs->gl()->offscreen = true;
+        rs->gl()->options.offscreen = true;
         ok = engine->LoadScene("Showroom");
         for (int i = 0; i < 30; ++i) engine->Step(1.0f / 60);
     }
@@ -49,7 +50,7 @@ void Frames(benchmark::State& state, bool clearOnly) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    s.rs->gl()->clearOnly = clearOnly;
+    s.rs->gl()->options.clearOnly = clearOnly;
     for (auto _ : state) {
         s.engine->Step(1.0f / 60);
         glFinish();  // count the GPU's (here: the CPU rasteriser's) work too
@@ -58,7 +59,7 @@ void Frames(benchmark::State& state, bool clearOnly) {
     state.counters["drawCalls"] = s.rs->stats().drawCalls;
     state.counters["stateChanges"] = s.rs->stats().stateChanges;
     state.SetLabel(s.rs->gl()->rendererName);
-    s.rs->gl()->clearOnly = false;
+    s.rs->gl()->options.clearOnly = false;
 }
 }  // namespace
 

@@ -15,13 +15,13 @@
 
 #include "BenchWindow.h"
 #include "StoreFixtures.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/FirstPersonController.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/weather/WeatherClock.h"
 
 using namespace platform;
 
@@ -52,17 +52,15 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
     std::filesystem::remove_all(dir);
     benchfixtures::WriteStoreSaves(dir, units, boxes);
     {
-        auto engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir});
+        auto engine = std::make_unique<StandardEngine>(EngineConfig{.dataDir = dir, .forcedStartHour = hour});
         RenderSystem* rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({w.width, w.height});
-        WeatherClock::forcedStartHour = hour;
         bool loaded = rs->AttachGL() && engine->LoadScene(scene);
-        WeatherClock::forcedStartHour = -1;
         if (!loaded) {
             state.SkipWithError("the scene did not load");
             return;
         }
-        rs->gl()->clearOnly = clearOnly;
+        rs->gl()->options.clearOnly = clearOnly;
         rs->SetPresenter([&w] { w.gl.Swap(); });
         if (inside)
             if (auto* body = engine->activeScene().FindComponent<FirstPersonController>())
@@ -75,9 +73,9 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
                 look->Look(Vec2(150.0f / look->dragSensitivity * (float(w.height) / 1080.0f), 0));
         }
         if (settled) {
-            rs->gl()->clearOnly = true;
+            rs->gl()->options.clearOnly = true;
             for (int i = 0; i < 8 * 60; ++i) engine->Step(1.0f / 60);
-            rs->gl()->clearOnly = clearOnly;
+            rs->gl()->options.clearOnly = clearOnly;
             if (auto* world = PhysicsWorld::Of(*engine)) state.counters["awake_bodies"] = double(world->AwakeBodyCount());
         }
         // Boxes settle and the first frames upload meshes and textures.
@@ -117,13 +115,13 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
         state.counters["movingShadowLit"] = double(rs->gl()->movingShadowInstances - movingLit0) / n;
         // Overdraw: fragments the opaque pass shaded per pixel of the screen, counted over a few
         // frames after the timed ones (reading the count back waits for each frame).
-        rs->gl()->countFragments = true;
+        rs->gl()->options.countFragments = true;
         double fragments = 0;
         for (int i = 0; i < 4; ++i) {
             engine->Step(1.0f / 60);
             fragments += double(rs->stats().litFragments);
         }
-        rs->gl()->countFragments = false;
+        rs->gl()->options.countFragments = false;
         state.counters["shaded_per_pixel"] = fragments / 4 / (double(w.width) * double(w.height));
         state.SetLabel(rs->gl()->rendererName);
         rs->DetachGL();

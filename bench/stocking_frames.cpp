@@ -12,6 +12,7 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/interaction/PlayerInteract.h"
 #include "game/scenario/ScenarioRunner.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -30,7 +31,7 @@ static void BM_StockingFrameTimes(benchmark::State& state) {
         {
             EngineConfig cfg{.dataDir = dir.string()};
             cfg.backgroundSaves = true;  // as the game runs
-            Engine engine(cfg);
+            StandardEngine engine(cfg);
             engine.LoadScene("NewGamePlay");
             scenario::Runner runner(engine, 0.02f, dir.string());
             std::string error;

@@ -9,6 +9,7 @@
 #include "game/interaction/PlayerInteract.h"
 #include "game/interaction/ShelfManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -24,7 +25,7 @@ std::string BenchDir() {
 }
 
 struct Store {
-    Engine engine{EngineConfig{.seed = 3, .dataDir = BenchDir()}};
+    StandardEngine engine{EngineConfig{.seed = 3, .dataDir = BenchDir()}};
     PlayerInteract* player = nullptr;
     Store() {
         Log::SetMinimumStderrLevel(LogLevel::Error);

@@ -21,6 +21,7 @@
 #include "game/core/GameManager.h"
 #include "game/customers/TrafficVehicle.h"
 #include "game/customers/ZebraCrossing.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -45,7 +46,7 @@ static void BM_StreetSoak(benchmark::State& state) {
                             R"({"productName":"","productCount":0},{"productName":"","productCount":0}]}]})");
         WriteFileAtomically(dir + "/gamedata.json",
                             R"({"shopLevel":1,"currentShopPoints":0,"tutorialtasknumber":99})");
-        Engine engine(EngineConfig{.seed = 7, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir});
+        StandardEngine engine(EngineConfig{.seed = 7, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir});
         if (!engine.LoadScene("NewGamePlay")) {
             state.SkipWithError("no store scene");
             return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/customers/RagdollDeath.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
@@ -18,7 +19,7 @@ static void BM_StoreFrameWithRagdolls(benchmark::State& state) {
     Log::SetStderr(false);
     auto dir = std::filesystem::temp_directory_path() / "minimart-street-bench";
     std::filesystem::remove_all(dir);
-    Engine engine(EngineConfig{.dataDir = dir.string()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.string()});
     engine.LoadScene("NewGamePlay");
     SceneObject* prefab = engine.templates().Get("CustomerRagdoll");
     const int count = int(state.range(0));

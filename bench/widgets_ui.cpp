@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderSystem.h"
@@ -57,7 +58,7 @@ void Frame(benchmark::State& state, int widgets, bool changingText) {
     Log::SetStderr(false);
     std::string dir = (std::filesystem::temp_directory_path() / "minimart-bench-widgets").string();
     {
-        Engine engine(EngineConfig{.dataDir = dir});
+        StandardEngine engine(EngineConfig{.dataDir = dir});
         RenderSystem::Of(engine)->SetScreenSize({1920, 1080});
         Build(engine, widgets, changingText);
         Text* money = nullptr;

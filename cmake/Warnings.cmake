@@ -20,9 +20,15 @@ if(MINIMART_FUZZ)
 endif()
 
 # Links a static library whole, so components that register themselves
-# from static initialisers are not dropped by the linker.
+# from static initialisers are not dropped by the linker. An INTERFACE library (the
+# minimart_platform umbrella) is linked as it is: it names its members whole itself.
 function(minimart_link_whole target)
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      target_link_libraries(${target} PRIVATE ${lib})
+    else()
+      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    endif()
   endforeach()
 endfunction()

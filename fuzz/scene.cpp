@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static testsupport::TempDir* dir = new testsupport::TempDir();
     static platform::Engine* engine = [] {
         platform::Log::SetStderr(false);
-        return new platform::Engine(platform::EngineConfig{.dataDir = dir->str()});
+        return new platform::StandardEngine(platform::EngineConfig{.dataDir = dir->str()});
     }();
     nlohmann::json doc = nlohmann::json::parse(data, data + size, nullptr, false);
     if (doc.is_discarded()) return 0;  // the loader's callers report JSON errors before it

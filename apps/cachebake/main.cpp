@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/app/Modules.h"
 #include "platform/core/ContentDir.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         cfg.contentDir = FindContentDir(ExecutablePath());
         cfg.dataDir = scratch.string();  // a new player: no saves, the store as it starts
         cfg.cacheDir = out;
-        Engine engine(cfg);
+        StandardEngine engine(cfg);
         Font::Prefetch(engine.contentDir(), out).get();
         for (int i = 2; i < argc; ++i) {
             if (!engine.LoadScene(argv[i])) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/scenario/ScenarioRunner.h"
+#include "platform/app/RunApp.h"
 #include "platform/core/App.h"
 
 int main(int argc, char** argv) {

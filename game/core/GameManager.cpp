@@ -9,11 +9,11 @@
 #include "game/interaction/ShelfManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
-#include "platform/storage/Settings.h"
 #include "platform/ui/MethodBinding.h"
 #include "platform/weather/WeatherClock.h"
 

@@ -5,7 +5,7 @@
 #include "game/ui/UIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/storage/Settings.h"
+#include "platform/core/PlayerPrefs.h"
 
 using namespace platform;
 

@@ -21,6 +21,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "game/ui/UIManager.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Settings.h"
 #include "platform/storage/SaveWriter.h"

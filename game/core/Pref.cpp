@@ -1,6 +1,6 @@
 #include "game/core/Pref.h"
 
-#include "platform/storage/Settings.h"
+#include "platform/core/PlayerPrefs.h"
 
 namespace Prefs {
 

@@ -4,10 +4,10 @@
 #include <set>
 
 #include "game/core/ProductLIst.h"
+#include "platform/core/Application.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Texture.h"
 #include "platform/storage/AtomicFile.h"
-#include "platform/storage/Settings.h"
 
 using namespace platform;
 

@@ -5,7 +5,7 @@
 
 #include "game/core/Pref.h"
 #include "platform/core/Log.h"
-#include "platform/storage/Settings.h"
+#include "platform/core/PlayerPrefs.h"
 
 using platform::Log;
 using platform::PlayerPrefs;

@@ -8,8 +8,10 @@
 
 #include "game/core/Ledger.h"
 #include "game/core/Pref.h"
+#include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"
 #include "platform/storage/Settings.h"

@@ -5,8 +5,8 @@
 
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundOptionsPanel.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/input/FirstPersonController.h"
-#include "platform/storage/Settings.h"
 #include "platform/ui/MethodBinding.h"
 #include "platform/window/Display.h"
 

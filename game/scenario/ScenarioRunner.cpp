@@ -18,17 +18,18 @@
 #include "platform/core/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/input/FirstPersonController.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/storage/AtomicFile.h"
-#include "platform/storage/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "platform/weather/WeatherClock.h"
+#include "platform/window/SDLInput.h"
 
 using namespace platform;
 using nlohmann::json;
@@ -376,10 +377,10 @@ bool Runner::Key(const std::string& name, std::string& error) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = code;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     Frame();
     e.type = SDL_KEYUP;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     Frame();
     return true;
 }
@@ -392,10 +393,10 @@ bool Runner::Pad(const std::string& name, std::string& error) {
     SDL_Event e{};
     e.type = SDL_CONTROLLERBUTTONDOWN;
     e.cbutton.button = uint8_t(button);
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     Frame();
     e.type = SDL_CONTROLLERBUTTONUP;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     Frame();
     return true;
 }
@@ -433,7 +434,7 @@ bool Runner::FollowGuide(const json& how, std::string& error) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.keysym.scancode = SDL_SCANCODE_W;
-        input->HandleEvent(e);
+        FeedSDLEvent(*input, e);
     };
     auto flat = [](Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
     PlayerInteract* hands = engine_.activeScene().FindComponent<PlayerInteract>();

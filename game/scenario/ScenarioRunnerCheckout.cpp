@@ -95,7 +95,7 @@ bool EnsureShotWindow(Engine& engine, std::string& error) {
         w->rs = nullptr;
         return error = "the renderer does not start", false;
     }
-    w->rs->gl()->offscreen = true;
+    w->rs->gl()->options.offscreen = true;
     g_shots->window = std::move(w);
     return true;
 }

@@ -15,8 +15,8 @@
 #include "game/interaction/ShelfManager.h"
 #include "game/scenario/ScenarioRunner.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/storage/AtomicFile.h"
-#include "platform/storage/Settings.h"
 
 using namespace platform;
 using nlohmann::json;

@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/Settings.h"
 #include "platform/ui/MethodBinding.h"

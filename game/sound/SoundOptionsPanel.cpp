@@ -5,7 +5,7 @@
 #include "game/sound/SoundManager.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
-#include "platform/storage/Settings.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/ui/MethodBinding.h"
 
 using platform::PlayerPrefs;

@@ -20,12 +20,6 @@
 namespace platform {
 
 namespace {
-struct Registrar {
-    Registrar() {
-        Engine::RegisterModuleFactory([](Engine& e) { e.OwnModule<AdService>(e); });
-    }
-} registrar;
-
 // The house's own cards, shown in turn.
 struct LocalCard {
     const char* title;

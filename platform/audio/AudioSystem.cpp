@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool kRegistered = [] {
-    Engine::RegisterModuleFactory([](Engine& e) { e.OwnModule<AudioSystem>(e); });
-    return true;
-}();
-
 bool WantsSilence(const Engine& e) {
     if (e.config().headless) return true;
     const char* env = std::getenv("MINIMART_AUDIO");
@@ -50,7 +45,6 @@ std::vector<std::string> SplitFolders(const char* list) {
 }  // namespace
 
 AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {
-    (void)kRegistered;
     if (!WantsSilence(engine)) {
         std::string error;
         backend_ = MakeOpenALAudioBackend(error);

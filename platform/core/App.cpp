@@ -2,16 +2,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/core/ContentDir.h"
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/storage/Settings.h"
-#include "platform/weather/WeatherClock.h"
 
 namespace platform {
 
@@ -167,6 +162,8 @@ namespace {
 std::chrono::steady_clock::time_point g_appStart = std::chrono::steady_clock::now();
 }  // namespace
 
+void RestartStartupClock() { g_appStart = std::chrono::steady_clock::now(); }
+
 double StartupMilliseconds() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_appStart).count();
 }
@@ -175,61 +172,6 @@ void LogStartupStep(const char* what) {
     char line[128];
     std::snprintf(line, sizeof line, "start-up: %s at %.0f ms", what, StartupMilliseconds());
     Log::Debug(line);
-}
-
-int RunHeadless(Engine& engine, const AppOptions& options) {
-    int frames = options.frames < 0 ? 600 : options.frames;
-    for (int i = 0; i < frames && !engine.QuitRequested(); ++i) {
-        engine.Step(options.dt);
-        if (i == 0) LogStartupStep("first frame done");
-    }
-    return 0;
-}
-
-int RunApp(const AppOptions& options) {
-    g_appStart = std::chrono::steady_clock::now();
-    // A file size limit (ulimit -f) makes a write past it fail with EFBIG, which the log and
-    // the save writer report, instead of killing the game.
-    std::signal(SIGXFSZ, SIG_IGN);
-    EngineConfig cfg;
-    cfg.headless = options.headless;
-    cfg.seed = options.seed;
-    cfg.dataDir = options.dataDir;
-    cfg.contentDir = FindContentDir(ExecutablePath());
-    cfg.bakedCacheDir = FindBakedCacheDir(cfg.contentDir);
-    cfg.logToFile = true;
-    cfg.backgroundSaves = true;
-    int code = 0;
-    WeatherClock::forcedStartHour = options.hour;
-    WeatherClock::forcedWeather = options.weather;
-    {
-        Engine engine(cfg);
-        Log::Debug(AppVersion() + " starting; content " + engine.contentDir() + ", data folder " + engine.dataDir());
-        // A scenario with a screenshot plays in the window, so the picture shows where it ends.
-        bool scenarioShot = !options.scenario.empty() && !options.screenshot.empty() && !options.headless;
-        if (!options.scenario.empty() && !scenarioShot) {
-            if (!ScenarioFrontEnd()) {
-                Log::Error("this build has no scenario runner");
-                return 2;
-            }
-            if (!engine.LoadScene(StartScene(options))) return 1;
-            code = ScenarioFrontEnd()(engine, options);
-        } else if (options.headless) {
-            LogStartupStep("engine ready");
-            if (!engine.LoadScene(options.scene)) return 1;
-            LogStartupStep("scene loaded");
-            code = RunHeadless(engine, options);
-        } else {
-            if (!WindowFrontEnd()) {
-                Log::Error("this build has no window layer; run with --headless");
-                return 2;
-            }
-            code = WindowFrontEnd()(engine, options);
-        }
-        engine.CommitSaves();
-    }
-    Log::SetFile("");
-    return code;
 }
 
 }  // namespace platform

@@ -45,16 +45,11 @@ void RegisterWindowFrontEnd(FrontEnd f);
 void RegisterScenarioFrontEnd(FrontEnd f);
 const FrontEnd& WindowFrontEnd();
 const FrontEnd& ScenarioFrontEnd();
-// Steps frames of a fixed duration with no window or sound device.
-int RunHeadless(Engine& engine, const AppOptions& options);
-// Start-up timing for the log: milliseconds since RunApp began, and one line
-// "start-up: <what> at N ms" per step the front ends pass (the window, the scene, the
-// first frame), so a slow start shows where it went.
+// Start-up timing for the log: milliseconds since RunApp (platform/app/RunApp.h) began,
+// and one line "start-up: <what> at N ms" per step the front ends pass (the window, the
+// scene, the first frame), so a slow start shows where it went.
+void RestartStartupClock();
 double StartupMilliseconds();
 void LogStartupStep(const char* what);
-// Builds the engine for the options and runs the front end. The headless and
-// scenario runners load options.scene first; the window front end loads it
-// itself once its window and GL context exist.
-int RunApp(const AppOptions& options);
 
 }  // namespace platform

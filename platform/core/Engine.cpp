@@ -17,11 +17,6 @@ namespace platform {
 namespace {
 Engine* g_current = nullptr;
 
-std::vector<Engine::ModuleFactory>& Factories() {
-    static std::vector<Engine::ModuleFactory> f;
-    return f;
-}
-
 std::string EnvOr(const char* var, const std::string& fallbackUnderHome) {
     if (const char* v = std::getenv(var); v && *v) return v;
     const char* home = std::getenv("HOME");
@@ -61,8 +56,6 @@ private:
 };
 }  // namespace
 
-void Engine::RegisterModuleFactory(ModuleFactory factory) { Factories().push_back(std::move(factory)); }
-
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     previous_ = g_current;
     g_current = this;
@@ -90,7 +83,6 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     templates_ = std::make_unique<TemplateLibrary>(this);
     active_ = std::make_unique<Scene>(this, "Untitled", true);
     persistent_ = std::make_unique<Scene>(this, "DontDestroyOnLoad", true);
-    for (auto& f : Factories()) f(*this);
 }
 
 Engine::~Engine() {

@@ -42,10 +42,15 @@ struct EngineConfig {
     // Kept files made when the game was built (the font atlases, the new store's walkable
     // mesh): read before cacheDir, never written. Empty: none.
     std::string bakedCacheDir = {};
+    // Where the weather clocks of the run start, whatever their scene says (--hour and
+    // --weather, or a test's own). A negative hour or an empty name leaves it to the scene.
+    float forcedStartHour = -1;
+    std::string forcedWeather = {};
 };
 
 // A service the frame loop calls at its fixed points. Later layers (window,
-// physics, audio, navigation) implement this and register with AddModule.
+// physics, audio, navigation) implement this; InstallModules (platform/app/Modules.h)
+// adds them all, in frame order, to the engines the game, its tools and tests make.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
@@ -78,12 +83,6 @@ public:
 
     static Engine& Current();
     static Engine* CurrentOrNull();
-
-    // Services every engine gets (physics, navigation, audio, ...): a service's own
-    // .cpp registers a factory from a static initialiser; each new Engine calls
-    // every factory in its constructor (after the settings and scenes exist).
-    using ModuleFactory = std::function<void(Engine&)>;
-    static void RegisterModuleFactory(ModuleFactory factory);
 
     const EngineConfig& config() const { return config_; }
     TimeState& time() { return time_; }

@@ -76,10 +76,7 @@ public:
         Set(other.Get());
     }
 
-    T* Get() const {
-        Object* t = Target();
-        return t ? static_cast<T*>(t) : nullptr;
-    }
+    T* Get() const { return Cast(Target()); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     operator T*() const { return Get(); }
@@ -97,16 +94,28 @@ public:
         }
         Object* r = ResolveRefTarget(obj, typeid(T), &Matches);
         if (!r) return false;
-        Set(static_cast<T*>(r));
+        Set(Cast(r));
         return true;
     }
     const char* TypeName() const override { return TypeDisplayName(typeid(T)); }
 
 private:
+    // T is an object type, or an interface that some component implements (a lower layer
+    // naming what it needs of a higher one, e.g. MoveStick): that one is cast across.
+    static constexpr bool kIsObject = std::is_base_of_v<Object, T>;
+    static T* Cast(Object* o) {
+        if constexpr (kIsObject)
+            return static_cast<T*>(o);
+        else
+            return dynamic_cast<T*>(o);
+    }
     static bool Matches(Object* o) { return dynamic_cast<T*>(o) != nullptr; }
     void Set(T* obj) {
-        // static_cast through Object keeps the pointer adjustment right for T.
-        SetHandle(obj ? static_cast<const Object*>(obj) : nullptr);
+        // Cast through Object keeps the pointer adjustment right for T.
+        if constexpr (kIsObject)
+            SetHandle(obj ? static_cast<const Object*>(obj) : nullptr);
+        else
+            SetHandle(obj ? dynamic_cast<const Object*>(obj) : nullptr);
     }
 };
 

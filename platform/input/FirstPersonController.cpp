@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/PlayerPrefs.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Services.h"
@@ -11,8 +12,6 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/storage/Settings.h"
-#include "platform/ui/Joystick.h"
 
 namespace platform {
 
@@ -93,10 +92,17 @@ void CameraLook::Fields(FieldVisitor& v) {
     v("maxPitch", maxPitch);
 }
 
+namespace {
+SceneObject* ObjectOf(const Ref<MoveStick>& stick) {
+    auto* c = dynamic_cast<Component*>(stick.Target());
+    return c ? &c->gameObject() : nullptr;
+}
+}  // namespace
+
 void FirstPersonController::SetControlEnabled(bool on) {
     SetEnabled(on);
     if (cameraLook) cameraLook->SetEnabled(on);
-    if (joystick) joystick->gameObject().SetActive(on);
+    if (SceneObject* stick = ObjectOf(joystick)) stick->SetActive(on);
 }
 
 bool FirstPersonController::controlEnabled() const {
@@ -105,7 +111,7 @@ bool FirstPersonController::controlEnabled() const {
 
 Vec2 FirstPersonController::MoveInput() const {
     // A hidden joystick means the HUD holds the player still.
-    if (joystick && !joystick->gameObject().activeInHierarchy()) return Vec2(0);
+    if (SceneObject* stick = ObjectOf(joystick); stick && !stick->activeInHierarchy()) return Vec2(0);
     Vec2 m(0);
     if (joystick) m = joystick->Direction();
     Engine* e = EngineOf(*this);

@@ -8,7 +8,8 @@
 // looking and hides the joystick. Hiding only the joystick object also stops walking
 // from the keys and sticks, so a HUD that hides the joystick holds the player still.
 //
-// FirstPersonController fields: moveSpeed, joystick (path to the Joystick's object),
+// FirstPersonController fields: moveSpeed, joystick (path to the object of a MoveStick,
+// the UI's Joystick),
 // cameraLook (path to the CameraLook's object), radius, height, gravity.
 // CameraLook fields: body (turns left and right; default its own object), pivot
 // (tilts up and down; default the object holding the first camera below it),
@@ -17,12 +18,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Transform.h"
+#include "platform/input/MoveStick.h"
 
 namespace platform {
 
 class Engine;
-
-class Joystick;
 
 // Settings keys of the look options (a factor on the drag sensitivity; 1 inverts the pitch).
 inline constexpr const char* kLookSensitivityKey = "LookSensitivity";
@@ -56,7 +56,7 @@ private:
 class FirstPersonController final : public Behaviour<FirstPersonController> {
 public:
     float moveSpeed = 3.5f;
-    Ref<Joystick> joystick;
+    Ref<MoveStick> joystick;
     Ref<CameraLook> cameraLook;
     float radius = 0.3f;
     float height = 1.8f;

@@ -7,49 +7,49 @@ namespace platform {
 
 namespace {
 struct KeyBinding {
-    SDL_Scancode key;
+    Key key;
     Action action;
 };
 constexpr KeyBinding kKeys[] = {
-    {SDL_SCANCODE_E, Action::Interact},    {SDL_SCANCODE_SPACE, Action::Interact},
-    {SDL_SCANCODE_Q, Action::Throw},       {SDL_SCANCODE_G, Action::Throw},
-    {SDL_SCANCODE_TAB, Action::LeaveDesk}, {SDL_SCANCODE_BACKSPACE, Action::LeaveDesk},
-    {SDL_SCANCODE_ESCAPE, Action::Pause},  {SDL_SCANCODE_P, Action::Purchase},
-    {SDL_SCANCODE_B, Action::Purchase},    {SDL_SCANCODE_R, Action::TakeBack},
+    {Key::E, Action::Interact},    {Key::Space, Action::Interact},
+    {Key::Q, Action::Throw},       {Key::G, Action::Throw},
+    {Key::Tab, Action::LeaveDesk}, {Key::Backspace, Action::LeaveDesk},
+    {Key::Escape, Action::Pause},  {Key::P, Action::Purchase},
+    {Key::B, Action::Purchase},    {Key::R, Action::TakeBack},
 };
 struct PadBinding {
-    int button;
+    PadButton button;
     Action action;
 };
 constexpr PadBinding kPad[] = {
-    {SDL_CONTROLLER_BUTTON_A, Action::Interact},    {SDL_CONTROLLER_BUTTON_B, Action::Throw},
-    {SDL_CONTROLLER_BUTTON_Y, Action::LeaveDesk},   {SDL_CONTROLLER_BUTTON_START, Action::Pause},
-    {SDL_CONTROLLER_BUTTON_BACK, Action::Purchase}, {SDL_CONTROLLER_BUTTON_X, Action::TakeBack},
+    {PadButton::A, Action::Interact},    {PadButton::B, Action::Throw},
+    {PadButton::Y, Action::LeaveDesk},   {PadButton::Start, Action::Pause},
+    {PadButton::Back, Action::Purchase}, {PadButton::X, Action::TakeBack},
 };
 struct NavKey {
-    SDL_Scancode key;
+    Key key;
     Nav nav;
 };
 constexpr NavKey kNavKeys[] = {
-    {SDL_SCANCODE_UP, Nav::Up},          {SDL_SCANCODE_W, Nav::Up},         {SDL_SCANCODE_DOWN, Nav::Down},
-    {SDL_SCANCODE_S, Nav::Down},         {SDL_SCANCODE_LEFT, Nav::Left},    {SDL_SCANCODE_A, Nav::Left},
-    {SDL_SCANCODE_RIGHT, Nav::Right},    {SDL_SCANCODE_D, Nav::Right},      {SDL_SCANCODE_RETURN, Nav::Submit},
-    {SDL_SCANCODE_KP_ENTER, Nav::Submit}, {SDL_SCANCODE_SPACE, Nav::Submit}, {SDL_SCANCODE_E, Nav::Submit},
-    {SDL_SCANCODE_ESCAPE, Nav::Cancel},  {SDL_SCANCODE_BACKSPACE, Nav::Cancel},
+    {Key::Up, Nav::Up},          {Key::W, Nav::Up},         {Key::Down, Nav::Down},
+    {Key::S, Nav::Down},         {Key::Left, Nav::Left},    {Key::A, Nav::Left},
+    {Key::Right, Nav::Right},    {Key::D, Nav::Right},      {Key::Return, Nav::Submit},
+    {Key::KeypadEnter, Nav::Submit}, {Key::Space, Nav::Submit}, {Key::E, Nav::Submit},
+    {Key::Escape, Nav::Cancel},  {Key::Backspace, Nav::Cancel},
 };
 struct NavPad {
-    int button;
+    PadButton button;
     Nav nav;
 };
 constexpr NavPad kNavPad[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, Nav::Up},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Nav::Down},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Nav::Left},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Nav::Right},
-    {SDL_CONTROLLER_BUTTON_A, Nav::Submit},         {SDL_CONTROLLER_BUTTON_B, Nav::Cancel},
-    {SDL_CONTROLLER_BUTTON_START, Nav::Cancel},
+    {PadButton::DpadUp, Nav::Up},       {PadButton::DpadDown, Nav::Down},
+    {PadButton::DpadLeft, Nav::Left},   {PadButton::DpadRight, Nav::Right},
+    {PadButton::A, Nav::Submit},         {PadButton::B, Nav::Cancel},
+    {PadButton::Start, Nav::Cancel},
 };
 constexpr const char* kActionNames[] = {"Interact", "Throw", "LeaveDesk", "Pause", "Purchase", "TakeBack"};
 
-float Stick(const std::map<int, float>& axes, int axis, float deadZone) {
+float Stick(const std::map<PadAxis, float>& axes, PadAxis axis, float deadZone) {
     auto it = axes.find(axis);
     if (it == axes.end()) return 0;
     float v = it->second;
@@ -128,13 +128,13 @@ void InputSystem::PointerUp(int id, glm::vec2 p, bool cancel) {
     pendingEvents_.push_back(e);
 }
 
-void InputSystem::HandleEvent(const SDL_Event& e) {
+void InputSystem::HandleEvent(const InputEvent& e) {
     switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            if (e.key.repeat) break;
-            bool down = e.type == SDL_KEYDOWN;
-            SDL_Scancode k = e.key.keysym.scancode;
+        case InputEvent::KeyDown:
+        case InputEvent::KeyUp: {
+            if (e.repeat) break;
+            bool down = e.type == InputEvent::KeyDown;
+            Key k = e.key;
             if (down) {
                 if (!keys_.insert(k).second) break;
                 pendingKeysDown_.insert(k);
@@ -148,10 +148,10 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
                 if (b.key == k) NavEdge(b.nav, down);
             break;
         }
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            int button = e.cbutton.button;
+        case InputEvent::PadButtonDown:
+        case InputEvent::PadButtonUp: {
+            bool down = e.type == InputEvent::PadButtonDown;
+            PadButton button = e.padButton;
             if (down ? !padButtons_.insert(button).second : !padButtons_.erase(button)) break;
             for (const PadBinding& b : kPad)
                 if (b.button == button) ActionEdge(b.action, down);
@@ -159,75 +159,59 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
                 if (b.button == button) NavEdge(b.nav, down);
             break;
         }
-        case SDL_CONTROLLERAXISMOTION:
-            padAxes_[e.caxis.axis] = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+        case InputEvent::PadAxisMotion:
+            padAxes_[e.padAxis] = std::clamp(e.axisValue, -1.0f, 1.0f);
             break;
-        case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_IsGameController(e.cdevice.which))
-                SDL_GameControllerOpen(e.cdevice.which);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // fingers arrive as touches
-            glm::vec2 p = FromTop(float(e.button.x), float(e.button.y));
-            bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            if (e.button.button == SDL_BUTTON_LEFT) {
+        case InputEvent::MouseDown:
+        case InputEvent::MouseUp: {
+            glm::vec2 p = FromTop(e.position.x, e.position.y);
+            bool down = e.type == InputEvent::MouseDown;
+            if (e.mouseButton == InputEvent::Left) {
                 mouse_ = p;
                 if (down)
                     PointerDown(0, p, false);
                 else
                     PointerUp(0, p);
-            } else if (e.button.button == SDL_BUTTON_RIGHT) {
+            } else if (e.mouseButton == InputEvent::Right) {
                 relativeMouse_ = down;
             }
             break;
         }
-        case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        case InputEvent::MouseMove: {
             if (relativeMouse_) {
-                pendingLook_ += glm::vec2(float(e.motion.xrel), float(-e.motion.yrel));
+                pendingLook_ += glm::vec2(e.delta.x, -e.delta.y);
                 break;
             }
-            glm::vec2 p = FromTop(float(e.motion.x), float(e.motion.y));
+            glm::vec2 p = FromTop(e.position.x, e.position.y);
             mouse_ = p;
-            if (e.motion.state & SDL_BUTTON_LMASK)
-                PointerMove(0, p, glm::vec2(e.motion.xrel, -e.motion.yrel));
+            if (e.leftHeld) PointerMove(0, p, glm::vec2(e.delta.x, -e.delta.y));
             break;
         }
-        case SDL_FINGERDOWN: {
+        case InputEvent::FingerDown: {
             int id = nextFingerId_++;
             if (nextFingerId_ > 1000000) nextFingerId_ = 1;
-            fingerIds_[e.tfinger.fingerId] = id;
-            PointerDown(id, FromTop(e.tfinger.x * screen.x, e.tfinger.y * screen.y), true);
+            fingerIds_[e.finger] = id;
+            PointerDown(id, FromTop(e.position.x * screen.x, e.position.y * screen.y), true);
             break;
         }
-        case SDL_FINGERMOTION: {
-            auto it = fingerIds_.find(e.tfinger.fingerId);
+        case InputEvent::FingerMove: {
+            auto it = fingerIds_.find(e.finger);
             if (it == fingerIds_.end()) break;
-            PointerMove(it->second, FromTop(e.tfinger.x * screen.x, e.tfinger.y * screen.y),
-                        glm::vec2(e.tfinger.dx * screen.x, -e.tfinger.dy * screen.y));
+            PointerMove(it->second, FromTop(e.position.x * screen.x, e.position.y * screen.y),
+                        glm::vec2(e.delta.x * screen.x, -e.delta.y * screen.y));
             break;
         }
-        case SDL_FINGERUP: {
-            auto it = fingerIds_.find(e.tfinger.fingerId);
+        case InputEvent::FingerUp: {
+            auto it = fingerIds_.find(e.finger);
             if (it == fingerIds_.end()) break;
-            PointerUp(it->second, FromTop(e.tfinger.x * screen.x, e.tfinger.y * screen.y));
+            PointerUp(it->second, FromTop(e.position.x * screen.x, e.position.y * screen.y));
             fingerIds_.erase(it);
             break;
         }
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Keys held while the window loses focus never send their release.
-                for (SDL_Scancode k : std::set<SDL_Scancode>(keys_)) {
-                    SDL_Event up{};
-                    up.type = SDL_KEYUP;
-                    up.key.keysym.scancode = k;
-                    HandleEvent(up);
-                }
-                relativeMouse_ = false;
-            }
-            break;
-        default:
+        case InputEvent::FocusLost:
+            // Keys held while the window loses focus never send their release.
+            for (Key k : std::set<Key>(keys_)) HandleEvent(InputEvent::KeyEvent(k, false));
+            relativeMouse_ = false;
             break;
     }
 }
@@ -282,8 +266,8 @@ void InputSystem::OnInput() {
 
     look_ = pendingLook_;
     pendingLook_ = glm::vec2(0);
-    glm::vec2 stick(Stick(padAxes_, SDL_CONTROLLER_AXIS_RIGHTX, stickDeadZone),
-                    -Stick(padAxes_, SDL_CONTROLLER_AXIS_RIGHTY, stickDeadZone));
+    glm::vec2 stick(Stick(padAxes_, PadAxis::RightX, stickDeadZone),
+                    -Stick(padAxes_, PadAxis::RightY, stickDeadZone));
     look_ += stick * stickLookSpeed * engine_.time().unscaledDeltaTime;
     for (auto& [id, p] : pointers_)
         if (p.isLook) look_ += p.delta;
@@ -304,12 +288,12 @@ Pointer* InputSystem::FindPointer(int id) {
 
 glm::vec2 InputSystem::MoveAxis() const {
     glm::vec2 m(0);
-    if (GetKey(SDL_SCANCODE_W) || GetKey(SDL_SCANCODE_UP)) m.y += 1;
-    if (GetKey(SDL_SCANCODE_S) || GetKey(SDL_SCANCODE_DOWN)) m.y -= 1;
-    if (GetKey(SDL_SCANCODE_D) || GetKey(SDL_SCANCODE_RIGHT)) m.x += 1;
-    if (GetKey(SDL_SCANCODE_A) || GetKey(SDL_SCANCODE_LEFT)) m.x -= 1;
-    m += glm::vec2(Stick(padAxes_, SDL_CONTROLLER_AXIS_LEFTX, stickDeadZone),
-                   -Stick(padAxes_, SDL_CONTROLLER_AXIS_LEFTY, stickDeadZone));
+    if (GetKey(Key::W) || GetKey(Key::Up)) m.y += 1;
+    if (GetKey(Key::S) || GetKey(Key::Down)) m.y -= 1;
+    if (GetKey(Key::D) || GetKey(Key::Right)) m.x += 1;
+    if (GetKey(Key::A) || GetKey(Key::Left)) m.x -= 1;
+    m += glm::vec2(Stick(padAxes_, PadAxis::LeftX, stickDeadZone),
+                   -Stick(padAxes_, PadAxis::LeftY, stickDeadZone));
     float len = glm::length(m);
     return len > 1 ? m / len : m;
 }
@@ -328,13 +312,13 @@ bool Input::GetActionUp(Action a) {
 }
 bool Input::GetKey(const std::string& name) {
     auto* i = InputSystem::Current();
-    SDL_Scancode k = SDL_GetScancodeFromName(name.c_str());
-    return i && k != SDL_SCANCODE_UNKNOWN && i->GetKey(k);
+    Key k = KeyFromName(name);
+    return i && k != Key::Unknown && i->GetKey(k);
 }
 bool Input::GetKeyDown(const std::string& name) {
     auto* i = InputSystem::Current();
-    SDL_Scancode k = SDL_GetScancodeFromName(name.c_str());
-    return i && k != SDL_SCANCODE_UNKNOWN && i->GetKeyDown(k);
+    Key k = KeyFromName(name);
+    return i && k != Key::Unknown && i->GetKeyDown(k);
 }
 glm::vec2 Input::MoveAxis() {
     auto* i = InputSystem::Current();

@@ -3,9 +3,9 @@
 // mapped onto the game's actions, and the look and move axes.
 //
 // Screen positions are pixels with the origin at the bottom left (y up), like the UI.
-// The window feeds SDL events with HandleEvent as they arrive; OnInput (first in each
-// frame) turns them into this frame's state, so a press and release within one
-// frame are both seen.
+// The window feeds its events, translated into InputEvents (platform/input/InputEvent.h),
+// with HandleEvent as they arrive; OnInput (first in each frame) turns them into this
+// frame's state, so a press and release within one frame are both seen.
 //
 // Actions (keyboard / gamepad), the same ones the on-screen buttons raise:
 //   Interact   E, Space          / A      (tap, press and release)
@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
 #include <glm/glm.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/input/InputEvent.h"
 
 namespace platform {
 
@@ -68,8 +68,8 @@ public:
     static InputSystem* Of(Engine& engine);
     static InputSystem* Current();
 
-    // Raw events from the window (or synthetic ones in tests).
-    void HandleEvent(const SDL_Event& e);
+    // Events from the window (or made by tests and the scenario runner).
+    void HandleEvent(const InputEvent& e);
     void OnInput() override;
 
     // This frame.
@@ -78,9 +78,9 @@ public:
     bool GetActionUp(Action a) const { return up_[Index(a)]; }
     bool GetNavDown(Nav n) const { return navDown_[size_t(n)]; }
     bool GetNav(Nav n) const { return navSources_[size_t(n)] > 0; }
-    bool GetKey(SDL_Scancode k) const { return keys_.count(k) > 0; }
-    bool GetKeyDown(SDL_Scancode k) const { return keysDown_.count(k) > 0; }
-    bool GetKeyUp(SDL_Scancode k) const { return keysUp_.count(k) > 0; }
+    bool GetKey(Key k) const { return keys_.count(k) > 0; }
+    bool GetKeyDown(Key k) const { return keysDown_.count(k) > 0; }
+    bool GetKeyUp(Key k) const { return keysUp_.count(k) > 0; }
     // Keyboard and left stick, each axis in [-1, 1] (x right, y forward).
     glm::vec2 MoveAxis() const;
     // Look turn this frame in pixels of drag (x right, y up); the stick is scaled to pixels.
@@ -118,9 +118,9 @@ private:
     std::array<bool, size_t(Action::Count)> pendingDown_{}, pendingUp_{};
     std::array<int, size_t(Nav::Count)> navSources_{};
     std::array<bool, size_t(Nav::Count)> navDown_{}, pendingNavDown_{};
-    std::set<SDL_Scancode> keys_, keysDown_, keysUp_, pendingKeysDown_, pendingKeysUp_;
-    std::set<int> padButtons_;
-    std::map<int, float> padAxes_;
+    std::set<Key> keys_, keysDown_, keysUp_, pendingKeysDown_, pendingKeysUp_;
+    std::set<PadButton> padButtons_;
+    std::map<PadAxis, float> padAxes_;
     std::vector<PointerEvent> events_, pendingEvents_;
     std::map<int, Pointer> pointers_;
     std::map<int64_t, int> fingerIds_;

@@ -41,30 +41,30 @@ void NavMeshAgent::OnEnable() {
 }
 
 void NavMeshAgent::OnDisable() {
-    if (world_) world_->RemoveAgent(this);
+    if (steering_.world) steering_.world->RemoveAgent(this);
 }
 
 void NavMeshAgent::OnDestroy() {
-    if (world_) world_->RemoveAgent(this);
+    if (steering_.world) steering_.world->RemoveAgent(this);
 }
 
 bool NavMeshAgent::SetDestination(const Vec3& target) {
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
-    if (hasDestination_ && target == destination_) return true;
-    destination_ = target;
-    hasDestination_ = true;
-    destinationDirty_ = true;
-    arrived_ = false;
+    if (steering_.hasDestination && target == steering_.destination) return true;
+    steering_.destination = target;
+    steering_.hasDestination = true;
+    steering_.destinationDirty = true;
+    steering_.arrived = false;
     return true;
 }
 
 void NavMeshAgent::ResetPath() {
-    hasDestination_ = false;
-    destinationDirty_ = false;
-    arrived_ = false;
-    finalApproach_ = false;
-    velocity_ = Vec3(0);
-    if (NavigationWorld* w = world_) {
+    steering_.hasDestination = false;
+    steering_.destinationDirty = false;
+    steering_.arrived = false;
+    steering_.finalApproach = false;
+    steering_.velocity = Vec3(0);
+    if (NavigationWorld* w = steering_.world) {
         // Back in the crowd with no target, where it stands.
         w->RemoveAgent(this);
         w->AddAgent(this);
@@ -73,15 +73,15 @@ void NavMeshAgent::ResetPath() {
 
 bool NavMeshAgent::Warp(const Vec3& position) {
     transform().SetPosition(position);
-    arrived_ = false;
-    finalApproach_ = false;
-    if (hasDestination_) destinationDirty_ = true;
+    steering_.arrived = false;
+    steering_.finalApproach = false;
+    if (steering_.hasDestination) steering_.destinationDirty = true;
     // The next update sees the move and places it on the mesh there.
     return true;
 }
 
 float NavMeshAgent::remainingDistance() const {
-    return remaining_;
+    return steering_.remaining;
 }
 
 }  // namespace platform

@@ -5,11 +5,10 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
+#include "platform/nav/AgentSteering.h"
 #include "platform/nav/NavMesh.h"
 
 namespace platform {
-
-class NavigationWorld;
 
 class NavMeshAgent final : public Behaviour<NavMeshAgent> {
 public:
@@ -33,37 +32,24 @@ public:
 
     // Same destination again changes nothing, so it may be set every frame.
     bool SetDestination(const Vec3& target);
-    Vec3 destination() const { return destination_; }
+    Vec3 destination() const { return steering_.destination; }
     void ResetPath();
     // Puts the agent at a place on the mesh at once.
     bool Warp(const Vec3& position);
 
-    Vec3 velocity() const { return velocity_; }
-    bool hasPath() const { return hasDestination_ && !arrived_; }
-    bool pathPending() const { return destinationDirty_; }
-    NavMeshPathStatus pathStatus() const { return pathStatus_; }
+    Vec3 velocity() const { return steering_.velocity; }
+    bool hasPath() const { return steering_.hasDestination && !steering_.arrived; }
+    bool pathPending() const { return steering_.destinationDirty; }
+    NavMeshPathStatus pathStatus() const { return steering_.pathStatus; }
     // It stands on the destination (exactly on its x and z).
-    bool arrived() const { return arrived_; }
+    bool arrived() const { return steering_.arrived; }
     float remainingDistance() const;
-    bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+    bool isOnNavMesh() const { return steering_.crowdIndex >= 0; }
     bool isStopped = false;
 
 private:
     friend class NavigationWorld;
-    NavigationWorld* world_ = nullptr;
-    int crowdIndex_ = -1;
-    Vec3 destination_{0};
-    bool hasDestination_ = false;
-    bool destinationDirty_ = false;
-    bool arrived_ = false;
-    bool finalApproach_ = false;
-    bool warnedOffMesh_ = false;
-    Vec3 lastWritten_{0};
-    bool hasWritten_ = false;
-    Vec3 meshPos_{0};  // where the crowd keeps it on the mesh
-    Vec3 velocity_{0};
-    NavMeshPathStatus pathStatus_ = NavMeshPathStatus::PathInvalid;
-    float remaining_ = 0;
+    AgentSteering steering_;
 };
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/nav/NavigationWorld.h"
+#include "platform/nav/NavMeshBuild.h"
 
 namespace platform {
 

@@ -105,6 +105,11 @@ private:
     void MakeStatic(Collider* c);
     void RemoveStatic(Collider* c);
     void RebuildBody(Record& r);
+    // RebuildBody's steps: the parts' compound shape, then (after the centre of mass)
+    // the Bullet body's mass, flags, materials and placement.
+    struct BodyParts;
+    BodyParts BuildCompound(Record& r);
+    void ApplyBodySettings(Record& r, BodyParts& parts);
     void RebuildStatic(Record& r);
     void RemoveFromWorld(Record& r);
     void AddToWorld(Record& r);
@@ -115,7 +120,6 @@ private:
     void Sync(bool fixedStep, float dt);
     void WriteBack();
     void GatherContacts();
-    Collider* ColliderOfHit(const btCollisionObject* obj, int childIndex) const;
     void PrepareQueries();
     void Refit(const Record& r);
     template <class Walker>

@@ -2,6 +2,8 @@
 // The OpenGL 3.3 core backend (shaders kept GLES 3.0 compatible). Needs a current
 // context for its whole life. One pass per camera: shadow map, opaque meshes sorted
 // by texture and mesh, sky behind them, particles and lines, outlines; then the UI.
+// What a camera draws and which shadows are drawn again are decided without the GL
+// (Visibility, ShadowCache, ShadowReach); this class only draws what they decide.
 
 #include <cstdint>
 #include <map>
@@ -12,7 +14,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/render/OcclusionBuffer.h"
+#include "platform/render/ShadowCache.h"
+#include "platform/render/Visibility.h"
 
 namespace platform {
 
@@ -23,6 +26,14 @@ class MeshRenderer;
 class Texture;
 class SceneObject;
 struct UIDrawList;
+
+// A mesh as the GL holds it.
+struct GpuMesh {
+    uint32_t vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+    std::weak_ptr<const MeshData> source;
+    uint64_t lastUsed = 0;
+};
 
 class GLRenderer {
 public:
@@ -36,51 +47,52 @@ public:
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     // Reads a render target's pixels (RGBA8, bottom row first).
     bool ReadTarget(const Texture& t, std::vector<uint8_t>& rgba);
+    // The context is OpenGL ES's rather than desktop OpenGL's.
+    static bool IsGLES();
 
-    // Draw the screen into an offscreen framebuffer instead of the window's own
-    // (tests and benchmarks read it back without a visible window).
-    bool offscreen = false;
-    // Only clear the screen: the baseline frame of the benchmarks.
-    bool clearOnly = false;
-    // Leave out what stands wholly behind walls and shelf frames (see OcclusionBuffer).
-    bool occlusionCulling = true;
-    // Shadows come from two maps fitted about the camera over the light's shadow distance:
-    // one of what stands still, drawn again only when that changes or the camera has gone
-    // far, and one of what moved lately, drawn each frame while there is any.
-    int shadowMapSize = 2048;
-    int movingShadowMapSize = 1024;
-    // Lay the depth of walls, floors and shelf frames before the lit pass (DepthPrepass).
-    bool depthPrepass = true;
-    // Flush once when this share of the lit pass's triangles has been submitted, so that a
-    // software rasteriser starts shading while the rest is submitted (0: never). Set by Init:
-    // 0.15 on Mesa's software renderers, 0 on a GPU.
-    float litFlushShare = 0;
-    // Hand a frame drawn into the window to the presenter during the next frame, once that
-    // frame's CPU work is done (RenderSystem::SetPresenter), rather than as soon as it is
-    // drawn. Set by Init: on for Mesa's software renderers, off on a GPU.
-    bool latePresent = false;
-    // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
-    // benchmarks. Reading the count back waits for the frame, so it is off in the game.
-    bool countFragments = false;
-    // Sample the moving map only for receivers where a moving shadow can fall (MovingReach);
-    // off, every receiver samples it while it holds anything.
-    bool movingShadowReach = true;
-    int movingShadowInstances = 0;  // instances drawn sampling the moving map (benchmarks, tests)
-    int staticShadowRedraws = 0;  // how often the still map was drawn whole (benchmarks, tests)
+    // How the renderer draws: set by its users (the game, tests, benchmarks); Init sets the
+    // two that depend on the GL (litFlushShare, latePresent).
+    struct Options {
+        // Draw the screen into an offscreen framebuffer instead of the window's own
+        // (tests and benchmarks read it back without a visible window).
+        bool offscreen = false;
+        // Only clear the screen: the baseline frame of the benchmarks.
+        bool clearOnly = false;
+        // Leave out what stands wholly behind walls and shelf frames (see OcclusionBuffer).
+        bool occlusionCulling = true;
+        // Shadows come from two maps fitted about the camera over the light's shadow distance
+        // (see ShadowCache), of these sizes; Init makes them.
+        int shadowMapSize = 2048;
+        int movingShadowMapSize = 1024;
+        // Lay the depth of walls, floors and shelf frames before the lit pass (DepthPrepass).
+        bool depthPrepass = true;
+        // Flush once when this share of the lit pass's triangles has been submitted, so that a
+        // software rasteriser starts shading while the rest is submitted (0: never). Set by Init:
+        // 0.15 on Mesa's software renderers, 0 on a GPU.
+        float litFlushShare = 0;
+        // Hand a frame drawn into the window to the presenter during the next frame, once that
+        // frame's CPU work is done (RenderSystem::SetPresenter), rather than as soon as it is
+        // drawn. Set by Init: on for Mesa's software renderers, off on a GPU.
+        bool latePresent = false;
+        // Count the fragments the opaque pass shades (stats().litFragments): overdraw in the
+        // benchmarks. Reading the count back waits for the frame, so it is off in the game.
+        bool countFragments = false;
+        // Sample the moving map only for receivers where a moving shadow can fall
+        // (ShadowCache::MovingReach); off, every receiver samples it while it holds anything.
+        bool movingShadowReach = true;
+        // Drop a texture's CPU pixels once uploaded where it can read them again.
+        bool releaseTexturePixels = true;
+    } options;
+
+    // What it did, for benchmarks and tests.
+    int movingShadowInstances = 0;  // instances drawn sampling the moving map
+    int staticShadowRedraws = 0;    // how often the still map was drawn whole
     // How often only the patches of the still map under casters that came to rest or started
     // moving were drawn again.
     int staticShadowPatches = 0;
     std::string rendererName;  // GL_RENDERER, for logs and benchmark labels
-    // Drop a texture's CPU pixels once uploaded where it can read them again.
-    bool releaseTexturePixels = true;
 
 private:
-    struct GLMesh {
-        uint32_t vao = 0, vbo = 0, ibo = 0;
-        int indexCount = 0;
-        std::weak_ptr<const MeshData> source;
-        uint64_t lastUsed = 0;
-    };
     struct GLTex {
         uint32_t id = 0;
         uint64_t version = 0;
@@ -96,13 +108,6 @@ private:
         std::map<std::string, int> uniforms;
         int U(const char* name);
     };
-    struct DrawItem {
-        MeshRenderer* renderer;
-        GLMesh* mesh;
-        uint32_t texture;
-        glm::mat4 model;
-        glm::vec3 boundsMin{0}, boundsMax{0};
-    };
     // Per instance attributes of the lit and depth shaders (locations 4 to 13).
     struct Instance {
         glm::mat4 model;
@@ -111,14 +116,9 @@ private:
         glm::vec4 emission;   // rgb, a smoothness
         glm::vec4 texShadow;  // texture scale, shadow strength, unused
     };
+    // A shadow map's texture and framebuffer; its fit is the shadow cache's (ShadowCache::Map).
     struct ShadowMap {
         uint32_t fbo = 0, tex = 0;
-        int size = 0;
-        glm::mat4 viewProj{1};
-        glm::vec3 fitCentre{0};
-        uint64_t drawing = 0;  // which drawing the map holds (MeshRenderer::RenderCache::stillDrawing)
-        size_t casters = 0;    // the still casters that drawing was of, as kept up to date since
-        bool valid = false;
     };
     struct ViewSetup {
         glm::mat4 view, proj, viewProj;
@@ -134,9 +134,9 @@ private:
     // when it does not build (logged once).
     Program* UseLit(int albedo, int shadows);
     bool BuildLit(int albedo, int shadows, std::string& error);
-    GLMesh* Mesh(const std::shared_ptr<const MeshData>& m);
-    // The renderer's mesh once Refresh has seen it this frame.
-    GLMesh* MeshOf(MeshRenderer& r);
+    GpuMesh* Mesh(const std::shared_ptr<const MeshData>& m);
+    // The renderer's mesh once Visibility::Refresh has seen it this frame.
+    GpuMesh* MeshOf(MeshRenderer& r);
     uint32_t TextureId(const Texture* t);
     // Uploads the pixels with their mip chain (GLRendererUpload.cpp); false without pixels.
     bool UploadTexture(GLTex& g, const Texture& t, float anisotropy);
@@ -147,20 +147,18 @@ private:
     void RenderCamera(Camera& cam, uint32_t fbo, int width, int height);
     // A frame drawn into the window: flushed and left for the presenter (RenderSystem::SetPresenter).
     void FrameDone(uint32_t screenFbo);
-    // Fits and (when needed) redraws the shadow maps; false when no map has anything to show.
+    // Draws what the shadow cache plans into the shadow maps (GLRendererShadows.cpp); false
+    // when no map has anything to show.
     // `floorY`: the lowest point of what this view draws (no shadow lands below it).
     bool ShadowPass(const ViewSetup& v, float shadowDistance, glm::vec3 lightDir, float floorY);
-    // Draws the casters into `map`, leaving out what the light-space occluders hide; with
-    // `buildOccluders` the big casters among them become those occluders first.
-    // With `patches` (texel rectangles x0, y0, x1, y1, ends excluded) only those parts of the
-    // map are cleared and drawn again, from the casters reaching into them.
-    void DrawCasters(ShadowMap& map, const std::vector<MeshRenderer*>& casters, bool buildOccluders,
-                     const std::vector<glm::ivec4>* patches = nullptr);
-    // Brings the renderer's cache (placement, bounds, the frame it last moved) up to this
-    // frame, once a frame; its mesh, or null when it has nothing to draw.
-    const MeshData* Refresh(MeshRenderer& r);
+    // Draws the casters into `map` (fitted as `fit`), leaving out what the light-space
+    // occluders hide; with `buildOccluders` the big casters among them become those occluders
+    // first. With `patches` (texel rectangles x0, y0, x1, y1, ends excluded) only those parts
+    // of the map are cleared and drawn again, from the casters reaching into them. How many
+    // casters it drew.
+    size_t DrawCasters(ShadowMap& map, const ShadowCache::Map& fit, const std::vector<MeshRenderer*>& casters,
+                       bool buildOccluders, const std::vector<glm::ivec4>* patches = nullptr);
     bool MakeShadowMap(ShadowMap& map, int size);
-    bool MovingReach(const DrawItem& it) const;  // a moving shadow can fall on it
     void DrawOpaque(const ViewSetup& v, std::vector<DrawItem>& items, bool shadows, float shadowStrength,
                     glm::vec3 lightDir, glm::vec3 lightColor, bool translucent = false);
     // Lays down the depth of the draws holding big occluders before the lit pass (see the definition).
@@ -181,12 +179,12 @@ private:
     void DrawWorldUI(const ViewSetup& v, const Camera& cam);
     void SetLightUniforms(Program& p, const ViewSetup& v, bool fog);
     void Purge();
-    // Draws the occluders among `items` into the occlusion buffer and drops the items hidden behind them.
-    void CullOccluded(const ViewSetup& v, std::vector<DrawItem>& items);
 
     RenderSystem& system_;
     // albedo (white, one lookup, tiled) x shadows (none, still, still and moving)
     static constexpr int kLitAlbedos = 3, kLitShadowModes = 3;
+    // Most probes (or hardware anisotropy) for tiled textures seen at a slant.
+    static constexpr int kTiledProbes = 8;
     Program lit_[kLitAlbedos][kLitShadowModes];
     int litState_[kLitAlbedos][kLitShadowModes] = {};  // 0 not built yet, 1 built, -1 failed
     // The lighting of the pass DrawOpaque is drawing, given to each variant it binds.
@@ -202,49 +200,22 @@ private:
     uint32_t uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     uint32_t whiteTex_ = 0;
     ShadowMap still_, moving_;
-    bool movingShadows_ = false;
-    // Where this frame's moving shadows can fall: each moving caster's box swept along the
-    // light down to the lowest receiver, grown by the filter's reach.
-    struct Box {
-        glm::vec3 mn, mx;
-    };
-    std::vector<Box> movingReach_;
+    ShadowCache shadows_;
+    std::vector<ShadowCache::Caster> casterList_;  // DrawCasters' own
     std::vector<uint8_t> movingHere_;  // per lit instance: a moving shadow can fall on it
-    glm::vec3 shadowLightDir_{0, -1, 0};  // the light direction both maps were fitted for
-    OcclusionBuffer lightOcclusion_;      // the still map's big casters, seen from the light
-    bool lightOcclusionReady_ = false;
-    size_t lastCasterCount_ = 0;  // casters the last DrawCasters drew
     uint32_t instanceVbo_ = 0;
     uint32_t fragmentQuery_ = 0;
     bool fragmentCounting_ = false;  // fragmentQuery_ is running
     float maxAnisotropy_ = 0;  // 0 where the GL has no anisotropic filtering
     // Mesa's software rasterisers (or SwiftShader): tiled textures filtered by the shader, the
-    // lit pass flushed once (litFlushShare), frames handed over late (latePresent).
+    // lit pass flushed once (options.litFlushShare), frames handed over late (options.latePresent).
     bool softwareGL_ = false;
-    OcclusionBuffer occlusion_;
-    bool occlusionReady_ = false;  // occlusion_ holds this camera's occluders
-    // What occlusion_ was drawn from: the same view and the same occluders, nearest first, at
-    // the same places, draw the same buffer, so a camera standing still keeps it.
-    struct OccluderKey {
-        const MeshData* mesh;
-        uint64_t meshId;
-        glm::mat4 model;
-        glm::vec3 boundsMin, boundsMax;
-    };
-    struct OcclusionSource {
-        glm::mat4 viewProj{0};
-        int width = 0, height = 0;
-        std::vector<OccluderKey> occluders;
-        bool drawn = false;
-    } occlusionSource_;
-    std::vector<OccluderKey> occluderKeys_;  // this frame's, compared with occlusionSource_'s
-    uint64_t occlusionDrawing_ = 0;  // numbers occlusion_'s drawings (MeshRenderer::RenderCache)
+    Visibility visibility_;  // this camera's culling and its kept occlusion answers
     std::vector<Instance> instances_;
-    std::vector<MeshRenderer*> stillCasters_, movingCasters_;
     std::vector<MeshRenderer*> live_;  // this frame's active renderers with a mesh (Refresh)
     Target screen_;
     // Looked up for every renderer each frame; nodes stay put, so pointers into them hold.
-    std::unordered_map<uint64_t, GLMesh> meshes_;
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GLTex> textures_;
     std::map<uint64_t, Target> targets_;
     uint64_t frame_ = 0;

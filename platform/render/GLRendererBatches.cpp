@@ -12,10 +12,9 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
-#include "platform/render/Frustum.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Shaders.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 namespace platform {
 
@@ -67,14 +66,11 @@ void GLRenderer::DrawWorldUI(const ViewSetup& v, const Camera& cam) {
         float distance;
     };
     std::vector<Entry> visible;
-    Frustum fr(v.viewProj);
+    const Visibility::CameraCull cull(cam, v.viewProj, v.position);
     for (const UIWorldCanvas& c : world->canvases) {
-        if (c.layer < 0 || c.layer > 31 || !(uint32_t(cam.cullingMask) & (1u << c.layer))) continue;
-        float d = glm::length(c.centre - v.position);
-        if (d - c.radius > cam.CullDistance(c.layer) || !fr.Sphere(c.centre, c.radius)) continue;
-        if (occlusionReady_ && !occlusion_.Visible(c.centre - glm::vec3(c.radius), c.centre + glm::vec3(c.radius)))
-            continue;
-        visible.push_back({&c, d});
+        if (!cull.DrawsLayer(c.layer) || !cull.Sees(c.layer, c.centre, c.radius)) continue;
+        if (visibility_.Hidden(c.centre - glm::vec3(c.radius), c.centre + glm::vec3(c.radius))) continue;
+        visible.push_back({&c, glm::length(c.centre - v.position)});
     }
     if (visible.empty()) return;
     PrepareWorldUi();

@@ -41,7 +41,7 @@ bool GLRenderer::UploadTexture(GLTex& g, const Texture& t, float anisotropy) {
     }
     if (anisotropy > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
     g.version = t.version;
-    if (releaseTexturePixels) t.DropPixels();
+    if (options.releaseTexturePixels) t.DropPixels();
     return true;
 }
 

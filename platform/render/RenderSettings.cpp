@@ -75,6 +75,8 @@ void Environment::Fields(FieldVisitor& v) {
     v("interiorMin", state.interiorMin);
     v("interiorMax", state.interiorMax);
     v("interiorLight", state.interiorLight);
+    v("toneMapping", state.toneMapping);
+    v("exposure", state.exposure);
 }
 
 }  // namespace platform

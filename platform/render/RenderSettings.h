@@ -14,6 +14,13 @@ namespace platform {
 
 enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
 
+// How lit colours reach the screen. Authored: light and surface colours multiply as they
+// stand and clip at white. Filmic: colours (written as they look on screen) are taken to
+// linear light, lit there, scaled by the exposure and rolled off by a filmic curve, so a
+// bright sun neither clips a white shelf nor bleaches a red label; the lamp-lit inside and
+// the sunlit street both keep their hues.
+enum class ToneMapping { Authored = 0, Filmic = 1 };
+
 // The procedural sky. A plain record, so presets can hold one and swap it at run time.
 struct SkyMaterial {
     std::string name = "Default";
@@ -57,6 +64,14 @@ struct EnvironmentState {
     // metre) the ambient light is at least this colour, whatever the sky does outside.
     glm::vec3 interiorMin{0}, interiorMax{0};
     glm::vec4 interiorLight{0, 0, 0, 0};  // rgb x a; a = 0: no interior
+    ToneMapping toneMapping = ToneMapping::Authored;
+    float exposure = 1;  // Filmic only: linear light is scaled by it before the curve
+
+    // A light's value as the lit shader takes it: with Filmic the colour is taken to linear
+    // light (squared, the shader's own decoding) and the intensity scales it as it stands.
+    glm::vec3 LightValue(const glm::vec3& color, float intensity) const {
+        return (toneMapping == ToneMapping::Filmic ? color * color : color) * intensity;
+    }
 };
 
 // Static access to the running engine's environment, as game code expects it.

@@ -33,7 +33,7 @@ struct RenderStats {
     int culled = 0;
     int64_t triangles = 0;        // submitted by the lit pass
     int64_t shadowTriangles = 0;  // submitted to the shadow maps
-    int64_t litFragments = 0;     // shaded by the opaque pass (GLRenderer::countFragments)
+    int64_t litFragments = 0;     // shaded by the opaque pass (GLRenderer::Options::countFragments)
 };
 
 class RenderSystem final : public EngineModule {
@@ -68,7 +68,7 @@ public:
     bool SaveScreenshot(const std::string& path);
 
     // How a drawn frame reaches the screen (the window's buffer swap), called by the backend.
-    // On a software renderer (GLRenderer::latePresent) a frame is handed over late: during
+    // On a software renderer (GLRenderer::Options::latePresent) a frame is handed over late: during
     // the next frame, once that frame's CPU work is done and right before it draws to the
     // screen. The raster threads finish the last frame while the game updates and culls,
     // instead of the game waiting for them first; the frame is shown when they are done, as

@@ -100,7 +100,18 @@ uniform vec3 uInteriorMin;
 uniform vec3 uInteriorMax;
 uniform vec3 uInteriorLight;
 uniform float uTranslucent;    // 1 in the see-through pass: the material's alpha blends
+uniform vec2 uToneMap;         // x exposure; y 1: linear light and the filmic curve, 0: as authored
 out vec4 fragColor;
+// Linear light back to the screen through a filmic curve (a rational fit with a soft toe
+// and a shoulder that reaches white only far above it). The curve is applied to the
+// brightest channel and the colour scaled with it, so a bright colour keeps its hue and
+// saturation instead of washing towards yellow or white. Gamma 2 each way (square in,
+// root out): close to sRGB and cheap on a software rasteriser.
+vec3 Filmic(vec3 c) {
+    float m = max(max(c.r, c.g), c.b);
+    float t = clamp(m * (2.51 * m + 0.03) / (m * (2.43 * m + 0.59) + 0.14), 0.0, 1.0);
+    return sqrt(c * (t / max(m, 1e-5)));
+}
 #if LIT_ALBEDO == 0
 vec4 Albedo() { return vec4(1.0); }
 #elif LIT_ALBEDO == 1
@@ -150,6 +161,11 @@ float Shadow(float ndl) {
 void main() {
     vec3 n = normalize(vNormal);
     vec4 albedo = Albedo() * vColor;
+    vec3 emission = vEmission.rgb;
+    if (uToneMap.y > 0.5) {
+        albedo.rgb *= albedo.rgb;
+        emission *= emission;
+    }
     vec3 ambient = n.y > 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
     vec3 inside = smoothstep(uInteriorMin - 0.5, uInteriorMin, vWorld) * (1.0 - smoothstep(uInteriorMax, uInteriorMax + 0.5, vWorld));
     ambient = max(ambient, uInteriorLight * (0.8 + 0.2 * n.y) * inside.x * inside.y * inside.z);
@@ -164,7 +180,8 @@ void main() {
     float smoothness = vEmission.a;
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, smoothness)) * smoothness * 0.6;
     vec3 lit = albedo.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh * step(0.0001, ndl);
-    lit += vEmission.rgb;
+    lit += emission;
+    if (uToneMap.y > 0.5) lit = Filmic(lit * uToneMap.x);
     fragColor = vec4(ApplyFog(lit, length(vWorld - uCamPos)), uTranslucent > 0.5 ? albedo.a : 1.0);
 }
 )";

@@ -9,15 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
-#include "platform/storage/SaveWriter.h"
 
 namespace platform {
 
@@ -255,62 +250,6 @@ void Settings::DeleteKey(const std::string& key) {
 void Settings::DeleteAll() {
     values_.clear();
     dirty_ = true;
-}
-
-int PlayerPrefs::GetInt(const std::string& k, int d) { return Engine::Current().settings().GetInt(k, d); }
-float PlayerPrefs::GetFloat(const std::string& k, float d) { return Engine::Current().settings().GetFloat(k, d); }
-std::string PlayerPrefs::GetString(const std::string& k, const std::string& d) {
-    return Engine::Current().settings().GetString(k, d);
-}
-void PlayerPrefs::SetInt(const std::string& k, int v) { Engine::Current().settings().SetInt(k, v); }
-void PlayerPrefs::SetFloat(const std::string& k, float v) { Engine::Current().settings().SetFloat(k, v); }
-void PlayerPrefs::SetString(const std::string& k, const std::string& v) {
-    Engine::Current().settings().SetString(k, v);
-}
-bool PlayerPrefs::HasKey(const std::string& k) { return Engine::Current().settings().HasKey(k); }
-void PlayerPrefs::DeleteKey(const std::string& k) { Engine::Current().settings().DeleteKey(k); }
-void PlayerPrefs::Save() {
-    // Through the save writer, in the open commit: never a second path to the same file.
-    Engine& e = Engine::Current();
-    std::string text;
-    if (e.settings().TakeSnapshot(text)) e.saveWriter().Write(e.settings().File(), std::move(text));
-}
-
-std::string Application::persistentDataPath() { return Engine::Current().dataDir(); }
-std::string Application::contentPath() { return Engine::Current().contentDir(); }
-void Application::Quit() { Engine::Current().RequestQuit(); }
-void Application::OpenURL(const std::string& url) {
-    // Only web links, and never through a shell: the address is one argument.
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-        Log::Warning("not opening link that is not a web address: " + url);
-        return;
-    }
-    for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f) {
-            Log::Warning("not opening link with spaces or control characters: " + url);
-            return;
-        }
-    if (Engine::Current().config().headless) {
-        Log::Debug("headless: not opening " + url);
-        return;
-    }
-    // Fork twice: the browser's parent exits at once and is reaped here, so the
-    // browser itself belongs to init and no zombie is left behind whatever it does.
-    pid_t pid = fork();
-    if (pid < 0) {
-        Log::Warning(std::string("cannot open link: ") + std::strerror(errno));
-        return;
-    }
-    if (pid == 0) {
-        if (fork() == 0) {
-            execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
 }
 
 }  // namespace platform

@@ -66,28 +66,4 @@ private:
     unsigned problemEpisode_ = 0;
 };
 
-// The current engine's settings store, in the style game code expects.
-class PlayerPrefs {
-public:
-    static int GetInt(const std::string& key, int defaultValue = 0);
-    static float GetFloat(const std::string& key, float defaultValue = 0);
-    static std::string GetString(const std::string& key, const std::string& defaultValue = {});
-    static void SetInt(const std::string& key, int value);
-    static void SetFloat(const std::string& key, float value);
-    static void SetString(const std::string& key, const std::string& value);
-    static bool HasKey(const std::string& key);
-    static void DeleteKey(const std::string& key);
-    static void Save();
-};
-
-// Folders of the running engine.
-class Application {
-public:
-    // $XDG_DATA_HOME/minimart, or --data-dir. Save files live here.
-    static std::string persistentDataPath();
-    static std::string contentPath();
-    static void OpenURL(const std::string& url);
-    static void Quit();
-};
-
 }  // namespace platform

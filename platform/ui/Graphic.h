@@ -7,7 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Transform.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 namespace platform {
 

@@ -4,18 +4,19 @@
 // Any number of other fingers may touch elsewhere at the same time (looking around).
 // Scene fields: deadZone, backgroundColor, handleColor, handleSize (fraction of the base).
 
+#include "platform/input/MoveStick.h"
 #include "platform/ui/Graphic.h"
 
 namespace platform {
 
-class Joystick final : public GraphicBehaviour<Joystick>, public PointerHandler {
+class Joystick final : public GraphicBehaviour<Joystick>, public PointerHandler, public MoveStick {
 public:
     float deadZone = 0.1f;
     Vec4 backgroundColor{1, 1, 1, 0.25f};
     Vec4 handleColor{1, 1, 1, 0.8f};
     float handleSize = 0.45f;
 
-    Vec2 Direction() const;
+    Vec2 Direction() const override;
     float Horizontal() const { return Direction().x; }
     float Vertical() const { return Direction().y; }
     bool isHeld() const { return held_; }

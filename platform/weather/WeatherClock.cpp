@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 
 namespace platform {
@@ -13,12 +14,16 @@ constexpr float kDayStart = 7, kNightStart = 22;
 bool IsDayHour(float h) { return h >= kDayStart && h < kNightStart; }
 }  // namespace
 
+// The run's start hour and weather, when it forces them (EngineConfig).
+const EngineConfig& WeatherClock::RunConfig() { return Engine::Current().config(); }
+
 void WeatherClock::Awake() {
     if (!instance) instance = this;
-    if (forcedStartHour >= 0) startingHour = forcedStartHour;
-    if (!forcedWeather.empty() && weather != forcedWeather) {
-        weather = forcedWeather;
-        if (lookReady_) SetWeather(forcedWeather, 0);
+    const EngineConfig& run = RunConfig();
+    if (run.forcedStartHour >= 0) startingHour = run.forcedStartHour;
+    if (!run.forcedWeather.empty() && weather != run.forcedWeather) {
+        weather = run.forcedWeather;
+        if (lookReady_) SetWeather(run.forcedWeather, 0);
     }
     if (hours_ < 0) SetTimeOfDay(startingHour);
 }
@@ -34,7 +39,8 @@ void WeatherClock::SetTimeOfDay(float h) {
 }
 
 void WeatherClock::Configure(float startHour, float dayMinutes, float nightMinutes) {
-    startingHour = forcedStartHour >= 0 ? forcedStartHour : startHour;
+    const float forced = RunConfig().forcedStartHour;
+    startingHour = forced >= 0 ? forced : startHour;
     dayLengthMinutes = dayMinutes;
     nightLengthMinutes = nightMinutes;
     SetTimeOfDay(startingHour);

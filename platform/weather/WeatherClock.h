@@ -21,6 +21,8 @@
 
 namespace platform {
 
+struct EngineConfig;
+
 class WeatherClock : public Behaviour<WeatherClock> {
 public:
     static inline WeatherClock* instance = nullptr;
@@ -83,11 +85,6 @@ public:
     // Start hour and lengths, as the weather presets hand them over.
     void Configure(float startHour, float dayMinutes, float nightMinutes);
 
-    // From the command line (--hour, --weather): every weather system of the run starts
-    // there, whatever its scene says. A negative hour or an empty name leaves it alone.
-    static inline float forcedStartHour = -1;
-    static inline std::string forcedWeather;
-
     // The dynamic mode on or off; on, the look is set at once (not a frame late).
     void SetDrivesEnvironment(bool on);
     // Moves to a weather ("Sunny", "Cloudy", "Rain", "Storm", "Fog") over `seconds`
@@ -103,6 +100,7 @@ public:
     float rainAmount() const { return look_[4]; }
 
 private:
+    static const EngineConfig& RunConfig();
     void ApplyEnvironment();
     void StepWeather(float dt);
     float hours_ = -1;

@@ -62,7 +62,7 @@ float WeatherClock::SunElevation(float h) {
 void WeatherClock::SetDrivesEnvironment(bool on) {
     drivesEnvironment = on;
     if (!on) return;
-    if (!forcedWeather.empty()) weather = forcedWeather;
+    if (const std::string& forced = RunConfig().forcedWeather; !forced.empty()) weather = forced;
     if (!Find(weather)) {
         Log::Warning("weather: unknown weather \"" + weather + "\"; starting with Sunny");
         weather = "Sunny";

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
-#include "platform/storage/Settings.h"
+#include "platform/core/PlayerPrefs.h"
 
 namespace platform {
 

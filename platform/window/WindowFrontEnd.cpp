@@ -21,6 +21,7 @@
 #include "platform/ui/Font.h"
 #include "platform/window/Display.h"
 #include "platform/window/GLContext.h"
+#include "platform/window/SDLInput.h"
 
 namespace platform {
 
@@ -195,7 +196,7 @@ int RunWindow(Engine& engine, const AppOptions& options) {
                     ReportScreen(gl.window());  // it may have moved to another screen
                 }
                 ScaleMouse(e, rs->dpiScale);
-                if (input) input->HandleEvent(e);
+                if (input) FeedSDLEvent(*input, e);
             }
         }
         if (engine.QuitRequested()) break;

@@ -1,11 +1,14 @@
 """Small builders for scene objects, components and model parts.
 
-Everything here returns plain dicts in the scene-file format; the other modules
-compose them and gen-store-content writes them out.
+Everything here returns dicts in the scene-file format (objects are `tree.Node`s, so that
+references to them can be worked out); the other modules compose them and gen-store-content
+writes them out.
 """
 
 import json
 import os
+
+from .tree import Node, resolved
 
 
 def r(v, nd=3):
@@ -15,13 +18,13 @@ def r(v, nd=3):
         return int(x) if x == int(x) else x
     if isinstance(v, (list, tuple)):
         return [r(x, nd) for x in v]
-    if isinstance(v, dict):
+    if isinstance(v, dict) and not isinstance(v, Node):  # a node was rounded when it was made
         return {k: r(x, nd) for k, x in v.items()}
     return v
 
 
 def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, layer=None, tag=None, active=None):
-    o = {"name": name}
+    o = Node(name=name)
     if tag is not None:
         o["tag"] = tag
     if layer is not None:
@@ -133,16 +136,34 @@ BODY_MODELS = {
 SMALL_BODY_SPHERE = ("BodySphereSmall", [part("Sphere", (0, 0, 0), (1, 1, 1), (1, 1, 1), rings=6, segments=10)])
 
 
-def body_mesh(shape, scale):
-    """The model a body part of `shape` and `scale` draws."""
+def _shade(top, bottom):
+    # a part's eight corner factors (corner i is at +y when i & 2): darker at one end
+    return [top if i & 2 else bottom for i in range(8)]
+
+
+# Where the body's parts meet, the light is shut out: a limb darkens towards the joint it
+# hangs from (shoulder, elbow, hip, knee), the head under the chin, the neck throughout,
+# the torso where the legs join. Baked as the parts' corner shade, nothing at run time.
+JOINT_SHADE = {"limb": _shade(0.74, 1.0), "head": _shade(1.0, 0.78), "neck": _shade(0.7, 0.7),
+               "torso": _shade(1.0, 0.84)}
+
+
+def body_mesh(shape, scale, joint=None):
+    """The model a body part of `shape` and `scale` draws; `joint` ("limb", "head", "neck",
+    "torso") the shade of where it meets the rest of the body."""
     if shape == "Sphere" and max(scale) < 0.12:
         return SMALL_BODY_SPHERE[0]
-    return BODY_MODELS[shape][0] if shape in BODY_MODELS else shape
+    if shape not in BODY_MODELS:
+        return shape
+    return BODY_MODELS[shape][0] + (joint.capitalize() if joint else "")
 
 
 def body_models():
     out = {name: {"parts": parts} for name, parts in BODY_MODELS.values()}
     out[SMALL_BODY_SPHERE[0]] = {"parts": SMALL_BODY_SPHERE[1]}
+    for shape, joint in (("Capsule", "limb"), ("Sphere", "head"), ("Cylinder", "neck"), ("RoundedBox", "torso")):
+        name, parts = BODY_MODELS[shape]
+        out[name + joint.capitalize()] = {"parts": [dict(p, shade=JOINT_SHADE[joint]) for p in parts]}
     return out
 
 
@@ -229,5 +250,5 @@ def text_parts(text, center, pixel, color, depth=0.02, right=(1, 0, 0), face_z=0
 def write_json(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
-        json.dump(data, f, indent=1, ensure_ascii=False)
+        json.dump(resolved(data), f, indent=1, ensure_ascii=False)
         f.write("\n")

@@ -7,7 +7,8 @@ Each look is a template (content/templates/CustomerN.json); the scene's
 Customers group holds one inactive instance of each, which the controller pools.
 """
 
-from .common import obj, comp, mesh, r, body_mesh
+from .common import obj, comp, mesh, body_mesh
+from .tree import SELF, Node, ref
 
 SKIN = [
     (0.98, 0.84, 0.72), (0.62, 0.43, 0.30), (0.87, 0.70, 0.55), (0.36, 0.24, 0.16),
@@ -43,22 +44,20 @@ STYLES = {
 THANKS = [("Thanks", 1.6), ("Thanks Wave", 2.0), ("Thanks Bow", 2.0)]
 HAPPY = [("Dance", 3.6, "DanceFunk"), ("Dance Point", 3.2, "DanceDisco"), ("Dance Jump", 3.0, "DanceFunk")]
 LAYER = 9  # pedestrians: the camera's view distance for people
-FOREARM = "Hips/Spine/ArmR/ForearmR"
 
 
-def part(name, pos, scale, shape, color, rot=None):
-    return obj(name, pos=pos, scale=scale, rot=rot, comps=[mesh(body_mesh(shape, scale), color)])
+def part(name, pos, scale, shape, color, rot=None, joint=None):
+    return obj(name, pos=pos, scale=scale, rot=rot, comps=[mesh(body_mesh(shape, scale, joint), color)])
 
 
-def arm(side, x, shirt, skin, long_sleeves):
+def arm(side, x, shirt, skin, long_sleeves, held=()):
     s = "L" if side < 0 else "R"
     forearm_color = shirt if long_sleeves else skin
-    kids = [part("Visual", (0, -0.14, 0), (0.1, 0.14, 0.1), "Capsule", forearm_color),
+    kids = [part("Visual", (0, -0.14, 0), (0.1, 0.14, 0.1), "Capsule", forearm_color, joint="limb"),
             part("Hand", (0, -0.3, 0.005), (0.085, 0.1, 0.075), "Sphere", skin)]
-    if s == "R":
-        kids += payment_objects()
+    kids += list(held)
     return obj(f"Arm{s}", pos=(x, 0.45, 0), children=[
-        part("Visual", (0, -0.15, 0), (0.11, 0.16, 0.11), "Capsule", shirt),
+        part("Visual", (0, -0.15, 0), (0.11, 0.16, 0.11), "Capsule", shirt, joint="limb"),
         obj(f"Forearm{s}", pos=(0, -0.3, 0), children=kids),
     ])
 
@@ -87,10 +86,10 @@ def leg(side, trousers, shoes, skin, cut, second):
         lower = skin
     elif cut == "skirt":
         upper = lower = second  # tights
-    kids = [part("Visual", (0, -0.2, 0), (0.12, 0.2, 0.12), "Capsule", lower),
+    kids = [part("Visual", (0, -0.2, 0), (0.12, 0.2, 0.12), "Capsule", lower, joint="limb"),
             part("Shoe", (0, -0.43, 0.04), (0.11, 0.07, 0.22), "RoundedBox", shoes)]
     return obj(f"Leg{s}", pos=(0.1 * side, -0.05, 0), children=[
-        part("Visual", (0, -0.225, 0), (0.14, 0.225, 0.14), "Capsule", upper),
+        part("Visual", (0, -0.225, 0), (0.14, 0.225, 0.14), "Capsule", upper, joint="limb"),
         obj(f"Shin{s}", pos=(0, -0.45, 0), children=kids),
     ])
 
@@ -99,7 +98,7 @@ def head(skin, hair, long_hair, style, second):
     """A face that reads at the desk: eyes, brows, nose, ears and a mouth, and one of a few
     haircuts."""
     kids = [
-        part("Visual", (0, 0.12, 0), (0.23, 0.26, 0.24), "Sphere", skin),
+        part("Visual", (0, 0.12, 0), (0.23, 0.26, 0.24), "Sphere", skin, joint="head"),
         part("EyeL", (-0.045, 0.135, 0.108), (0.032, 0.036, 0.02), "Sphere", (0.08, 0.07, 0.07)),
         part("EyeR", (0.045, 0.135, 0.108), (0.032, 0.036, 0.02), "Sphere", (0.08, 0.07, 0.07)),
         part("BrowL", (-0.048, 0.17, 0.108), (0.045, 0.01, 0.012), "Box", hair, rot=(0, 0, 6)),
@@ -129,8 +128,8 @@ def head(skin, hair, long_hair, style, second):
 
 def torso(build, shirt, skin, cut, second):
     """The torso's visuals: a shirt, or an open jacket over a shirt of the second colour."""
-    kids = [part("Visual", (0, 0.25, 0), (build, 0.5, 0.22), "RoundedBox", shirt),
-            part("Neck", (0, 0.52, 0), (0.09, 0.05, 0.09), "Cylinder", skin)]
+    kids = [part("Visual", (0, 0.25, 0), (build, 0.5, 0.22), "RoundedBox", shirt, joint="torso"),
+            part("Neck", (0, 0.52, 0), (0.09, 0.05, 0.09), "Cylinder", skin, joint="neck")]
     if cut == "jacket":
         kids += [part("Shirt", (0, 0.28, 0.1), (build * 0.32, 0.42, 0.03), "Box", second),
                  part("Collar", (0, 0.49, 0.02), (build * 0.7, 0.05, 0.2), "RoundedBox", shirt)]
@@ -147,23 +146,23 @@ def customer_template(look, skin, lane):
     name, shirt, long_sleeves, trousers, shoes, hair, long_hair, build, speed = look
     style, cut, second = STYLES[name]
     long_sleeves = long_sleeves or cut in ("shirt", "jacket")
+    cash, card = payment_objects()
     spine = obj("Spine", pos=(0, 0.1, 0), children=torso(build, shirt, skin, cut, second) + [
         head(skin, hair, long_hair, style, second),
         arm(-1, -(build / 2 + 0.05), shirt, skin, long_sleeves),
-        arm(1, build / 2 + 0.05, shirt, skin, long_sleeves),
+        arm(1, build / 2 + 0.05, shirt, skin, long_sleeves, held=(cash, card)),
     ])
     hips_parts = [part("Visual", (0, 0.02, 0), (build - 0.03, 0.16, 0.21), "RoundedBox", trousers)]
     if cut == "skirt":
         hips_parts.append(part("Skirt", (0, -0.1, 0), (build + 0.06, 0.3, 0.3), "Cone", trousers))
+    # Where its products come out onto the counter: at its chest, in front.
+    bag = obj("Bag", pos=(0, 0.35, 0.25))
     hips = obj("Hips", pos=(0, 0.95, 0), children=hips_parts + [
-        spine, leg(-1, trousers, shoes, skin, cut, second), leg(1, trousers, shoes, skin, cut, second),
-        # Where its products come out onto the counter: at its chest, in front.
-        obj("Bag", pos=(0, 0.35, 0.25)),
-    ])
+        spine, leg(-1, trousers, shoes, skin, cut, second), leg(1, trousers, shoes, skin, cut, second), bag])
     fields = {
-        "anim": ".",
-        "bagpos": "Hips/Bag",
-        "methodPayemet": [f"{FOREARM}/Cash", f"{FOREARM}/Card"],
+        "anim": SELF,
+        "bagpos": ref(bag),
+        "methodPayemet": [ref(cash), ref(card)],
         "thankssound": [{"name": f"Thanks{i}"} for i in (1, 2, 3)],
         "thanksAnimations": [{"thanksAnimName": n, "a_length": l} for n, l in THANKS],
         "happysounds": [{"name": f"Happy{i}"} for i in (1, 2, 3)],
@@ -171,17 +170,13 @@ def customer_template(look, skin, lane):
         "standLane": lane,
         "look": name,
     }
-    return r({
-        "name": name, "tag": "NPC", "layer": LAYER,
-        "components": [
-            comp("NavMeshAgent", speed=speed, acceleration=8, angularSpeed=360, radius=0.3, height=1.8,
-                 updateRotation=False),
-            comp("Animator", controller="Customer"),
-            comp("CapsuleCollider", radius=0.25, height=1.8, center=[0, 0.9, 0]),
-            comp("NpcCustomer", **fields),
-        ],
-        "children": [hips],
-    })
+    return obj(name, tag="NPC", layer=LAYER, comps=[
+        comp("NavMeshAgent", speed=speed, acceleration=8, angularSpeed=360, radius=0.3, height=1.8,
+             updateRotation=False),
+        comp("Animator", controller="Customer"),
+        comp("CapsuleCollider", radius=0.25, height=1.8, center=[0, 0.9, 0]),
+        comp("NpcCustomer", **fields),
+    ], children=[hips])
 
 
 def with_layer(o, layer):
@@ -204,13 +199,9 @@ def templates():
 
 def customers_group():
     """The pooled customers of the store scene, waiting out of sight on the street."""
-    kids = [{"name": "Customer", "template": look[0], "active": False, "position": [0, 0, -8]} for look in LOOKS]
+    kids = [Node(name="Customer", template=look[0], active=False, position=[0, 0, -8]) for look in LOOKS]
     return obj("Customers", children=kids)
 
 
 def template_refs():
     return [{"template": look[0]} for look in LOOKS]
-
-
-def pool_paths():
-    return [f"Customers/Customer[{i}]" for i in range(len(LOOKS))]

@@ -4,9 +4,10 @@ that LoadingManager keeps."""
 
 import os
 
-from .common import obj, comp, mesh, tref
+from .common import obj, comp, mesh
+from .tree import Node, ref, find, path_below
 from . import shelves, customers, labels
-from .hud import rt, at, FILL, panel, text, button, call, options_panel, WHITE, GOLD, GREEN, BLUE, RED
+from .hud import rt, at, FILL, panel, text, button, call, options_panel, WHITE, GOLD, GREEN, BLUE
 
 TITLE = "MINIMART"
 STUDIO = "Corner Shop Games"
@@ -26,17 +27,17 @@ DEEP = [0.05, 0.07, 0.12, 1]
 
 def loading_screen(name, show_ads, clip, sort):
     """One loading screen: backdrop, title, rotating tips, the bar."""
-    base = name
+    tip = text("Tip", at((0.5, 0.5), (0, -70), (1400, 120)), TIPS[0], 36, WHITE, wrap=True)
+    fill = obj("Fill", comps=[FILL, comp("Image", color=[0.35, 0.8, 1, 1], cornerRadius=20, fillMethod="Horizontal",
+                                         fillAmount=0)])
     kids = [
         obj("Backdrop", comps=[FILL, comp("Image", color=DEEP)]),
         obj("Glow", comps=[at((0.5, 0.5), (0, 120), (1500, 700)),
                            comp("Image", sprite="SoftCircle", color=[0.2, 0.35, 0.7, 0.35])]),
         text("Title", at((0.5, 0.5), (0, 170), (1200, 200)), TITLE, 150, GOLD, bold=True),
         text("Subtitle", at((0.5, 0.5), (0, 60), (1200, 60)), "Opening the doors...", 40, [0.8, 0.86, 1, 1]),
-        text("Tip", at((0.5, 0.5), (0, -70), (1400, 120)), TIPS[0], 36, WHITE, wrap=True),
-        panel("BarBack", at((0.5, 0.5), (0, -200), (1000, 40)), [0.18, 0.2, 0.27, 1], radius=20, children=[
-            obj("Fill", comps=[FILL, comp("Image", color=[0.35, 0.8, 1, 1], cornerRadius=20,
-                                          fillMethod="Horizontal", fillAmount=0)])]),
+        tip,
+        panel("BarBack", at((0.5, 0.5), (0, -200), (1000, 40)), [0.18, 0.2, 0.27, 1], radius=20, children=[fill]),
         text("Loading", at((0.5, 0.5), (0, -260), (600, 50)), "Loading", 32, [0.7, 0.75, 0.85, 1]),
     ]
     return obj(name, active=False, comps=[
@@ -44,23 +45,23 @@ def loading_screen(name, show_ads, clip, sort):
         comp("SafeArea"),
         # Over everything while it runs: Escape, B and Start find this empty panel and do nothing.
         comp("FocusScope"),
-        comp("Loading", showAds=show_ads, bgClip={"name": clip}, filler_image=f"{base}/BarBack/Fill",
+        comp("Loading", showAds=show_ads, bgClip={"name": clip}, filler_image=ref(fill),
              fillSpeed=0.02),
-        comp("TextChanger", uiText=f"{base}/Tip", textArray=TIPS, interval=2.5)], children=kids)
+        comp("TextChanger", uiText=ref(tip), textArray=TIPS, interval=2.5)], children=kids)
 
 
 def loading_manager_template():
-    """LoadingManager with its two screens; references are paths inside the template."""
+    """LoadingManager with its two screens."""
+    full = loading_screen("LoadingFullScreen", False, "CheckoutBreeze", 90)
+    with_ads = loading_screen("LoadingWithAds", True, "CheckoutBreeze", 91)
     return obj("LoadingManager", comps=[
-        comp("LoadingManager", LoadingCanvasfullScreen="LoadingFullScreen", LoadingCanvasWithAds="LoadingWithAds")],
-        children=[loading_screen("LoadingFullScreen", False, "CheckoutBreeze", 90),
-                  loading_screen("LoadingWithAds", True, "CheckoutBreeze", 91)])
+        comp("LoadingManager", LoadingCanvasfullScreen=ref(full), LoadingCanvasWithAds=ref(with_ads))],
+        children=[full, with_ads])
 
 
 def managers():
     """The objects kept for the whole run; a scene that brings them again loses its copies."""
-    return [{"template": "SoundManager", "name": "SoundManager"},
-            {"template": "LoadingManager", "name": "LoadingManager"}]
+    return [Node(template="SoundManager", name="SoundManager"), Node(template="LoadingManager", name="LoadingManager")]
 
 
 def splash_scene():
@@ -97,29 +98,31 @@ def _stocked(model_name, rack, x, z, yaw, stock):
 def _shopper():
     """A customer at the big gondola, reaching up for a box of cereal and looking at it."""
     body = customers.customer_template(customers.LOOKS[1], customers.SKIN[1], 0)
-    hand = body
-    for name in customers.FOREARM.split("/"):
-        hand = next(c for c in hand["children"] if c["name"] == name)
-    hand["children"].append(obj("Held", pos=(0, -0.36, 0.07), rot=(90, 0, 0), comps=[
+    body.find("ForearmR")["children"].append(obj("Held", pos=(0, -0.36, 0.07), rot=(90, 0, 0), comps=[
         mesh("ProductCereal", texture=labels.TEXTURE, smoothness=0.35)]))
-    return {"name": "Shopper", "position": [1.0, 0, 2.75], "rotation": [0, 55, 0], "layer": body["layer"],
-            "components": [comp("Animator", controller="MenuShopper")], "children": body["children"]}
+    return Node(name="Shopper", position=[1.0, 0, 2.75], rotation=[0, 55, 0], layer=body["layer"],
+                components=[comp("Animator", controller="MenuShopper")], children=body["children"])
 
 
 def menu_shopper_animation():
     """The shopper's loop: reach up to the shelf, bring the box down, read it, put it back."""
+    shopper = _shopper()
+
+    def joint(name):
+        return path_below(shopper, shopper.find(name))
+
     clip = {"length": 6.0, "loop": True, "tracks": {
-        "Hips/Spine": {"rotation": [[0, 0, 0, 0], [0.8, -6, 0, 0], [1.6, -6, 0, 0], [2.4, 8, -10, 0],
+        joint("Spine"): {"rotation": [[0, 0, 0, 0], [0.8, -6, 0, 0], [1.6, -6, 0, 0], [2.4, 8, -10, 0],
                                     [4.2, 8, -10, 0], [5.0, -6, 0, 0], [6.0, 0, 0, 0]]},
-        "Hips/Spine/Head": {"rotation": [[0, -10, 0, 0], [1.0, -18, 0, 0], [2.4, 18, -12, 0], [4.2, 20, -8, 0],
+        joint("Head"): {"rotation": [[0, -10, 0, 0], [1.0, -18, 0, 0], [2.4, 18, -12, 0], [4.2, 20, -8, 0],
                                          [5.2, -14, 0, 0], [6.0, -10, 0, 0]]},
-        "Hips/Spine/ArmR": {"rotation": [[0, -40, 0, 6], [0.8, -150, 0, 8], [1.6, -150, 0, 8], [2.4, -70, 20, 4],
+        joint("ArmR"): {"rotation": [[0, -40, 0, 6], [0.8, -150, 0, 8], [1.6, -150, 0, 8], [2.4, -70, 20, 4],
                                          [4.2, -70, 20, 4], [5.0, -150, 0, 8], [6.0, -40, 0, 6]]},
-        "Hips/Spine/ArmR/ForearmR": {"rotation": [[0, -30, 0, 0], [0.8, -10, 0, 0], [1.6, -10, 0, 0],
+        joint("ForearmR"): {"rotation": [[0, -30, 0, 0], [0.8, -10, 0, 0], [1.6, -10, 0, 0],
                                                   [2.4, -70, 0, 0], [4.2, -70, 0, 0], [5.0, -10, 0, 0],
                                                   [6.0, -30, 0, 0]]},
-        "Hips/Spine/ArmL": {"rotation": [[0, 0, 0, -4], [2.4, -45, 0, -6], [4.2, -45, 0, -6], [6.0, 0, 0, -4]]},
-        "Hips/Spine/ArmL/ForearmL": {"rotation": [[0, 0, 0, 0], [2.4, -60, 0, 0], [4.2, -60, 0, 0],
+        joint("ArmL"): {"rotation": [[0, 0, 0, -4], [2.4, -45, 0, -6], [4.2, -45, 0, -6], [6.0, 0, 0, -4]]},
+        joint("ForearmL"): {"rotation": [[0, 0, 0, 0], [2.4, -60, 0, 0], [4.2, -60, 0, 0],
                                                   [6.0, 0, 0, 0]]},
     }}
     controller = {"parameters": {}, "defaultState": "Browse", "states": {"Browse": {"clip": "MenuShopperBrowse"}},
@@ -133,7 +136,8 @@ def menu_backdrop():
     objs = [
         obj("Environment", comps=[comp(
             "Environment", ambientSkyColor=[0.62, 0.68, 0.8, 1], ambientEquatorColor=[0.55, 0.55, 0.55, 1],
-            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.9, fog=False,
+            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.6, toneMapping=1, exposure=1.4,
+            fog=False,
             skybox={"name": "Day", "zenithColor": [0.18, 0.42, 0.85, 1], "horizonColor": [0.72, 0.84, 0.95, 1],
                     "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
                     "horizonSharpness": 2.5, "clouds": 0.4, "cloudColor": [1, 1, 1, 1], "stars": 0},
@@ -175,11 +179,10 @@ def menu_backdrop():
 
 
 def menu_canvas():
-    b = "MenuCanvas"
-    mgr = f"{b}"
+    me = obj("MenuCanvas")
 
     def m(method, argument=None):
-        return call(mgr, "menuuimanager", method, argument)
+        return call(ref(me), "menuuimanager", method, argument)
 
     dark = [0.3, 0.34, 0.42, 0.97]
     main = obj("Main", comps=[FILL], children=[
@@ -203,8 +206,10 @@ def menu_canvas():
                          "New game", on_click=[m("NewGameClicked")], radius=26, label_size=34),
               ]),
     ])
+    cancel = button("CancelButton", at((0.5, 0), (170, 70), (300, 88), (0.5, 0.5)), dark, "Cancel",
+                    on_click=[m("CancelNewGame")], radius=30, label_size=36)
     confirm = obj("NewGameConfirm", active=False, comps=[FILL, comp("FocusScope", onCancel=[m("CancelNewGame")],
-                                                                    firstSelected=f"{b}/NewGameConfirm/Box/CancelButton")],
+                                                                    firstSelected=ref(cancel))],
                   children=[
         obj("Dim", comps=[FILL, comp("Image", color=[0.02, 0.03, 0.05, 0.7])]),
         panel("Box", at((0.5, 0.5), (0, 0), (900, 440)), [0.1, 0.12, 0.18, 0.98], radius=36, children=[
@@ -212,22 +217,24 @@ def menu_canvas():
             text("Body", rt((0, 1), (1, 1), (0, -175), (-80, 140)), "", 30, WHITE, wrap=True),
             button("StartButton", at((0.5, 0), (-170, 70), (300, 88), (0.5, 0.5)), [0.85, 0.45, 0.15, 0.97],
                    "Start new", on_click=[m("ConfirmNewGame")], radius=30, label_size=36),
-            button("CancelButton", at((0.5, 0), (170, 70), (300, 88), (0.5, 0.5)), dark, "Cancel",
-                   on_click=[m("CancelNewGame")], radius=30, label_size=36),
+            cancel,
         ])])
-    options = options_panel(f"{b}/Options", f"{b}/Main", click_sounds=True, dim=True)
+    options = options_panel(ref(main), click_sounds=True, dim=True)
+    store = find([main], "Store")
     fields = {
-        "mainPanel": f"{b}/Main",
-        "optionsPanel": f"{b}/Options",
-        "options": f"{b}/Options",
-        "playLabel": f"{b}/Main/Side/PlayButton/Label",
-        "storePanel": f"{b}/Main/Store",
-        "storeSummaryText": f"{b}/Main/Store/Summary",
-        "newGameConfirm": f"{b}/NewGameConfirm",
-        "newGameConfirmText": f"{b}/NewGameConfirm/Box/Body",
+        "mainPanel": ref(main),
+        "optionsPanel": ref(options),
+        "options": ref(options),
+        "playLabel": ref(find([main], "PlayButton", "Label")),
+        "storePanel": ref(store),
+        "storeSummaryText": ref(store.child("Summary")),
+        "newGameConfirm": ref(confirm),
+        "newGameConfirmText": ref(find([confirm], "Body")),
     }
-    return obj(b, comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),
-                         comp("SafeArea"), comp("menuuimanager", **fields)], children=[main, options, confirm])
+    me["components"] = [comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5), comp("SafeArea"),
+                        comp("menuuimanager", **fields)]
+    me["children"] = [main, options, confirm]
+    return me
 
 
 def menu_scene():
@@ -247,4 +254,4 @@ def write(out, content):
 def store_objects():
     """The store's own copy of the loading front, so Home works when the store is
     started on its own; arriving from the menu, the kept one stays and this goes."""
-    return [{"template": "LoadingManager", "name": "LoadingManager"}]
+    return [Node(template="LoadingManager", name="LoadingManager")]

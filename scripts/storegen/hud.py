@@ -3,6 +3,7 @@
 both keep the corners for the controls and the middle for the view."""
 
 from .common import obj, comp
+from .tree import ref, refs, named, find
 from . import purchase
 
 PANEL = [0.08, 0.1, 0.14, 0.82]
@@ -55,6 +56,7 @@ def image(name, rect, sprite="", color=WHITE, preserve=True):
 
 
 def call(target, component, method, argument=None):
+    """A call to a method of `target`'s (a reference) component, as a button's click makes."""
     c = {"target": target, "component": component, "method": method}
     if argument is not None:
         c["argument"] = str(argument)
@@ -62,7 +64,7 @@ def call(target, component, method, argument=None):
 
 
 def ui(method, argument=None):
-    return call("HUD", "UIManager", method, argument)
+    return call(named("HUD"), "UIManager", method, argument)
 
 
 def button(name, rect, color, label, on_click=None, action=None, radius=24, label_size=34, active=None,
@@ -148,7 +150,7 @@ def controls():
     kids.append(obj("Joystick", comps=[at((0, 0), (250, 250), (300, 300), (0.5, 0.5)),
                                        comp("Joystick", backgroundColor=[1, 1, 1, 0.22],
                                             handleColor=[1, 1, 1, 0.75])]))
-    pi = "Player"
+    pi = named("Player")
     kids.append(round_button("InteractButton", (1, 0), (-200, 240), 240, BLUE, "Interact",
                              on_click=[call(pi, "PlayerInteract", "IntercatWithObject")],
                              on_press=[call(pi, "PlayerInteract", "OnPressdownIntractbtn")],
@@ -167,7 +169,7 @@ def controls():
     kids.append(button("PriceButton", at((1, 0), (-140, 420), (220, 84), (0.5, 0.5)), [0.55, 0.35, 0.9, 0.95],
                        "Set Price", on_click=[ui("ShowPricePanel")], active=False, radius=28, label_size=30))
     kids.append(button("OpenShopButton", at((0, 0), (40, 40), (300, 100), (0, 0)), GREEN, "Open / Close",
-                       on_click=[call("Store/Board", "InteractableObjects", "BoardInteract")], active=False,
+                       on_click=[call(named("Board"), "InteractableObjects", "BoardInteract")], active=False,
                        radius=30, label_size=32))
     return kids
 
@@ -265,6 +267,9 @@ def level_up():
 
 
 def price_panel():
+    slider = obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)), comp(
+        "Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, decimals=2, keyStep=0.01,
+        fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1], onValueChanged=[ui("UpdatePricePanelValue")])])
     rows = []
     for i, (label, field, col) in enumerate((("Cost", "Cost", WHITE), ("Market Price", "MarketPrice", WHITE),
                                              ("Your Price", "Price", GOLD), ("Profit", "Profit", [0.5, 1, 0.6, 1]))):
@@ -275,13 +280,10 @@ def price_panel():
                          "MiddleRight", bold=True))
     return panel("PricePanel", at((0.5, 0.5), (0, 0), (640, 560)), [0.08, 0.1, 0.14, 0.96], active=False,
                  radius=34, extra=[comp("FocusScope", onCancel=[ui("HidePricePanel")],
-                                        firstSelected="HUD/PricePanel/PriceSlider")], children=[
+                                        firstSelected=ref(slider))], children=[
         text("Title", rt((0, 1), (1, 1), (0, -44), (0, 60)), "Set Price", 42, WHITE, bold=True),
         image("ProductIcon", at((1, 1), (-70, -50), (90, 90), (0.5, 0.5))),
-        obj("PriceSlider", comps=[rt((0, 0), (1, 0), (0, 150), (-100, 50)),
-                                  comp("Slider", minValue=0.1, maxValue=10, value=1, wholeNumbers=False, decimals=2, keyStep=0.01,
-                                       fillColor=[0.35, 0.8, 1, 1], backgroundColor=[0.25, 0.27, 0.32, 1],
-                                       onValueChanged=[ui("UpdatePricePanelValue")])]),
+        slider,
         button("ConfirmButton", at((0.5, 0), (120, 60), (220, 80), (0.5, 0.5)), GREEN, "Confirm",
                on_click=[ui("ConfermEnterPrice")], radius=26),
         button("CloseButton", at((0.5, 0), (-120, 60), (220, 80), (0.5, 0.5)), RED, "Close",
@@ -301,7 +303,7 @@ GREY = [0.35, 0.35, 0.4, 1]
 
 
 def gm_call(method, argument=None):
-    return call("GameManager", "GameManager", method, argument)
+    return call(named("GameManager"), "GameManager", method, argument)
 
 
 def amount_row(name, label, y, color=INK):
@@ -333,7 +335,7 @@ def checkout_panels():
     # Escape / B / Start pause the game (the pause menu comes back to the open panel).
     change = panel("CashierChange", PAY_RECT, cream, radius=32, active=False,
                    extra=[comp("FocusScope", onCancel=[ui("PauseClick")],
-                               firstSelected="HUD/CashierChange/Coins/Money1c")],
+                               firstSelected=ref(coins[0]))],
                    children=[text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Give change", 40, INK, bold=True)]
                    + amount_row("Received", "Received", -100) + amount_row("Total", "Total", -150)
                    + amount_row("Change", "Change due", -200)
@@ -361,7 +363,7 @@ def checkout_panels():
     keys.append(button("KeyClear", FILL, ORANGE, "C", on_click=[ui("ResetCardTotal")], radius=16, label_size=40,
                        keys="Backspace|Delete"))
     card = panel("CashierCard", PAY_RECT, cream, radius=32, active=False,
-                 extra=[comp("FocusScope", onCancel=[ui("PauseClick")], firstSelected="HUD/CashierCard/Keypad/Key1")],
+                 extra=[comp("FocusScope", onCancel=[ui("PauseClick")], firstSelected=ref(keys[0]))],
                  children=[
                      text("Title", rt((0, 1), (1, 1), (-60, -40), (-160, 56)), "Card payment", 40, INK, bold=True),
                  ] + amount_row("Total", "Total", -100) + [
@@ -389,18 +391,18 @@ def checkout_panels():
 def pause_panel():
     # Keys and pad: the focus opens on Resume; Escape / B / Start resume. The buttons stack
     # in their own column, which has room for one more.
-    scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected="HUD/PausePanel/Box/Buttons/ResumeButton")
     size = (320, 96)
     buttons = [
         button("ResumeButton", rt((0.5, 1), (0.5, 1), (0, 0), size), GREEN, "Resume", on_click=[ui("ResumeClick")],
                radius=32, label_size=40),
         button("SoundButton", rt((0.5, 1), (0.5, 1), (0, 0), size), BLUE, "Options",
-               on_click=[call("HUD/Options", "OptionsPanel", "Open")], radius=32, label_size=40),
+               on_click=[call(named("Options"), "OptionsPanel", "Open")], radius=32, label_size=40),
         button("HomeButton", rt((0.5, 1), (0.5, 1), (0, 0), size), [0.3, 0.34, 0.42, 0.97], "Home",
                on_click=[ui("HomeClick")], radius=32, label_size=40),
         button("BooksButton", rt((0.5, 1), (0.5, 1), (0, 0), size), [0.55, 0.35, 0.9, 0.97], "Books",
-               on_click=[call("HUD/Books", "BooksPanel", "Open")], radius=32, label_size=40),
+               on_click=[call(named("Books"), "BooksPanel", "Open")], radius=32, label_size=40),
     ]
+    scope = comp("FocusScope", onCancel=[ui("ResumeClick")], firstSelected=ref(buttons[0]))
     return panel("PausePanel", FILL, [0.03, 0.04, 0.06, 0.72], radius=0, active=False, extra=[scope], children=[
         panel("Box", at((0.5, 0.5), (0, 0), (520, 660)), [0.1, 0.12, 0.18, 0.97], radius=36, children=[
             text("Title", rt((0, 1), (1, 1), (0, -70), (0, 80)), "Paused", 58, WHITE, bold=True),
@@ -416,11 +418,12 @@ OPT_PAGES = ("Sound", "Display", "Controls", "Ads")
 LABEL_X, LABEL_W, FIELD_X = 60, 260, 350
 
 
-def options_panel(base, hide_while_open, click_sounds=True, dim=False):
-    """`base` is the panel's own path. Rows: a label on the left (60..320) and its slider or
-    switch right of it (from 350): nothing overlaps at any screen size, the box being one size."""
-    box = f"{base}/Box"
-    oc = lambda method, argument=None: call(base, "OptionsPanel", method, argument)
+def options_panel(hide_while_open, click_sounds=True, dim=False):
+    """`hide_while_open`: a reference to what hides while it is up. Rows: a label on the left
+    (60..320) and its slider or switch right of it (from 350): nothing overlaps at any screen
+    size, the box being one size."""
+    me = obj("Options", active=False)
+    oc = lambda method, argument=None: call(ref(me), "OptionsPanel", method, argument)
 
     def label(name, y, s):
         return text(name, rt((0, 1), (0, 1), (LABEL_X, y), (LABEL_W, 60), (0, 0.5)), s, 32, WHITE, "MiddleLeft")
@@ -450,13 +453,15 @@ def options_panel(base, hide_while_open, click_sounds=True, dim=False):
                 label("InvertLabel", top - 100, "Invert look"),
                 switch("InvertButton", top - 100, [oc("ToggleInvertLook")], "Value", "Normal")]
     # The advertising switch: its label says the state ("Ads: On" / "Ads: Off").
+    ads_toggle = obj("AdsToggle")
+    ads_label = text("Label", FILL, "Ads: On", 32, WHITE, bold=True)
+    ads_toggle["components"] = [rt((0, 1), (0, 1), (FIELD_X, top), (380, 72), (0, 0.5)),
+                                comp("Image", color=[0.2, 0.23, 0.3, 0.95], cornerRadius=22),
+                                comp("Button", onClick=[call(ref(ads_toggle), "AdsToggle", "ToggleAds")]),
+                                comp("AdsToggle", label=ref(ads_label))]
+    ads_toggle["children"] = [ads_label]
     ads = [label("AdsLabel", top, "Advertising"),
-           obj("AdsToggle", comps=[rt((0, 1), (0, 1), (FIELD_X, top), (380, 72), (0, 0.5)),
-                                   comp("Image", color=[0.2, 0.23, 0.3, 0.95], cornerRadius=22),
-                                   comp("Button", onClick=[call(f"{box}/Pages/Ads/AdsToggle", "AdsToggle",
-                                                                "ToggleAds")]),
-                                   comp("AdsToggle", label=f"{box}/Pages/Ads/AdsToggle/Label")],
-               children=[text("Label", FILL, "Ads: On", 32, WHITE, bold=True)]),
+           ads_toggle,
            text("AdsNote", rt((0, 1), (1, 1), (0, top - 130), (-120, 110)),
                 "Minimart shows only its own cards, at breaks in play. Nothing is fetched from the internet.",
                 28, [0.7, 0.75, 0.85, 1], wrap=True)]
@@ -475,24 +480,30 @@ def options_panel(base, hide_while_open, click_sounds=True, dim=False):
                  "MiddleLeft")]
     # Opaque and alone: what it opens from hides while it is up.
     boxobj = panel("Box", at((0.5, 0.5), (0, 0), (OPT_W, OPT_H)), [0.1, 0.12, 0.18, 0.98], radius=36,
-                   extra=[comp("FocusScope", onCancel=[oc("Close")], firstSelected=f"{box}/Tabs/SoundTab")],
+                   extra=[comp("FocusScope", onCancel=[oc("Close")], firstSelected=ref(tabs[0]))],
                    children=kids)
     root_kids = ([obj("Dim", comps=[FILL, comp("Image", color=[0.02, 0.03, 0.05, 0.6])])] if dim else []) + [boxobj]
+    page = {p["name"]: p for p in pages}
+
+    def on(page_name, *names):
+        return ref(find([page[page_name]], *names))
+
     fields = {
-        "pages": [f"{box}/Pages/{n}" for n in OPT_PAGES],
-        "tabs": [f"{box}/Tabs/{n}Tab" for n in OPT_PAGES],
-        "displayModeText": f"{box}/Pages/Display/ModeButton/Value",
-        "windowSizeText": f"{box}/Pages/Display/SizeButton/Value",
-        "lookSensitivitySlider": f"{box}/Pages/Controls/SensitivitySlider",
-        "lookSensitivityText": f"{box}/Pages/Controls/SensitivityValue",
-        "invertLookText": f"{box}/Pages/Controls/InvertButton/Value",
+        "pages": refs(pages),
+        "tabs": refs(tabs),
+        "displayModeText": on("Display", "ModeButton", "Value"),
+        "windowSizeText": on("Display", "SizeButton", "Value"),
+        "lookSensitivitySlider": on("Controls", "SensitivitySlider"),
+        "lookSensitivityText": on("Controls", "SensitivityValue"),
+        "invertLookText": on("Controls", "InvertButton", "Value"),
         "hideWhileOpen": hide_while_open,
         "clickSounds": click_sounds,
     }
-    sound_fields = {"musicSlider": f"{box}/Pages/Sound/MusicSlider", "sfxSlider": f"{box}/Pages/Sound/SfxSlider",
-                    "uiSlider": f"{box}/Pages/Sound/UiSlider", "clickSounds": False}
-    return obj("Options", active=False, comps=[FILL, comp("OptionsPanel", **fields),
-                                               comp("SoundOptionsPanel", **sound_fields)], children=root_kids)
+    sound_fields = {"musicSlider": on("Sound", "MusicSlider"), "sfxSlider": on("Sound", "SfxSlider"),
+                    "uiSlider": on("Sound", "UiSlider"), "clickSounds": False}
+    me["components"] = [FILL, comp("OptionsPanel", **fields), comp("SoundOptionsPanel", **sound_fields)]
+    me["children"] = root_kids
+    return me
 
 
 LIGHT = [0.8, 0.84, 0.9, 1]
@@ -522,18 +533,19 @@ def day_report():
     chart = obj("HourChart", comps=[rt((0, 0), (1, 0), (0, 180), (-120, 150), (0.5, 0)),
                                     comp("Chart", color=[1, 1, 1, 0.12], gridLines=4, barGap=0.3,
                                          raycastTarget=False)], children=labels)
+    close = call(named("HUD"), "DayReportPanel", "Close")
+    go_on = button("ContinueButton", at((0.5, 0), (0, 58), (300, 80), (0.5, 0.5)), GREEN, "Continue",
+                   on_click=[close], radius=28, label_size=38)
     # 800 high: at 1280 x 720 it stays clear of the HUD's top row.
     return panel("DayReport", at((0.5, 0.5), (0, 0), (980, 800)), [0.08, 0.1, 0.14, 0.97], radius=36,
-                 active=False, border=(4, GOLD), extra=[comp("FocusScope", onCancel=[call("HUD", "DayReportPanel", "Close")],
-                                                          firstSelected="HUD/DayReport/ContinueButton")],
+                 active=False, border=(4, GOLD), extra=[comp("FocusScope", onCancel=[close], firstSelected=ref(go_on))],
                  children=[text("Title", rt((0, 1), (1, 1), (0, -55), (0, 70)), "Day 1 closed", 54, GOLD, bold=True)]
                  + rows + best + [
                      text("ChartTitle", rt((0, 0), (1, 0), (0, 362), (-100, 44), (0.5, 0.5)), "Sales by hour", 30,
                           LIGHT, "MiddleLeft", bold=True),
                      chart,
                      text("Peak", rt((0, 0), (1, 0), (0, 124), (-100, 40), (0.5, 0.5)), "", 26, LIGHT),
-                     button("ContinueButton", at((0.5, 0), (0, 58), (300, 80), (0.5, 0.5)), GREEN, "Continue",
-                            on_click=[call("HUD", "DayReportPanel", "Close")], radius=28, label_size=38),
+                     go_on,
                  ])
 
 
@@ -545,7 +557,7 @@ BOOK_ROWS = 12
 
 def books_panel():
     """The Books, from the pause menu: the days as a plot, the catalogue as a table."""
-    base = "HUD/Books"
+    me = named("Books")
     left = [
         text("PlotTitle", rt((0, 1), (0, 1), (50, -130), (700, 44), (0, 0.5)), "Profit and customers per day", 32,
              WHITE, "MiddleLeft", bold=True),
@@ -576,108 +588,120 @@ def books_panel():
         for title, name, x, w, align in BOOK_COLUMNS:
             kids.append(text(name, rt((0, 1), (0, 1), (x, -23), (w, 42), (0, 0.5)), "", 27,
                              WHITE if name != "Margin" else [0.5, 1, 0.6, 1], align))
-            fields[name].append(f"{base}/Row{r}/Cells/{name}")
+            fields[name].append(ref(kids[-1]))
         band = [0.14, 0.16, 0.22, 1] if r % 2 == 0 else [0.1, 0.12, 0.18, 1]
         table.append(panel(f"Row{r}", rt((0, 1), (0, 1), (x0 - 14, y + 23), (778, 46), (0, 1)), band, radius=8,
                            children=[group("Cells", rt((0, 0), (1, 1), (7, 0), (-14, 0)), children=kids)]))
     table += [
         button("PreviousButton", at((0, 1), (x0 + 60, -770), (120, 70), (0.5, 0.5)), BLUE, "<",
-               on_click=[call(base, "BooksPanel", "PreviousPage")], radius=22, label_size=40),
+               on_click=[call(me, "BooksPanel", "PreviousPage")], radius=22, label_size=40),
         text("Page", at((0, 1), (x0 + 375, -770), (360, 50), (0.5, 0.5)), "Page 1 / 1", 28, LIGHT),
         button("NextButton", at((0, 1), (x0 + 690, -770), (120, 70), (0.5, 0.5)), BLUE, ">",
-               on_click=[call(base, "BooksPanel", "NextPage")], radius=22, label_size=40),
+               on_click=[call(me, "BooksPanel", "NextPage")], radius=22, label_size=40),
     ]
-    comp_fields = dict(panel=base, hideWhileOpen="HUD/PausePanel/Box", dayChart=f"{base}/DayChart",
-                       profitTop=f"{base}/ProfitTop", profitBottom=f"{base}/ProfitBottom",
-                       customersTop=f"{base}/CustomersTop", customersBottom=f"{base}/CustomersBottom",
-                       firstDay=f"{base}/FirstDay", lastDay=f"{base}/LastDay", totalsText=f"{base}/Totals",
+    close = button("CloseButton", at((0.5, 0), (0, 64), (260, 84), (0.5, 0.5)), RED, "Close",
+                   on_click=[call(me, "BooksPanel", "Close")], radius=28, label_size=38)
+    kids = ([text("Title", rt((0, 1), (1, 1), (0, -56), (0, 70)), "Books", 52, WHITE, bold=True)]
+            + left + table + [close])
+
+    def one(name):
+        return ref(find(kids, name))
+
+    comp_fields = dict(panel=me, hideWhileOpen=named("PausePanel", "Box"), dayChart=one("DayChart"),
+                       profitTop=one("ProfitTop"), profitBottom=one("ProfitBottom"),
+                       customersTop=one("CustomersTop"), customersBottom=one("CustomersBottom"),
+                       firstDay=one("FirstDay"), lastDay=one("LastDay"), totalsText=one("Totals"),
                        rowNames=fields["Name"], rowCosts=fields["Cost"], rowPrices=fields["Price"],
-                       rowSold=fields["Sold"], rowMargins=fields["Margin"], pageText=f"{base}/Page")
+                       rowSold=fields["Sold"], rowMargins=fields["Margin"], pageText=one("Page"))
     return panel("Books", at((0.5, 0.5), (0, 0), (1600, 960)), [0.08, 0.1, 0.14, 0.99], radius=36, active=False,
                  extra=[comp("BooksPanel", **comp_fields),
-                        comp("FocusScope", onCancel=[call(base, "BooksPanel", "Close")],
-                             firstSelected=f"{base}/CloseButton")],
-                 children=[text("Title", rt((0, 1), (1, 1), (0, -56), (0, 70)), "Books", 52, WHITE, bold=True)]
-                 + left + table + [
-                     button("CloseButton", at((0.5, 0), (0, 64), (260, 84), (0.5, 0.5)), RED, "Close",
-                            on_click=[call(base, "BooksPanel", "Close")], radius=28, label_size=38)])
+                        comp("FocusScope", onCancel=[call(me, "BooksPanel", "Close")], firstSelected=ref(close))],
+                 children=kids)
 
 
 def hud():
-    b = "HUD"
     # The balance is drawn over the purchase panel's dimmed backdrop: it is what the player orders with.
     kids = [screen_savor(), left_column(), clock_panel()] + controls() + [
         desk_total(), box_info_panel(), shelf_buy_panel(), buy_shelf_burst(), level_up()] + checkout_panels() + [
         price_panel(), purchase.purchase_panel(), day_report(), hint_panel(), save_problem(), top_left(),
-        pause_panel(), options_panel("HUD/Options", "HUD/PausePanel/Box"), books_panel()]
+        pause_panel(), options_panel(named("PausePanel", "Box")), books_panel()]
+
+    def f(*names):
+        # What the controllers show on: the one object of a name, or of a name in a panel.
+        return ref(find(kids, *names))
+
     fields = {
-        "_interractButton": f"{b}/InteractButton",
-        "_throwButton": f"{b}/ThrowButton",
-        "_leaveButton": f"{b}/LeaveDeskButton",
-        "_joyStick": f"{b}/Joystick",
-        "cameraLook": "Player",
-        "_cashierChange": f"{b}/CashierChange",
-        "_cashierCard": f"{b}/CashierCard",
-        "canvasTextMoney": f"{b}/MoneyPanel/MoneyText",
-        "clock": f"{b}/ClockPanel/StoreClock",
-        "shoplevel_text": f"{b}/ScreenSavor/LevelPanel/LevelText",
-        "shopLevelSlider": f"{b}/ScreenSavor/LevelPanel/LevelBar",
-        "shopLevelUpUI": f"{b}/ShopLevelUp",
-        "textReceivedMoeny": f"{b}/CashierChange/Received",
-        "textTotalMoeny": f"{b}/CashierChange/Total",
-        "textChangeMoeny": f"{b}/CashierChange/Change",
-        "textGiveMoeny": f"{b}/CashierChange/Give",
-        "textCardTotal": f"{b}/CashierCard/Display/Typed",
-        "textTotalCashierCard": f"{b}/CashierCard/Total",
-        "cashierCard": f"{b}/PaymentMethod/Card",
-        "cashierCash": f"{b}/PaymentMethod/Cash",
-        "pricePanel": f"{b}/PricePanel",
-        "priceButton": f"{b}/PriceButton",
-        "icon": f"{b}/PricePanel/ProductIcon",
-        "textCost": f"{b}/PricePanel/CostValue",
-        "textPrice": f"{b}/PricePanel/PriceValue",
-        "textMarketPrice": f"{b}/PricePanel/MarketPriceValue",
-        "textProfit": f"{b}/PricePanel/ProfitValue",
-        "sliderPrice": f"{b}/PricePanel/PriceSlider",
+        "_interractButton": f("InteractButton"),
+        "_throwButton": f("ThrowButton"),
+        "_leaveButton": f("LeaveDeskButton"),
+        "_joyStick": f("Joystick"),
+        "cameraLook": named("Player"),
+        "_cashierChange": f("CashierChange"),
+        "_cashierCard": f("CashierCard"),
+        "canvasTextMoney": f("MoneyText"),
+        "clock": f("StoreClock"),
+        "shoplevel_text": f("LevelText"),
+        "shopLevelSlider": f("LevelBar"),
+        "shopLevelUpUI": f("ShopLevelUp"),
+        "textReceivedMoeny": f("CashierChange", "Received"),
+        "textTotalMoeny": f("CashierChange", "Total"),
+        "textChangeMoeny": f("CashierChange", "Change"),
+        "textGiveMoeny": f("CashierChange", "Give"),
+        "textCardTotal": f("CashierCard", "Typed"),
+        "textTotalCashierCard": f("CashierCard", "Total"),
+        "cashierCard": f("PaymentMethod", "Card"),
+        "cashierCash": f("PaymentMethod", "Cash"),
+        "pricePanel": f("PricePanel"),
+        "priceButton": f("PriceButton"),
+        "icon": f("PricePanel", "ProductIcon"),
+        "textCost": f("CostValue"),
+        "textPrice": f("PriceValue"),
+        "textMarketPrice": f("MarketPriceValue"),
+        "textProfit": f("PricePanel", "ProfitValue"),
+        "sliderPrice": f("PriceSlider"),
         "ProductLIst": {"template": "ProductLIst"},
-        "WeatherTime": f"{b}/ClockPanel/WeatherTime",
-        "WeatherTemperature": f"{b}/ClockPanel/WeatherTemperature",
-        "WeatherIcon": f"{b}/ClockPanel/WeatherIcon",
-        "pausePanel": f"{b}/PausePanel",
-        "purcahsePanel": f"{b}/PurchasePanel",
-        "screenSavor": f"{b}/ScreenSavor",
-        "openShopBtn": f"{b}/OpenShopButton",
-        "hintPanel": f"{b}/HintPanel",
-        "hinttext": f"{b}/HintPanel/HintText",
-        "boxInfoPanel": f"{b}/BoxInfoPanel",
-        "productnametext": f"{b}/BoxInfoPanel/ProductName",
-        "productCountText": f"{b}/BoxInfoPanel/ProductCount",
-        "producticon": f"{b}/BoxInfoPanel/ProductIcon",
-        "addCoinParticle": f"{b}/MoneyPanel/CoinBurst",
-        "ShelfBuypanel": f"{b}/ShelfBuyPanel",
-        "requiredShopLevelText": f"{b}/ShelfBuyPanel/RequiredLevel",
-        "requiredCashText": f"{b}/ShelfBuyPanel/RequiredCash",
-        "shelfBuyIcon": f"{b}/ShelfBuyPanel/ShelfIcon",
-        "buyShelfButton": f"{b}/ShelfBuyPanel/BuyShelfButton",
-        "buyshelfParticle": f"{b}/BuyShelfBurst",
+        "WeatherTime": f("WeatherTime"),
+        "WeatherTemperature": f("WeatherTemperature"),
+        "WeatherIcon": f("WeatherIcon"),
+        "pausePanel": f("PausePanel"),
+        "purcahsePanel": f("PurchasePanel"),
+        "screenSavor": f("ScreenSavor"),
+        "openShopBtn": f("OpenShopButton"),
+        "hintPanel": f("HintPanel"),
+        "hinttext": f("HintText"),
+        "boxInfoPanel": f("BoxInfoPanel"),
+        "productnametext": f("ProductName"),
+        "productCountText": f("ProductCount"),
+        "producticon": f("BoxInfoPanel", "ProductIcon"),
+        "addCoinParticle": f("CoinBurst"),
+        "ShelfBuypanel": f("ShelfBuyPanel"),
+        "requiredShopLevelText": f("RequiredLevel"),
+        "requiredCashText": f("RequiredCash"),
+        "shelfBuyIcon": f("ShelfIcon"),
+        "buyShelfButton": f("BuyShelfButton"),
+        "buyshelfParticle": f("BuyShelfBurst"),
         "CashIon": "Coin",
-        "watchAdBtn": f"{b}/ShelfBuyPanel/WatchAdButton",
-        "deskTotalPanel": f"{b}/DeskTotal",
-        "deskTotalText": f"{b}/DeskTotal/Value",
-        "changeHintText": f"{b}/CashierChange/Hint",
-        "cardHintText": f"{b}/CashierCard/Hint",
-        "taskLinePanel": f"{b}/LeftColumn/TaskLine",
-        "taskLineText": f"{b}/LeftColumn/TaskLine/Text",
-        "saveProblemPanel": f"{b}/SaveProblem",
-        "saveProblemText": f"{b}/SaveProblem/Text",
+        "watchAdBtn": f("ShelfBuyPanel", "WatchAdButton"),
+        "deskTotalPanel": f("DeskTotal"),
+        "deskTotalText": f("DeskTotal", "Value"),
+        "changeHintText": f("CashierChange", "Hint"),
+        "cardHintText": f("CashierCard", "Hint"),
+        "taskLinePanel": f("TaskLine"),
+        "taskLineText": f("TaskLine", "Text"),
+        "saveProblemPanel": f("SaveProblem"),
+        "saveProblemText": f("SaveProblem", "Text"),
     }
-    report = f"{b}/DayReport"
-    books = dict(dayText=f"{b}/ClockPanel/DayPanel/DayText", panel=report, title=f"{report}/Title",
-                 revenueText=f"{report}/RevenueValue", costsText=f"{report}/CostsValue",
-                 otherText=f"{report}/OtherValue", profitText=f"{report}/ProfitValue",
-                 customersText=f"{report}/CustomersValue", basketText=f"{report}/BasketValue",
-                 bestTexts=[f"{report}/Best{i}" for i in range(3)], hourChart=f"{report}/HourChart",
-                 peakText=f"{report}/Peak", firstHour=REPORT_HOURS[0], hourCount=REPORT_HOURS[1])
+    report = find(kids, "DayReport")
+
+    def r_(name):
+        return ref(find([report], name))
+
+    books = dict(dayText=f("DayText"), panel=ref(report), title=r_("Title"),
+                 revenueText=r_("RevenueValue"), costsText=r_("CostsValue"),
+                 otherText=r_("OtherValue"), profitText=r_("ProfitValue"),
+                 customersText=r_("CustomersValue"), basketText=r_("BasketValue"),
+                 bestTexts=[r_(f"Best{i}") for i in range(3)], hourChart=r_("HourChart"),
+                 peakText=r_("Peak"), firstHour=REPORT_HOURS[0], hourCount=REPORT_HOURS[1])
     # SafeArea: every HUD object keeps below a top banner, and the rectangle banner shows
     # only where it covers none of them.
     return obj("HUD", comps=[comp("Canvas", referenceResolution=[1920, 1080], matchWidthOrHeight=0.5),

@@ -97,7 +97,8 @@ _LIMITS = {
 }
 
 
-def _physics(name, parent):
+def _physics(name, jointed):
+    # A jointed limb hangs from the body of the joint it sits under.
     mass, shape = _BODY[name]
     comps = [comp("Rigidbody", mass=mass, drag=0.05, angularDrag=0.4)]
     if shape[0] == "box":
@@ -107,7 +108,7 @@ def _physics(name, parent):
     else:
         comps.append(comp("CapsuleCollider", center=list(shape[1]), radius=shape[2], height=shape[3],
                           friction=0.8))
-    if parent:
+    if jointed:
         sx, sz, tw = _LIMITS[name]
         comps.append(comp("CharacterJoint", swingLimitX=sx, swingLimitZ=sz, twistLimit=tw))
     return comps
@@ -119,8 +120,8 @@ def person(name, variant=0, comps=None, children=None, pos=None, rot=None, tag="
     skin, shirt, pants, hair, shoes = lk["skin"], lk["shirt"], lk["pants"], lk["hair"], lk["shoes"]
     L = layer
 
-    def phys(joint, parent_path):
-        return _physics(joint, parent_path) if ragdoll else None
+    def phys(joint, jointed=True):
+        return _physics(joint, jointed) if ragdoll else None
 
     # Legs: thigh, shin (bare below shorts), a shoe pointing forward.
     def leg(side, x):
@@ -130,8 +131,8 @@ def person(name, variant=0, comps=None, children=None, pos=None, rot=None, tag="
         thigh = [_part("Visual", "Capsule", (0, -0.225, 0), (0.14, 0.225, 0.14), pants, L)]
         if lk["shorts"]:
             thigh.append(_part("Hem", "Cylinder", (0, -0.3, 0), (0.15, 0.03, 0.15), pants, L))
-        shin = _joint(f"Shin{side}", (0, -0.45, 0), shin_parts, [], L, phys(f"Shin{side}", f"Hips/Leg{side}"))
-        return _joint(f"Leg{side}", (x, -0.05, 0), thigh, [shin], L, phys(f"Leg{side}", "Hips"))
+        shin = _joint(f"Shin{side}", (0, -0.45, 0), shin_parts, [], L, phys(f"Shin{side}"))
+        return _joint(f"Leg{side}", (x, -0.05, 0), thigh, [shin], L, phys(f"Leg{side}"))
 
     # Arms: sleeve, forearm (bare for short sleeves), a hand.
     def arm(side, x):
@@ -140,8 +141,8 @@ def person(name, variant=0, comps=None, children=None, pos=None, rot=None, tag="
                       _part("Hand", "Sphere", (0, -0.31, 0.01), (0.085, 0.11, 0.07), skin, L)]
         upper = [_part("Visual", "Capsule", (0, -0.15, 0), (0.1, 0.16, 0.1), shirt, L)]
         fore = _joint(f"Forearm{side}", (0, -0.3, 0), fore_parts, [], L,
-                      phys(f"Forearm{side}", f"Hips/Spine/Arm{side}"))
-        return _joint(f"Arm{side}", (x, 0.45, 0), upper, [fore], L, phys(f"Arm{side}", "Hips/Spine"))
+                      phys(f"Forearm{side}"))
+        return _joint(f"Arm{side}", (x, 0.45, 0), upper, [fore], L, phys(f"Arm{side}"))
 
     head_parts = [_part("Visual", "Sphere", (0, 0.12, 0), (0.23, 0.26, 0.24), skin, L),
                   _part("Eyes", "Box", (0, 0.15, 0.11), (0.13, 0.035, 0.03), (0.08, 0.07, 0.07), L),
@@ -157,16 +158,16 @@ def person(name, variant=0, comps=None, children=None, pos=None, rot=None, tag="
     if style == "cap":
         head_parts.append(_part("Cap", "Sphere", (0, 0.19, -0.005), (0.255, 0.17, 0.255), shirt, L))
         head_parts.append(_part("Brim", "Box", (0, 0.2, 0.13), (0.2, 0.02, 0.12), shirt, L))
-    head = _joint("Head", (0, 0.55, 0), head_parts, [], L, phys("Head", "Hips/Spine"))
+    head = _joint("Head", (0, 0.55, 0), head_parts, [], L, phys("Head"))
 
     torso = [_part("Visual", "RoundedBox", (0, 0.25, 0), (0.38, 0.5, 0.22), shirt, L),
              _part("Neck", "Cylinder", (0, 0.53, 0), (0.1, 0.08, 0.1), skin, L),
              _part("Collar", "Box", (0, 0.48, 0.09), (0.16, 0.04, 0.05),
                    tuple(c * 0.75 for c in shirt), L)]
     spine = _joint("Spine", (0, 0.1, 0), torso, [head, arm("L", -0.24), arm("R", 0.24)], L,
-                   phys("Spine", "Hips"))
+                   phys("Spine"))
     pelvis = [_part("Visual", "RoundedBox", (0, 0.02, 0), (0.35, 0.17, 0.21), pants, L),
               _part("Belt", "Box", (0, 0.1, 0), (0.36, 0.03, 0.22), (0.15, 0.12, 0.1), L)]
-    hips = _joint("Hips", (0, 0.95, 0), pelvis, [spine, leg("L", -0.1), leg("R", 0.1)], L, phys("Hips", None))
+    hips = _joint("Hips", (0, 0.95, 0), pelvis, [spine, leg("L", -0.1), leg("R", 0.1)], L, phys("Hips", jointed=False))
     return obj(name, pos=pos, rot=rot, tag=tag, layer=layer, active=active, comps=comps,
                children=[hips] + list(children or []))

@@ -4,8 +4,9 @@ shelf section and a 3 x 3 box take them."""
 
 from .common import cube, rbox, cyl, sphere, cone, part
 from . import labels
+from .enums import ProductType
 
-GROSSARY, FRUIT, DRINK = 0, 1, 2
+GROSSARY, FRUIT, DRINK = ProductType.Grossary, ProductType.Fruit, ProductType.Drink
 
 # How finely round parts are built. A product is seen from half a metre on a shelf and closer
 # in the hand, so its round bodies keep enough sides for a smooth outline there; parts a few

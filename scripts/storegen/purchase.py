@@ -7,7 +7,8 @@ import struct
 import zlib
 
 from .common import obj, comp
-from .products import PRODUCTS
+from .tree import SELF, ref, named
+from .products import PRODUCTS, GROSSARY, FRUIT, DRINK
 from . import hud as h
 
 INK = [0.12, 0.12, 0.15, 1]
@@ -20,35 +21,35 @@ UNLOCK = {"Cereal": 1, "Chips": 1, "Pasta": 1, "Soup": 2, "Cookies": 2, "Rice": 
 
 # Category index -> (tab caption, product kind or None for the money page). Index 1 is
 # the page the game shows when money is short; its tab sits last, in gold.
-CATEGORIES = [("Groceries", 0), ("Free Cash", None), ("Fruit & Veg", 1), ("Drinks", 2)]
+CATEGORIES = [("Groceries", GROSSARY), ("Free Cash", None), ("Fruit & Veg", FRUIT), ("Drinks", DRINK)]
 TAB_ORDER = [0, 2, 3, 1]
 
 TAB_SELECTED, TAB_UNSELECTED, TAB_CASH_SELECTED, TAB_CASH_UNSELECTED = (
     "TabSelected", "TabUnselected", "TabCashSelected", "TabCashUnselected")
 
 
-def buy_entry(name, path):
+def buy_entry(name):
+    icon = h.image("Icon", h.at((0.5, 1), (0, -66), (110, 110), (0.5, 0.5)), f"{name} icon")
+    price = h.text("Price", h.rt((0, 1), (1, 1), (0, -168), (0, 32)), "0$", 28, [0.85, 0.5, 0.05, 1], bold=True)
+    order = h.button("BuyButton", h.at((0.5, 0), (0, 36), (190, 56), (0.5, 0.5)), h.GREEN, "Order", radius=20,
+                     label_size=28)
+    # Over the Order button while the product is locked: a dark pill with its level.
+    lock = obj("Lock", active=False, comps=[
+        h.at((0.5, 0), (0, 36), (210, 60), (0.5, 0.5)),
+        comp("Image", color=[0.16, 0.17, 0.2, 0.96], cornerRadius=20),
+        comp("Text", text="Unlock At Lvl 1", fontSize=26, color=[1, 0.86, 0.45, 1], alignment="MiddleCenter",
+             bold=True)])
+    burst = obj("Burst", comps=[h.at((0.5, 0.5), (0, 0), (10, 10)),
+                                comp("UIParticleBurst", sprite="Coin", count=10, lifetime=0.9, speed=500, gravity=-900,
+                                     spread=120, direction=90, startSize=36, endSize=20)])
     return h.panel("BuyEntry", h.rt((0, 1), (0, 1), (0, 0), (240, 250), (0, 1)), CARD, radius=22,
-                   extra=[comp("BuyButton", product={"template": name}, _price=f"{path}/Price",
-                               button=f"{path}/BuyButton", icon=f"{path}/Icon", unlockedAtLevel=UNLOCK[name],
-                               unlockStatusText=f"{path}/Lock", itemParticle=f"{path}/Burst")],
+                   extra=[comp("BuyButton", product={"template": name}, _price=ref(price), button=ref(order),
+                               icon=ref(icon), unlockedAtLevel=UNLOCK[name], unlockStatusText=ref(lock),
+                               itemParticle=ref(burst))],
                    children=[
-                       h.image("Icon", h.at((0.5, 1), (0, -66), (110, 110), (0.5, 0.5)), f"{name} icon"),
+                       icon,
                        h.text("Name", h.rt((0, 1), (1, 1), (0, -136), (0, 36)), name, 28, INK, bold=True),
-                       h.text("Price", h.rt((0, 1), (1, 1), (0, -168), (0, 32)), "0$", 28, [0.85, 0.5, 0.05, 1],
-                              bold=True),
-                       h.button("BuyButton", h.at((0.5, 0), (0, 36), (190, 56), (0.5, 0.5)), h.GREEN, "Order",
-                                radius=20, label_size=28),
-                       # Over the Order button while the product is locked: a dark pill with its level.
-                       obj("Lock", active=False, comps=[
-                           h.at((0.5, 0), (0, 36), (210, 60), (0.5, 0.5)),
-                           comp("Image", color=[0.16, 0.17, 0.2, 0.96], cornerRadius=20),
-                           comp("Text", text="Unlock At Lvl 1", fontSize=26, color=[1, 0.86, 0.45, 1],
-                                alignment="MiddleCenter", bold=True)]),
-                       obj("Burst", comps=[h.at((0.5, 0.5), (0, 0), (10, 10)),
-                                           comp("UIParticleBurst", sprite="Coin", count=10, lifetime=0.9, speed=500,
-                                                gravity=-900, spread=120, direction=90, startSize=36,
-                                                endSize=20)]),
+                       price, order, lock, burst,
                    ])
 
 
@@ -74,7 +75,7 @@ def money_page():
                    bold=True)]
     for i, (sprite, line) in enumerate(tips):
         y = -110 - i * 100
-        rows.append(h.image(f"TipIcon", h.at((0, 1), (40, y), (48, 48), (0.5, 0.5)), sprite, h.GOLD))
+        rows.append(h.image("TipIcon", h.at((0, 1), (40, y), (48, 48), (0.5, 0.5)), sprite, h.GOLD))
         rows.append(h.text("Tip", h.rt((0, 1), (1, 1), (80, y), (-100, 90), (0, 0.5)), line, 28,
                            [0.86, 0.9, 0.96, 1], "MiddleLeft", wrap=True))
     earn = h.group("Earn", h.rt((0, 0), (1, 1), (260, 0), (-560, 0)), children=rows)
@@ -86,7 +87,7 @@ GRID_LEFT = (1180 - (4 * 240 + 3 * 20)) // 2
 
 
 def purchase_panel():
-    base = "HUD/PurchasePanel"
+    me = named("PurchasePanel")
     tabs, page_objs, cats = [], [], []
     for i, (title, kind) in enumerate(CATEGORIES):
         slot = TAB_ORDER.index(i)
@@ -94,23 +95,22 @@ def purchase_panel():
         sel, unsel = (TAB_CASH_SELECTED, TAB_CASH_UNSELECTED) if cash else (TAB_SELECTED, TAB_UNSELECTED)
         tab = h.obj("Tab", comps=[h.rt((0, 1), (0, 1), (40 + slot * 250, -80), (230, 70), (0, 1)),
                                   comp("Image", color=h.WHITE, cornerRadius=22, sprite=sel if i == 0 else unsel),
-                                  comp("Button", onClick=[h.call(base, "ShopManager", "SelectCatagory", i)])],
+                                  comp("Button", onClick=[h.call(me, "ShopManager", "SelectCatagory", i)])],
                     children=[h.text("Label", h.FILL, title, 30, h.WHITE, bold=True)])
         tabs.append(tab)
-        ppath = f"{base}/Pages/Page[{i}]"
         prect = h.rt((0, 0), (1, 1), (0, -75), (-60, -190))
         if cash:
             page = h.group("Page", prect, children=money_page(), active=False)
         else:
             names = [p[0] for p in PRODUCTS if p[1] == kind]
-            kids = [buy_entry(n, f"{ppath}/Grid/BuyEntry[{j}]") for j, n in enumerate(names)]
+            kids = [buy_entry(n) for n in names]
             page = h.group("Page", prect, active=(i == 0), children=[
                 h.group("Grid", h.FILL, children=kids,
                         extra=[comp("LayoutGroup", direction="Grid", spacing=20, cellSize=[240, 250],
                                     childAlignment="UpperLeft", padding=[GRID_LEFT, 0, 10, 0])])])
         page_objs.append(page)
-        cats.append({"btnImage": f"{base}/Tabs/Tab[{i}]", "btnImageSelected": sel, "btnImageUnselected": unsel,
-                     "panel": ppath})
+        cats.append({"btnImage": ref(tab), "btnImageSelected": sel, "btnImageUnselected": unsel,
+                     "panel": ref(page)})
     # A modal window: the dimmed store behind it takes the taps that miss the window.
     backdrop = h.image("Backdrop", h.at((0.5, 0.5), (0, 0), (8000, 8000)), "", [0.02, 0.03, 0.05, 0.68])
     window = h.panel("Window", h.FILL, [0.08, 0.1, 0.14, 0.97], radius=40, border=(3, [0.3, 0.36, 0.46, 1]))
@@ -147,22 +147,21 @@ def waiting_item_template():
     # One order on its way: the row itself is the bar that runs down, with the product's
     # icon in a light ring at its start and the seconds left at its end. Three objects a
     # row: the HUD lays out every row twice a frame.
+    icon = obj("Icon", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5],
+                                   anchoredPosition=[ROW_H / 2, 0], sizeDelta=[ROW_H - 4, ROW_H - 4]),
+                              comp("Image", color=[1, 1, 1, 1], preserveAspect=True, cornerRadius=(ROW_H - 4) / 2,
+                                   borderWidth=3, borderColor=[0.97, 0.96, 0.93, 1])])
+    # The seconds until the box comes, at the row's end.
+    seconds = obj("Seconds", comps=[comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1],
+                                         anchoredPosition=[-14, 0], sizeDelta=[-28, 0]),
+                                    comp("Text", text="", fontSize=28, color=[1, 1, 1, 1], alignment="MiddleRight",
+                                         bold=True)])
     return obj("WaitingItem", comps=[
         comp("RectTransform", sizeDelta=[270, ROW_H], pivot=[0.5, 0.5]),
         comp("Slider", minValue=0, maxValue=120, value=120, interactable=False, handleSize=0,
              fillColor=[0.24, 0.7, 0.38, 0.95], backgroundColor=[0.08, 0.1, 0.14, 0.85]),
-        comp("ProductWaitingSlider", imageIcon="Icon", Slider=".", secondsText="Seconds"),
-    ], children=[
-        obj("Icon", comps=[comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5],
-                                anchoredPosition=[ROW_H / 2, 0], sizeDelta=[ROW_H - 4, ROW_H - 4]),
-                           comp("Image", color=[1, 1, 1, 1], preserveAspect=True, cornerRadius=(ROW_H - 4) / 2,
-                                borderWidth=3, borderColor=[0.97, 0.96, 0.93, 1])]),
-        # The seconds until the box comes, at the row's end.
-        obj("Seconds", comps=[comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], anchoredPosition=[-14, 0],
-                                   sizeDelta=[-28, 0]),
-                              comp("Text", text="", fontSize=28, color=[1, 1, 1, 1], alignment="MiddleRight",
-                                   bold=True)]),
-    ])
+        comp("ProductWaitingSlider", imageIcon=ref(icon), Slider=SELF, secondsText=ref(seconds)),
+    ], children=[icon, seconds])
 
 
 # --- tab pictures ----------------------------------------------------------------

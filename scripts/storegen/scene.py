@@ -1,14 +1,12 @@
 """The store scene NewGamePlay: the authored world, the player and the controllers."""
 
 from . import signs
-from .common import obj, comp, mesh, box_collider, tref, r, cube, cyl, rbox
+from .common import obj, comp, mesh, box_collider, tref, cube, cyl, rbox
+from .tree import Node, ref, refs, named
+from .enums import Type, RackType
 from . import customers
-
-# Models made while the scene is built (many small static pieces merged into one
-# mesh each, so they draw in one call); gen-store-content writes them out.
-MODELS = {}
 from .world import (solid, deco, model_obj, invisible_wall, WALL_H, T, GROUND, PROPS, BUILDINGS, TRAFFIC,
-                    PEDESTRIANS, SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
+                    SIDE_WALLS, BACK_WALLS, WALL_COLOR, TRIM)
 from .shelves import TARGET_LAYER
 from .products import PRODUCTS, STARTING_BOXES
 from . import traffic
@@ -17,18 +15,19 @@ from . import tutorial
 from . import flow, weather
 from . import interior
 
-RACKS = ["GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"]
+# The controller's shelf templates, in RackType order (a unit's RackType indexes them).
+RACKS = sorted(vars(RackType), key=lambda name: getattr(RackType, name))
 
 # Shelf spots, one per RackType (spawnerID = RackType value): price, level, where the
 # unit stands (x, z, yaw; yaw turns the unit's front +z away from its wall).
 SHELF_SPOTS = [
-    # id, rack, price, level, x, z, yaw
-    (0, "GrossraySmall", 200, 1, -3.0, 15.6, 180),
-    (1, "GrossrayLarge", 600, 3, 3.0, 15.55, 180),
-    (2, "Fruit", 350, 2, -11.4, 5.0, 90),
-    (3, "Vegetable", 450, 3, -11.45, 10.0, 90),
-    (4, "FridgeSmall", 400, 2, 11.55, 9.0, -90),
-    (5, "FridgeLarge", 900, 4, 11.52, 13.0, -90),
+    # rack, price, level, x, z, yaw
+    ("GrossraySmall", 200, 1, -3.0, 15.6, 180),
+    ("GrossrayLarge", 600, 3, 3.0, 15.55, 180),
+    ("Fruit", 350, 2, -11.4, 5.0, 90),
+    ("Vegetable", 450, 3, -11.45, 10.0, 90),
+    ("FridgeSmall", 400, 2, 11.55, 9.0, -90),
+    ("FridgeLarge", 900, 4, 11.52, 13.0, -90),
 ]
 
 FOOTPRINT = {"GrossraySmall": (1.6, 0.5), "GrossrayLarge": (2.4, 0.55), "Fruit": (1.8, 0.95),
@@ -42,7 +41,11 @@ def environment():
     return [
         obj("Environment", comps=[comp(
             "Environment", ambientSkyColor=[0.62, 0.68, 0.8, 1], ambientEquatorColor=[0.55, 0.55, 0.55, 1],
-            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.85, fog=True, fogMode=1,
+            # Lit in linear light through the filmic curve: the sky's share is lower than the
+            # colours suggest (squared, then scaled) and the exposure lifts the whole frame, so a
+            # sunlit pavement is bright without clipping and its shadows still read.
+            ambientGroundColor=[0.35, 0.32, 0.3, 1], ambientIntensity=0.5, toneMapping=1, exposure=1.4,
+            fog=True, fogMode=1,
             fogColor=[0.74, 0.8, 0.88, 1], fogStartDistance=40, fogEndDistance=160,
             skybox={"name": "Day", "zenithColor": [0.18, 0.42, 0.85, 1], "horizonColor": [0.72, 0.84, 0.95, 1],
                     "groundColor": [0.45, 0.43, 0.4, 1], "sunColor": [1, 0.94, 0.78, 1], "sunSize": 0.04,
@@ -55,7 +58,9 @@ def environment():
     ]
 
 
-def building():
+def building(models):
+    """The shop and its back room; the models merged from their small static pieces go
+    into `models`."""
     ch = []
     W = 12.0
     # Floors: shop tiles, back room concrete.
@@ -112,7 +117,7 @@ def building():
         for k, (dx, h) in enumerate(((0.3, 1.2), (0.55, 0.7))):
             x = a + (b - a) * dx
             streaks.append(cube(x, 1.6 + 0.1 * k, 0, 0.025 + 0.03 * k, h, 0.004, (0.7, 0.78, 0.86), rot=(0, 0, 35)))
-    MODELS["GlassStreaks"] = {"parts": streaks}
+    models["GlassStreaks"] = {"parts": streaks}
     front.append(obj("GlassStreaks", pos=(0, 0, -0.015), comps=[
         mesh("GlassStreaks", (1, 1, 1), emission=[0.12, 0.15, 0.18, 1], castShadows=False)]))
     # Window stickers: a sale banner and opening hours, seen from the street.
@@ -147,7 +152,7 @@ def building():
             # a recessed panel: a frame round a wide diffuser
             parts.append(cube(x, 0, z, 1.3, 0.06, 0.7, (0.85, 0.85, 0.83)))
             parts.append(cube(x, -0.035, z, 1.2, 0.01, 0.6, (1.0, 0.98, 0.92)))
-        MODELS[room] = {"parts": parts}
+        models[room] = {"parts": parts}
     lights = [obj(room, pos=(0, WALL_H - 0.03, 0), comps=[
         comp("MeshRenderer", mesh=room, color=[1, 1, 1, 1], emission=glow, castShadows=False)])
         for room, glow in (("ShopLights", [0.95, 0.88, 0.72, 1]), ("BackRoomLights", [0.8, 0.74, 0.6, 1]))]
@@ -177,7 +182,7 @@ def building():
         rot = (0, 0 if i == 0 else 90, 0)
         ch.append(deco("AisleSign", (x, 3.0, z), (1.4, 0.35, 0.05), col, shadows=False, rot=rot))
         ch.append(sign_text("AisleSignText", (x, 3.0, z), rot, (1.4, 0.35), 0.05, title))
-    ch += interior.store_objects(MODELS)
+    ch += interior.store_objects(models)
     return ch
 
 
@@ -216,18 +221,16 @@ def back_room():
         comp("NavigationStatic", walkable=False)], children=[
         obj("Rim", comps=[box_collider((0.8, 0.4, 0.8), center=(0, 0.2, 0))])]))
     # Free-cash spot: a kiosk that offers 50 $ for watching an advertisement.
+    kiosk = obj("Kiosk", comps=[mesh("FreeCashKiosk"), comp("Outline", enabled=False, color=[0.4, 1, 0.5, 1], width=5)])
     ch.append(obj("FreeCash", pos=(-10.9, 0, 17.5), rot=(0, 90, 0), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=8, outline="Store/BackRoom/FreeCash/Kiosk"), comp("GetCashTrigger"),
-        box_collider((0.7, 1.9, 0.45), center=(0, 0.95, 0))], children=[
-        obj("Kiosk", comps=[mesh("FreeCashKiosk"),
-                            comp("Outline", enabled=False, color=[0.4, 1, 0.5, 1], width=5)])]))
+        comp("InteractableObjects", type=Type.GetFreeCash, outline=ref(kiosk)), comp("GetCashTrigger"),
+        box_collider((0.7, 1.9, 0.45), center=(0, 0.95, 0))], children=[kiosk]))
     # Hinged door of the back room: turns -120 degrees about its hinge on the first tap.
     x0, _ = BACKDOOR_X
+    leaf = obj("Leaf", comps=[mesh("BackDoorLeaf"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])
     ch.append(obj("BackDoor", pos=(x0 + 0.02, 0, 16.0), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=6, outline="Store/BackRoom/BackDoor/Leaf"), comp("Door"),
-        box_collider((1.06, 2.1, 0.08), center=(0.55, 1.05, 0))], children=[
-        obj("Leaf", comps=[mesh("BackDoorLeaf"),
-                           comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])]))
+        comp("InteractableObjects", type=Type.door, outline=ref(leaf)), comp("Door"),
+        box_collider((1.06, 2.1, 0.08), center=(0.55, 1.05, 0))], children=[leaf]))
     return ch
 
 
@@ -244,38 +247,38 @@ def desk():
     def yaw(a):
         return a - 90
 
-    ch = [obj("Counter", rot=(0, yaw(0), 0), comps=[
-        mesh("CashierDesk"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])]
+    counter = obj("Counter", rot=(0, yaw(0), 0), comps=[
+        mesh("CashierDesk"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)])
     spots = [obj("CounterSpot", pos=at(-0.08, 0.97, z), rot=(0, yaw(0), 0)) for z in (0.95, 0.6, 0.25, -0.1, -0.4)]
-    ch.append(obj("CounterSpots", children=spots))
     queue = [obj("QueuePlace", pos=at(-0.85, 0, 0.2 + 0.85 * i), rot=(0, yaw(90), 0)) for i in range(7)]
-    ch.append(obj("QueuePlaces", children=queue))
-    ch.append(obj("CamPose", pos=at(1.5, 1.78, 0.3), rot=(24, yaw(-90), 0)))
-    ch.append(obj("CheckOut", pos=at(0.2, 1.2, -1.05)))
-    ch.append(obj("CashPlace", pos=at(0.15, 0.97, -0.45)))
-    ch.append(obj("Card", pos=at(-0.1, 0.965, -0.75), rot=(0, yaw(20), 0), comps=[mesh("PaymentCard")]))
-    ch.append(invisible_wall("Block", (0, 0.5, 0), (2.9, 1.0, 0.8), nav=False))
+    cam_pose = obj("CamPose", pos=at(1.5, 1.78, 0.3), rot=(24, yaw(-90), 0))
+    check_out = obj("CheckOut", pos=at(0.2, 1.2, -1.05))
+    cash_place = obj("CashPlace", pos=at(0.15, 0.97, -0.45))
+    card = obj("Card", pos=at(-0.1, 0.965, -0.75), rot=(0, yaw(20), 0), comps=[mesh("PaymentCard")])
+    ch = [counter, obj("CounterSpots", children=spots), obj("QueuePlaces", children=queue), cam_pose, check_out,
+          cash_place, card, invisible_wall("Block", (0, 0.5, 0), (2.9, 1.0, 0.8), nav=False)]
     fields = {
-        "type": 2,
-        "productsPlaceHolderDesk": [f"Store/Desk/CounterSpots/CounterSpot[{i}]" for i in range(len(spots))],
-        "customerPlaceHolderDesk": [f"Store/Desk/QueuePlaces/QueuePlace[{i}]" for i in range(len(queue))],
-        "camPoseCashier": "Store/Desk/CamPose",
-        "checkOutPose": "Store/Desk/CheckOut",
-        "cashPlacePose": "Store/Desk/CashPlace",
-        "cardOnCashier": "Store/Desk/Card",
-        "outline": "Store/Desk/Counter",
+        "type": Type.desk,
+        "productsPlaceHolderDesk": refs(spots),
+        "customerPlaceHolderDesk": refs(queue),
+        "camPoseCashier": ref(cam_pose),
+        "checkOutPose": ref(check_out),
+        "cashPlacePose": ref(cash_place),
+        "cardOnCashier": ref(card),
+        "outline": ref(counter),
     }
     return obj("Desk", pos=(7.6, 0, 2.6), rot=(0, 90, 0), layer=TARGET_LAYER, comps=[
         comp("InteractableObjects", **fields),
-        comp("CashierTable", camPose="Store/Desk/CamPose"),
+        comp("CashierTable", camPose=ref(cam_pose)),
         box_collider((2.9, 1.0, 0.8), center=(0, 0.5, 0))], children=ch)
 
 
-def marker_model(rack, w, d):
-    """The outline of a spot's footprint on the floor and a hovering plus on a post."""
+def marker_model(models, rack, w, d):
+    """The outline of a spot's footprint on the floor and a hovering plus on a post, put
+    into `models`; returns its name."""
     name = f"SpotMarker{rack}"
     c = (0.2, 0.8, 1.0)
-    MODELS[name] = {"parts": [
+    models[name] = {"parts": [
         cube(0, 0.004, d / 2, w, 0.008, 0.05, c), cube(0, 0.004, -d / 2, w, 0.008, 0.05, c),
         cube(w / 2, 0.004, 0, 0.05, 0.008, d, c), cube(-w / 2, 0.004, 0, 0.05, 0.008, d, c),
         rbox(0, 0.9, 0, 0.4, 0.1, 0.1, c, radius=0.03, segments=1),
@@ -284,26 +287,26 @@ def marker_model(rack, w, d):
     return name
 
 
-def shelf_spots():
+def shelf_spots(models):
     spots = []
-    for (sid, rack, price, level, x, z, yaw) in SHELF_SPOTS:
+    for (rack, price, level, x, z, yaw) in SHELF_SPOTS:
+        sid = getattr(RackType, rack)
         w, d = FOOTPRINT[rack]
+        spawn_pos = obj("SpawnPos")
+        marker = obj("Marker", comps=[mesh(marker_model(models, rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
+                                           castShadows=False),
+                                      comp("Outline", enabled=False, color=[0.3, 0.9, 1.0, 1], width=5)])
         spots.append(obj("ShelfSpot", pos=(x, 0, z), rot=(0, yaw, 0), layer=TARGET_LAYER, comps=[
-            comp("InteractableObjects", type=7, spawnerID=sid, shelf=tref(rack), shelfPrice=price,
-                 requiedLevel=level, shelficonSprite=f"{rack} icon",
-                 posToSpawn=f"Store/ShelfSpots/ShelfSpot[{sid}]/SpawnPos", outline=f"Store/ShelfSpots/ShelfSpot[{sid}]/Marker"),
+            comp("InteractableObjects", type=Type.ShelfSpawner, spawnerID=sid, shelf=tref(rack), shelfPrice=price,
+                 requiedLevel=level, shelficonSprite=f"{rack} icon", posToSpawn=ref(spawn_pos), outline=ref(marker)),
             comp("ShelfBuyer"),
             # Over the whole glowing outline (its lines lie half outside the footprint) and
             # the plus on its post: wherever the spot shows, it answers.
-            box_collider((w + 0.1, 1.2, d + 0.1), center=(0, 0.6, 0))], children=[
-            obj("SpawnPos"),
-            obj("Marker", comps=[mesh(marker_model(rack, w, d), (1, 1, 1), emission=[0.1, 0.4, 0.6, 1],
-                                      castShadows=False),
-                                 comp("Outline", enabled=False, color=[0.3, 0.9, 1.0, 1], width=5)])]))
+            box_collider((w + 0.1, 1.2, d + 0.1), center=(0, 0.6, 0))], children=[spawn_pos, marker]))
     return obj("ShelfSpots", children=spots)
 
 
-def street():
+def street(models):
     ch = []
     # Ground: pavement in front of the store, the road, the far pavement, and the town around.
     ch.append(obj("Ground", pos=(0, -0.06, 0), layer=GROUND, scale=(30, 1, 30), comps=[
@@ -323,10 +326,10 @@ def street():
     ch.append(obj("Crossing", pos=(traffic.CROSSING_X, -0.08, traffic.ROAD_Z), layer=GROUND,
                   scale=(traffic.CROSSING_W, 0.1, 8.0), comps=[
                       box_collider((1, 1, 1)), comp("NavigationStatic", walkable=True),
-                      comp("ZebraCrossing", size=[traffic.CROSSING_W, 0, traffic.ROAD_WIDTH], player="Player")]))
+                      comp("ZebraCrossing", size=[traffic.CROSSING_W, 0, traffic.ROAD_WIDTH], player=named("Player"))]))
     marks = [cube(i * 8.0, 0, 0, 3.0, 0.01, 0.18, (0.95, 0.95, 0.9)) for i in range(-7, 8)]
     marks += [cube(-8.0, 0, 3.1 - i * 1.0, 3.0, 0.01, 0.5, (0.95, 0.95, 0.9)) for i in range(7)]
-    MODELS["RoadMarkings"] = {"parts": marks}
+    models["RoadMarkings"] = {"parts": marks}
     ch.append(obj("RoadMarkings", pos=(0, -0.025, -9.4), layer=GROUND, comps=[
         mesh("RoadMarkings", (1, 1, 1), castShadows=False)]))
     ch.append(obj("FarPavement", pos=(0, -0.05, -15.2), layer=GROUND, scale=(120, 0.1, 3.6), comps=[
@@ -342,6 +345,7 @@ def street():
     ch.append(obj("Sidewall", pos=(0, 1.5, 26), layer=BUILDINGS, scale=(60, 3, 0.4),
                   comps=[mesh("Box", (0.65, 0.55, 0.45))]))
     # Street furniture.
+    lamps = []
     for x in STREET_LAMPS_X:
         lamp = model_obj("StreetLamp", "StreetLamp", (x, 0, -4.7), rot=(0, 180, 0), layer=PROPS,
                          collider=((0.2, 4.4, 0.2), (0, 2.2, 0)), nav=False)
@@ -355,8 +359,9 @@ def street():
             obj("Pool", pos=(0, 0.012, -0.45), scale=(0.58, 1, 0.58), layer=PROPS, active=False, comps=[
                 comp("MeshRenderer", mesh="Plane", color=[1, 0.86, 0.6, 0.85], texture="SoftCircle",
                      emission=[0.85, 0.66, 0.36, 1], castShadows=False, receiveShadows=False)])]
-        ch.append(lamp)
-    ch.append(night_lights())
+        lamps.append(lamp)
+    ch += lamps
+    ch.append(night_lights(lamps))
     for x in (-14, 10):
         ch.append(model_obj("StreetTree", "StreetTree", (x, 0, -3.8), layer=PROPS,
                             collider=((0.4, 2.4, 0.4), (0, 1.2, 0)), nav=False))
@@ -377,12 +382,12 @@ def street():
     strolls = [((-30.0, -15.6), (6.0, -15.6), 3), ((22.0, -14.6), (-14.0, -14.6), 7), ((2.0, -15.9), (30.0, -15.9), 10)]
     walk_pts = []
     for i, (a, b, variant) in enumerate(strolls):
-        pts = [f"Street/StrollPoints/Point[{2 * i}]", f"Street/StrollPoints/Point[{2 * i + 1}]"]
-        walk_pts += [obj("Point", pos=(a[0], 0, a[1])), obj("Point", pos=(b[0], 0, b[1]))]
+        pts = [obj("Point", pos=(a[0], 0, a[1])), obj("Point", pos=(b[0], 0, b[1]))]
+        walk_pts += pts
         ch.append(people.person("Pedestrian", variant, tag="Untagged", pos=(a[0], 0, a[1]), comps=[
             comp("NavMeshAgent", speed=1.2 + 0.15 * i, acceleration=6, angularSpeed=240, radius=0.3, height=1.8),
             comp("Animator", controller="Customer"),
-            comp("PatrolWalker", points=pts, waitSeconds=2.5 + i, walkSpeedParameter=3.0)]))
+            comp("PatrolWalker", points=refs(pts), waitSeconds=2.5 + i, walkSpeedParameter=3.0)]))
     ch.append(obj("StrollPoints", children=walk_pts))
     # Where customers come from and go to.
     ch += [obj("SpawnPoint", pos=(-18.0, 0, -2.8)), obj("SpawnPoint", pos=(18.0, 0, -2.8)),
@@ -393,19 +398,19 @@ def street():
 STREET_LAMPS_X = (-10, -2, 6, 14)
 
 
-def night_lights():
+def night_lights(lamps):
     """What burns from dusk to dawn: the lamps' glow and pools, and the shine of the roof
     sign and the board, strong on their words and faint on the boards behind them."""
     switch = []
-    for i, _ in enumerate(STREET_LAMPS_X):
-        switch += [f"Street/StreetLamp[{i}]/Glow", f"Street/StreetLamp[{i}]/Pool"]
-    glow = [{"renderer": "Store/Front/Sign", "emission": [0.3, 0.05, 0.03, 1]},
-            {"renderer": "Store/Front/Sign/Letters", "emission": [1.0, 0.95, 0.85, 1]}]
+    for lamp in lamps:
+        switch += [ref(lamp.child("Glow")), ref(lamp.child("Pool"))]
+    glow = [{"renderer": named("Front", "Sign"), "emission": [0.3, 0.05, 0.03, 1]},
+            {"renderer": named("Front", "Sign", "Letters"), "emission": [1.0, 0.95, 0.85, 1]}]
     for word, faint in (("Open", [0.03, 0.2, 0.07, 1]), ("Closed", [0.25, 0.03, 0.02, 1])):
-        glow += [{"renderer": f"Store/Board/Sign/{word}Faces/Panel", "emission": faint},
-                 {"renderer": f"Store/Board/Sign/{word}Faces/Words", "emission": [0.95, 0.95, 0.9, 1]}]
-    glow.append({"renderer": "Store/Board/Sign", "emission": [0.25, 0.25, 0.24, 1]})
-    return obj("NightLights", comps=[comp("NightLights", weatherSystem="Weather", sunElevationOn=3,
+        glow += [{"renderer": named("Board", f"{word}Faces", "Panel"), "emission": faint},
+                 {"renderer": named("Board", f"{word}Faces", "Words"), "emission": [0.95, 0.95, 0.9, 1]}]
+    glow.append({"renderer": named("Board", "Sign"), "emission": [0.25, 0.25, 0.24, 1]})
+    return obj("NightLights", comps=[comp("NightLights", weatherSystem=named("Weather"), sunElevationOn=3,
                                           switchOn=switch, glow=glow)])
 
 
@@ -415,86 +420,102 @@ def board():
     def faces(word, active):
         return obj(f"{word}Faces", active=active, children=[
             obj("Panel", comps=[mesh(f"Board{word}Panel")]), obj("Words", comps=[mesh(f"Board{word}Words")])])
+    open_faces, closed_faces = faces("Open", False), faces("Closed", True)
+    sign = obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)],
+               children=[open_faces, closed_faces])
     return obj("Board", pos=(5.6, 0, -0.9), layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=3, animatorDoor="Store/Front/MainDoor", outline="Store/Board/Sign"),
-        comp("BoardFaces", openFaces="Store/Board/Sign/OpenFaces", closedFaces="Store/Board/Sign/ClosedFaces"),
-        box_collider((1.0, 1.7, 0.3), center=(0, 0.85, 0))], children=[
-        obj("Sign", comps=[mesh("OpenBoard"), comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5)],
-            children=[faces("Open", False), faces("Closed", True)])])
+        comp("InteractableObjects", type=Type.board, animatorDoor=named("Front", "MainDoor"), outline=ref(sign)),
+        comp("BoardFaces", openFaces=ref(open_faces), closedFaces=ref(closed_faces)),
+        box_collider((1.0, 1.7, 0.3), center=(0, 0.85, 0))], children=[sign])
 
 
 def player():
+    # Low and to the right, turned a little inwards, as first-person hands hold a box:
+    # the crosshair and the section being stocked stay in view, the open lid too, and
+    # the box with its lid takes no more than a sixth of the view.
+    box_hold = obj("BoxHoldPoint", pos=(0.46, -0.8, 1.1), rot=(0, -14, 0))
+    # A carried unit with no wall spot waits off to the side, out of the view's centre.
+    shelf_hold = obj("ShelfHoldPoint", pos=(1.9, -1.65, 3.2), rot=(0, -25, 0))
     cam = obj("MainCamera", tag="MainCamera", comps=[
         comp("Camera", fieldOfView=62, nearClipPlane=0.05, farClipPlane=400),
         comp("MyLayerCulling", ground=300, padestrian=60, prop=80, building=200, traffic=120),
-        comp("AudioListener")], children=[
-        # Low and to the right, turned a little inwards, as first-person hands hold a box:
-        # the crosshair and the section being stocked stay in view, the open lid too, and
-        # the box with its lid takes no more than a sixth of the view.
-        obj("BoxHoldPoint", pos=(0.46, -0.8, 1.1), rot=(0, -14, 0)),
-        # A carried unit with no wall spot waits off to the side, out of the view's centre.
-        obj("ShelfHoldPoint", pos=(1.9, -1.65, 3.2), rot=(0, -25, 0)),
-    ])
+        comp("AudioListener")], children=[box_hold, shelf_hold])
     holder = obj("CamHolder", pos=(0, 1.65, 0), children=[cam])
-    return obj("Player", tag="Player", pos=(2.4, 0, -4.8), comps=[
-        comp("FirstPersonController", moveSpeed=3.2, joystick="HUD/Joystick", cameraLook="Player",
+    me = obj("Player", tag="Player", pos=(2.4, 0, -4.8))
+    me["components"] = [
+        comp("FirstPersonController", moveSpeed=3.2, joystick=named("HUD", "Joystick"), cameraLook=ref(me),
              radius=0.3, height=1.8),
         # Customers steer round him (PlayerInteract widens it while he carries something).
         comp("NavMeshObstacle", radius=0.35, height=1.8),
-        comp("CameraLook", pivot="Player/CamHolder", minPitch=-75, maxPitch=75, dragSensitivity=0.14),
+        comp("CameraLook", pivot=ref(holder), minPitch=-75, maxPitch=75, dragSensitivity=0.14),
         comp("PlayerInteract", targetLayer=1 << TARGET_LAYER, BlockerLayer=1 << SIDE_WALLS | 1 << BACK_WALLS,
-             cam="Player/CamHolder/MainCamera", camHolder="Player/CamHolder",
-             placeHolder="Player/CamHolder/MainCamera/BoxHoldPoint",
-             shelfPlaceHolder="Player/CamHolder/MainCamera/ShelfHoldPoint",
-             takeBackButton="HUD/TakeBackButton",
-             tooFarCue="HUD/ScreenSavor/Crosshair/TooFar", bodyObstacle="Player",
+             cam=ref(cam), camHolder=ref(holder), placeHolder=ref(box_hold), shelfPlaceHolder=ref(shelf_hold),
+             takeBackButton=named("HUD", "TakeBackButton"),
+             tooFarCue=named("HUD", "Crosshair", "TooFar"), bodyObstacle=ref(me),
              # One reach for everything: from eye height (1.65 m) it touches the floor 2.5 m
              # ahead, so a floor marker answers from a step or two away, and a shelf, a door
              # or the desk from about three strides; farther, the crosshair says "too far".
              rayDistance=3.0, throwForce=10, searchForCoverDist=15,
-             coverMask=(1 << SIDE_WALLS) | (1 << BACK_WALLS))], children=[holder])
+             coverMask=(1 << SIDE_WALLS) | (1 << BACK_WALLS))]
+    me["children"] = [holder]
+    return me
 
 
-def game_manager(existing_fields):
-    f = dict(existing_fields)
-    f.update({
-        "shelfPrefabs": [tref(n) for n in RACKS],
-        "InitialShelfs": [],
-        "initialboxitems": list(STARTING_BOXES),
-        "product": [tref(p[0]) for p in PRODUCTS],
-        "cashierInteractableScript": "Store/Desk",
-        "killNPC": "Street/ExitPoint",
-        "productList": tref("ProductLIst"),
-        "customerSpawnPose": ["Street/SpawnPoint[0]", "Street/SpawnPoint[1]", "Street/SpawnPoint[2]"],
-        "generateProcutPose": "Store/BackRoom/DeliveryPoint",
-        "boxPrefab": tref("Box"),
-        "rectWaitingProduct": "HUD/LeftColumn/WaitingQueue",
-        "waitingProductForInstantiat": tref("WaitingItem"),
-        "shopManager": "HUD/PurchasePanel",
-        "shopLevelData": tref("ShopLevelData"),
-        "getCashTrigger": "Store/BackRoom/FreeCash",
-        "customersObjectPooling": customers.pool_paths(),
-        "customerTemplates": customers.template_refs(),
-    })
-    return f
+def sound_objects():
+    """The sound controller (its template holds the clips and the mixers) and the player of
+    the customers' dance music."""
+    return [Node(template="SoundManager", name="SoundManager"),
+            obj("DanceMusic", comps=[comp("AudioSource", outputAudioMixerGroup={
+                "mixer": "MainMixer", "group": "Master/Environment"}, loop=True)])]
 
 
-def scene_objects(old, hud):
-    """The whole scene; `old` is the current file, whose sound parts are kept as
-    they are."""
-    keep = {o.get("name"): o for o in old.get("objects", [])}
-    gm_old = {}
-    for c in keep.get("GameManager", {}).get("components", []):
-        if c.get("type") == "GameManager":
-            gm_old = c.get("fields", {})
-    gm = obj("GameManager", comps=[comp("GameManager", **game_manager(gm_old))])
-    store = obj("Store", children=building() + [
-        obj("BackRoom", children=back_room()), desk(), shelf_spots(), board()])
-    objs = environment() + [gm] + flow.store_objects() + weather.store_objects()
-    for name in ("SoundManager", "DanceMusic"):
-        if name in keep:
-            objs.append(keep[name])
-    objs += [hud, store, street(), player()]
-    objs.append(customers.customers_group())
-    tutorial.add_to_scene(objs, gm, hud)
-    return objs
+def game_manager(store, street, hud, customers_group, tutorial_, weather_system, dance_music):
+    """The store's controller and what it reaches: the desk, the street's spawn and exit
+    points, the back room's delivery point and free cash, the HUD's order queue and
+    purchase panel, the pooled customers, the tutorial, the weather and the dance music.
+    The fields keep the order the scene file has always had."""
+    back_room = store.child("BackRoom")
+    return obj("GameManager", comps=[comp(
+        "GameManager",
+        killNPC=ref(street.child("ExitPoint")),
+        customerSpawnPose=refs(street.all_named("SpawnPoint")),
+        generateProcutPose=ref(back_room.child("DeliveryPoint")),
+        customersObjectPooling=refs(customers_group.kids()),
+        weatherSystem=ref(weather_system),
+        startingTime=9,
+        delayTimeToGenerateCustomer=2,
+        timeWaitingDelivery=120,
+        danceAD=ref(dance_music),
+        shelfPrefabs=[tref(n) for n in RACKS],
+        InitialShelfs=[],
+        initialboxitems=list(STARTING_BOXES),
+        product=[tref(p[0]) for p in PRODUCTS],
+        cashierInteractableScript=ref(store.child("Desk")),
+        productList=tref("ProductLIst"),
+        boxPrefab=tref("Box"),
+        rectWaitingProduct=named("HUD", "WaitingQueue"),
+        waitingProductForInstantiat=tref("WaitingItem"),
+        shopManager=ref(hud.child("PurchasePanel")),
+        shopLevelData=tref("ShopLevelData"),
+        getCashTrigger=ref(back_room.child("FreeCash")),
+        tutorialManager=ref(tutorial_),
+        customerTemplates=customers.template_refs())])
+
+
+def scene_objects(hud):
+    """The whole scene, and the models made while it is built (many small static pieces
+    merged into one mesh each, so they draw in one call): ([object], {model name: model})."""
+    models = {}
+    store = obj("Store", children=building(models) + [
+        obj("BackRoom", children=back_room()), desk(), shelf_spots(models), board()])
+    street_ = street(models)
+    customers_group = customers.customers_group()
+    tutorial_ = tutorial.tutorial()
+    weather_objects = weather.store_objects()
+    sound = sound_objects()
+    gm = game_manager(store, street_, hud, customers_group, tutorial_,
+                      next(o for o in weather_objects if o.get("name") == "Weather"), sound[1])
+    tutorial.add_to_hud(hud["children"])
+    objects = (environment() + [gm] + flow.store_objects() + weather_objects + sound
+               + [hud, store, street_, player(), customers_group, tutorial_])
+    return objects, models

@@ -5,7 +5,9 @@ customers stand) faces +z and its back goes against a wall, `wallOffset` in fron
 of it. Sections lie under "Model" (the unit's real model, hidden while carried)."""
 
 from . import signs, occlusion
-from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, r
+from .common import obj, comp, mesh, box_collider, cube
+from .tree import ref, refs
+from .enums import Type, RackType
 
 TARGET_LAYER = 6  # every interactable collider lives here (PlayerInteract.targetLayer)
 
@@ -102,19 +104,19 @@ def unit_specs():
     # GrossraySmall: a short gondola with three levels.
     w, d, h = 1.6, 0.5, 1.7
     ys = [0.14, 0.64, 1.14]
-    specs.append(("GrossraySmall", 0, GROSSARY, w, d, h,
+    specs.append(("GrossraySmall", RackType.GrossraySmall, GROSSARY, w, d, h,
                   gondola_frame(w, d, h, ys, (0.93, 0.9, 0.82), (0.95, 0.5, 0.1), (0.95, 0.5, 0.1)),
                   [Section(y, 0.0, w - 0.16, d - 0.1, 0.44, 6, 2) for y in ys], d / 2))
     # GrossrayLarge: a tall, wide gondola with four levels.
     w, d, h = 2.4, 0.55, 2.2
     ys = [0.14, 0.64, 1.14, 1.64]
-    specs.append(("GrossrayLarge", 1, GROSSARY, w, d, h,
+    specs.append(("GrossrayLarge", RackType.GrossrayLarge, GROSSARY, w, d, h,
                   gondola_frame(w, d, h, ys, (0.82, 0.88, 0.95), (0.15, 0.45, 0.85), (0.15, 0.45, 0.85)),
                   [Section(y, 0.0, w - 0.16, d - 0.1, 0.44, 8, 2) for y in ys], d / 2))
     # Fruit: three stepped wooden crates under a red awning.
     w, d, h = 1.8, 0.95, 1.35
     tiers = [(0.42, 0.3, 0.3, w - 0.2), (0.68, 0.0, 0.3, w - 0.2), (0.94, -0.3, 0.3, w - 0.2)]
-    specs.append(("Fruit", 2, FRUIT, w, d, h,
+    specs.append(("Fruit", RackType.Fruit, FRUIT, w, d, h,
                   crate_frame(w, d, h, tiers, (0.68, 0.46, 0.25), (0.85, 0.15, 0.12)),
                   [Section(y, z, cw - 0.06, cd - 0.04, 0.22, 6, 2) for (y, z, cd, cw) in tiers], 0.5))
     # Vegetable: two tiers of two crates each under a green awning.
@@ -129,26 +131,24 @@ def unit_specs():
             s = Section(y, z, cw - 0.04, cd - 0.04, 0.22, 4, 2)
             s.x = side * (w / 4 - 0.02)
             secs.append(s)
-    specs.append(("Vegetable", 3, FRUIT, w, d, h, frame, secs, 0.47))
+    specs.append(("Vegetable", RackType.Vegetable, FRUIT, w, d, h, frame, secs, 0.47))
     # FridgeSmall: a narrow open chiller.
     w, d, h = 1.0, 0.7, 2.0
     ys = [0.2, 0.6, 1.0, 1.4]
-    specs.append(("FridgeSmall", 4, DRINK, w, d, h,
+    specs.append(("FridgeSmall", RackType.FridgeSmall, DRINK, w, d, h,
                   chiller_frame(w, d, h, ys, (0.94, 0.95, 0.97), (0.1, 0.55, 0.95)),
                   [Section(y, 0.02, w - 0.2, d - 0.2, 0.36, 4, 2) for y in ys], d / 2))
     # FridgeLarge: a double open chiller.
     w, d, h = 2.0, 0.75, 2.1
     ys = [0.2, 0.6, 1.0, 1.4]
-    specs.append(("FridgeLarge", 5, DRINK, w, d, h,
+    specs.append(("FridgeLarge", RackType.FridgeLarge, DRINK, w, d, h,
                   chiller_frame(w, d, h, ys, (0.94, 0.95, 0.97), (0.05, 0.7, 0.75)),
                   [Section(y, 0.02, w - 0.2, d - 0.2, 0.36, 8, 2) for y in ys], d / 2))
     return specs
 
 
-def section_object(s, path):
-    """One shelf section with its slots, highlight and price label. `path` is the
-    section's path from the template root (references in templates start there)."""
-    n = len(s.slots())
+def section_object(s):
+    """One shelf section with its slots, highlight and price label."""
     slot_children = [obj("Slot", pos=p) for p in s.slots()]
     glow = (1.0, 0.8, 0.1, 1)
     highlight = obj("Highlight", active=False, children=[
@@ -160,6 +160,13 @@ def section_object(s, path):
     # The price tag: a world canvas turned round to read from the aisle (sizes in
     # millimetres) on the face of a card that stands on the lip.
     # 340 x 115 mm, large figures: legible from 3 m at 1280x720.
+    price = obj("Price", comps=[
+        comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-112, 0], anchoredPosition=[50, 0]),
+        comp("Text", text=" - $", fontSize=74, color=[0.1, 0.1, 0.12, 1], alignment="MiddleCenter", bold=True,
+             wrap=False)])
+    icon = obj("Icon", comps=[
+        comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[56, 0], sizeDelta=[90, 90]),
+        comp("Image", color=[1, 1, 1, 1], preserveAspect=True, raycastTarget=False)])
     label = obj("Label", pos=(0, -0.035, s.depth / 2 + 0.095), rot=(0, 180, 0), comps=[
         comp("Canvas", renderMode="World", worldSize=[0.34, 0.115], pixelsPerMetre=1000)], children=[
         obj("Card", pos=(0, 0, 0.0045), scale=(0.34, 0.115, 0.008),
@@ -168,22 +175,14 @@ def section_object(s, path):
             comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-4, -4]),
             comp("Image", color=[1, 1, 1, 1], cornerRadius=8, borderWidth=3.5,
                  borderColor=[0.95, 0.55, 0.1, 1], raycastTarget=False)]),
-        obj("Price", comps=[
-            comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-112, 0],
-                 anchoredPosition=[50, 0]),
-            comp("Text", text=" - $", fontSize=74, color=[0.1, 0.1, 0.12, 1], alignment="MiddleCenter",
-                 bold=True, wrap=False)]),
-        obj("Icon", comps=[
-            comp("RectTransform", anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[56, 0],
-                 sizeDelta=[90, 90]),
-            comp("Image", color=[1, 1, 1, 1], preserveAspect=True, raycastTarget=False)]),
+        price, icon,
     ])
     fields = {
-        "type": 1,
-        "productsPlaceHolderShelf": [f"{path}/Slots/Slot[{i}]" for i in range(n)],
-        "highLight": f"{path}/Highlight",
-        "priceTag": f"{path}/Label/Price",
-        "icon": f"{path}/Label/Icon",
+        "type": Type.Shelf,
+        "productsPlaceHolderShelf": refs(slot_children),
+        "highLight": ref(highlight),
+        "priceTag": ref(price),
+        "icon": ref(icon),
     }
     x = getattr(s, "x", 0.0)
     return obj("Section", pos=(x, s.y, s.z), layer=TARGET_LAYER, comps=[
@@ -208,9 +207,7 @@ def floor_shade(w, d):
 
 def unit_template(spec):
     name, rack, kind, w, d, h, frame, sections, wall_offset = spec
-    secs = []
-    for i, s in enumerate(sections):
-        secs.append(section_object(s, f"Model/Section[{i}]"))
+    secs = [section_object(s) for s in sections]
     stand = [obj("StandPoint", pos=(x, 0, d / 2 + 0.55)) for x in ((-w / 4, w / 4) if w > 1.2 else (0,))]
     # The frame takes no shadows: the roof lets the sun in, and the levels would
     # otherwise stripe each other.
@@ -221,9 +218,10 @@ def unit_template(spec):
         + ([chiller_light(w, d, h)] if kind == DRINK else []))
     # While carried: the unit itself, see-through and tinted (green where it can stand,
     # red where not; the carrying code sets the tint), on a footprint plate.
+    ghost_look = obj("Ghost", comps=[mesh(f"Rack{name}", (0.3, 1.0, 0.45, 0.42), emission=[0.1, 0.45, 0.15, 1],
+                                          castShadows=False, receiveShadows=False)])
     ghost = obj("PlaceHolder", active=False, children=[
-        obj("Ghost", comps=[mesh(f"Rack{name}", (0.3, 1.0, 0.45, 0.42), emission=[0.1, 0.45, 0.15, 1],
-                                 castShadows=False, receiveShadows=False)]),
+        ghost_look,
         obj("Base", pos=(0, 0.01, 0), scale=(w + 0.2, 0.02, d + 0.2),
             comps=[mesh("Box", (0.3, 1.0, 0.45, 0.7), emission=[0.2, 0.8, 0.3, 1], castShadows=False)]),
     ])
@@ -236,10 +234,11 @@ def unit_template(spec):
     guide = obj("GuideTarget", pos=(0, 0, d / 2 + 0.9), active=False, comps=[comp("Collectable")])
     root = obj(name, tag="Shelf", comps=[comp(
         "ShelfManager", rackType=rack, containProductType=kind, wallOffset=wall_offset,
-        shelfList=[f"Model/Section[{i}]" for i in range(len(sections))],
-        shelfPositions=[f"StandPoint[{i}]" for i in range(len(stand))],
-        placeHolderObj="PlaceHolder", orignalObject="Model", placeholderrendrer="PlaceHolder/Ghost",
-        ShelfSpawnGlowParticle="Glow", collectable="GuideTarget")],
+        shelfList=refs(secs),
+        # A list of places: each written with its index, even the one of a narrow unit.
+        shelfPositions=[ref(p, indexed=True) for p in stand],
+        placeHolderObj=ref(ghost), orignalObject=ref(model), placeholderrendrer=ref(ghost_look),
+        ShelfSpawnGlowParticle=ref(glow), collectable=ref(guide))],
         children=[model, ghost, glow, guide] + stand)
     return root, {"parts": occlusion.bake(frame)}
 

@@ -1,10 +1,12 @@
 """Templates other than the shelf units: the products, the box, the catalogue,
 the waiting item of the order queue and the shop level table."""
 
-from .common import obj, comp, mesh, box_collider, cube, rbox, tref, r
+from .common import obj, comp, mesh, box_collider, cube, tref, r
 from .products import PRODUCTS
 from .shelves import TARGET_LAYER
 from . import labels, occlusion
+from .tree import SELF, ref, refs
+from .enums import Type
 
 BOX_W, BOX_H, BOX_D = 0.56, 0.36, 0.4
 CARDBOARD = (0.78, 0.58, 0.36)
@@ -18,13 +20,14 @@ def icon_name(name):
 def product_template(name, kind, model_fn):
     parts, size = model_fn()
     w, h, d = size
-    return obj(name, tag="Product", comps=[
-        comp("Product", Outline="Mesh", p_collider=".", p_type=kind, meshObj="Mesh"),
-        comp("BoxCollider", enabled=False, size=r([w, h, d]), center=r([0, h / 2, 0])),
-    ], children=[obj("Mesh", comps=[
+    look = obj("Mesh", comps=[
         mesh(f"Product{name}", (1, 1, 1), texture=labels.TEXTURE, smoothness=0.35),
         comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=4),
-    ])]), {"plainUV": labels.plain_uv(), "parts": parts}
+    ])
+    return obj(name, tag="Product", comps=[
+        comp("Product", Outline=ref(look), p_collider=SELF, p_type=kind, meshObj=ref(look)),
+        comp("BoxCollider", enabled=False, size=r([w, h, d]), center=r([0, h / 2, 0])),
+    ], children=[look]), {"plainUV": labels.plain_uv(), "parts": parts}
 
 
 def box_models():
@@ -53,21 +56,20 @@ def box_template():
     for row, z in enumerate((0.11, 0.0, -0.11)):
         for x in (-0.17, 0.0, 0.17):
             slots.append(obj("Slot", pos=(x, 0.02, z)))
-    n = len(slots)
+    look = obj("Mesh", layer=0, comps=[
+        mesh("StoreBox", (1, 1, 1)),
+        comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5),
+    ])
     return obj("Box", tag="Box", layer=TARGET_LAYER, comps=[
-        comp("InteractableObjects", type=0,
-             productsPlaceHolderBox=[f"Slots/Slot[{i}]" for i in range(n)],
-             anim=".", meshObj="Mesh", outline="Mesh"),
+        comp("InteractableObjects", type=Type.box, productsPlaceHolderBox=refs(slots), anim=SELF, meshObj=ref(look),
+             outline=ref(look)),
         comp("BoxScript"),
         comp("Rigidbody", mass=2.0, drag=0.1, angularDrag=0.2),
         box_collider((BOX_W, BOX_H, BOX_D), center=(0, BOX_H / 2, 0), friction=0.8, bounciness=0.05),
         comp("Animation", clips=[{"name": "Open", "clip": "BoxLidOpen"},
                                  {"name": "Close_0", "clip": "BoxLidClose"}]),
     ], children=[
-        obj("Mesh", layer=0, comps=[
-            mesh("StoreBox", (1, 1, 1)),
-            comp("Outline", enabled=False, color=[1, 0.85, 0.1, 1], width=5),
-        ]),
+        look,
         # The lid hinges on the box's back top edge; the clips turn it about x.
         obj("Lid", pos=(0, BOX_H, -BOX_D / 2), children=[
             obj("LidPanel", comps=[mesh("StoreBoxLid", (1, 1, 1))])]),

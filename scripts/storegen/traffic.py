@@ -15,6 +15,7 @@ import math
 
 from .common import obj, comp, mesh, box_collider, tref
 from . import people
+from .tree import SELF, ref, named
 
 TRAFFIC, GROUND = 12, 13
 ROAD_Z = -9.4
@@ -51,19 +52,19 @@ def vehicle(index, model, start):
     # than the car: it hears every customer it meets (static colliders moved by the
     # agents) and pushes nothing. The solid car body under it pushes what falls
     # against it (ragdolls, thrown boxes).
-    path = f"Street/Traffic/Car[{index}]"
+    locator = obj("Locator", pos=(1.6, 0.6, 0))
     return obj("Car", layer=TRAFFIC, comps=[
         comp("Rigidbody", isKinematic=True, useGravity=False),
         box_collider((4.3, 1.5, 1.95), center=(0, 0.85, 0), isTrigger=True),
         comp("TrafficVehicle", route=route(), speed=SPEED, startDistance=start, ragdollPrefab=tref(RAGDOLL),
-             locator=f"{path}/Locator", crossing="Street/Crossing"),
+             locator=ref(locator), crossing=named("Crossing")),
         comp("KillNPC"),
     ], children=[
         obj("Body", layer=TRAFFIC, comps=[
             mesh(model, (1, 1, 1)),
             comp("Rigidbody", isKinematic=True, useGravity=False),
             box_collider((4.0, 1.4, 1.8), center=(0, 0.7, 0))]),
-        obj("Locator", pos=(1.6, 0.6, 0)),
+        locator,
     ])
 
 
@@ -84,8 +85,8 @@ def ragdoll_template():
     return people.person(RAGDOLL, 0, tag="Untagged", ragdoll=True, comps=[
         comp("AudioSource", outputAudioMixerGroup={"mixer": "MainMixer", "group": "Master/SFX"},
              spatialBlend=1.0, minDistance=3, maxDistance=60),
-        comp("RagdollDeath", death_AD=".", deathScreams=[{"name": n} for n in SCREAMS]),
-        comp("HumanRagdollSwitch", ragdollPrefab="."),
+        comp("RagdollDeath", death_AD=SELF, deathScreams=[{"name": n} for n in SCREAMS]),
+        comp("HumanRagdollSwitch", ragdollPrefab=SELF),
     ])
 
 

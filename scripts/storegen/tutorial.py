@@ -1,8 +1,9 @@
 """The tutorial's content: its five tasks (guide targets, markers, hints), the guide
 line that leads to the current target, and the level rewards on the level-up panel."""
 
-from .common import obj, comp, mesh, cone, cyl, rbox
+from .common import obj, comp, mesh
 from . import hud as h
+from .tree import ref, named
 
 # Where each task's guide target stands (on the floor, where the player should go) and
 # where its marker floats (seen from across the store). None: a marker on the HUD.
@@ -67,8 +68,8 @@ def guide_line():
             obj("Shaft", pos=(0, 0.3, 0), scale=(0.11, 0.3, 0.11), comps=[
                 mesh("Cylinder", LINE_BLUE, emission=[0.05, 0.45, 0.85, 1], castShadows=False)])])])
     return obj("GuidePath", comps=[comp(
-        "CollectableSpawner", player="Player", Path="Tutorial/GuidePath/Line", pathHeightOffset=0.03,
-        endMarker="Tutorial/GuidePath/EndMarker", endMarkerHeight=1.2)],
+        "CollectableSpawner", player=named("Player"), Path=ref(line), pathHeightOffset=0.03,
+        endMarker=ref(beacon), endMarkerHeight=1.2)],
         children=[line, beacon])
 
 
@@ -76,32 +77,21 @@ def tutorial():
     targets, markers, tasks = [], [], []
     for i, (name, (x, z), mpos, hint) in enumerate(TASKS):
         targets.append(obj(name, pos=(x, 0, z), active=False, comps=[comp("Collectable")]))
-        task = {"pathTarget": f"Tutorial/Targets/{name}", "hint": hint}
+        task = {"pathTarget": ref(targets[-1]), "hint": hint}
         if mpos is not None:
             markers.append(marker(name, mpos))
-            task["indicator"] = f"Tutorial/Markers/{name}"
+            task["indicator"] = ref(markers[-1])
         else:
-            task["indicator"] = "HUD/ScreenSavor/TutorialShopArrow"
+            task["indicator"] = named("TutorialShopArrow")  # on the HUD (add_to_hud)
         tasks.append(task)
-    return obj("Tutorial", comps=[comp("TutorialManager", pathfinder="Tutorial/GuidePath", currenttask=0,
-                                       tasks=tasks)],
-               children=[guide_line(), obj("Targets", children=targets), obj("Markers", children=markers)])
-
-
-def add_to_scene(objs, game_manager, hud):
-    """Hooks the tutorial into the store scene: its object, the controller's reference to
-    it, and its parts of the HUD."""
-    for c in game_manager.get("components", []):
-        if c.get("type") == "GameManager":
-            c.setdefault("fields", {})["tutorialManager"] = "Tutorial"
-    objs.append(tutorial())
-    add_to_hud(hud["children"])
+    guide = guide_line()
+    return obj("Tutorial", comps=[comp("TutorialManager", pathfinder=ref(guide), currenttask=0, tasks=tasks)],
+               children=[guide, obj("Targets", children=targets), obj("Markers", children=markers)])
 
 
 def add_to_hud(kids):
     """The level-up panel pays the level's reward (RwradManager) and its Collect button
     closes it; task 1's marker sits beside the Shop button."""
-    base = "HUD/ShopLevelUp"
     for panel in kids:
         if panel.get("name") != "ShopLevelUp":
             continue
@@ -112,20 +102,19 @@ def add_to_hud(kids):
                 for comp_ in c["components"]:
                     if comp_["type"] == "Button":
                         comp_.setdefault("fields", {})["onClick"] = [
-                            h.call(base, "RwradManager", "CloseRewrdPanel")]
+                            h.call(ref(panel), "RwradManager", "CloseRewrdPanel")]
+        amount = h.text("Amount", h.rt((0, 0), (1, 1), (40, 0), (-80, 0)), "You Got $0", 44, [0.15, 0.5, 0.2, 1],
+                        bold=True)
         cash = h.group("CashReward", h.rt((0, 0.5), (1, 0.5), (0, -20), (0, 70)), active=False, children=[
-            h.image("Coin", h.at((0.5, 0.5), (-150, 0), (60, 60)), "Coin"),
-            h.text("Amount", h.rt((0, 0), (1, 1), (40, 0), (-80, 0)), "You Got $0", 44, [0.15, 0.5, 0.2, 1],
-                   bold=True)])
+            h.image("Coin", h.at((0.5, 0.5), (-150, 0), (60, 60)), "Coin"), amount])
         licence = h.group("LicenceReward", h.rt((0, 0.5), (1, 0.5), (0, -20), (0, 70)), active=False, children=[
             h.text("Text", h.FILL, "Store licence upgraded!", 40, dark, bold=True)])
         panel["children"] = children + [cash, licence]
         rewards = [{"rewardAmount": 0, "lisenceUpgraded": True} if r == "licence" else {"rewardAmount": r}
                    for r in LEVEL_REWARDS]
         panel["components"].append(comp("RwradManager", levelRewards=rewards,
-                                        lisenceupgaredpanel=f"{base}/LicenceReward",
-                                        cashRewradPanel=f"{base}/CashReward",
-                                        rewardText=f"{base}/CashReward/Amount"))
+                                        lisenceupgaredpanel=ref(licence), cashRewradPanel=ref(cash),
+                                        rewardText=ref(amount)))
     # With the Shop button in ScreenSavor, so it goes with it while the player is at the desk.
     savor = next((k for k in kids if k.get("name") == "ScreenSavor"), None)
     (savor.setdefault("children", []) if savor else kids).append(shop_arrow())

@@ -4,6 +4,7 @@ and the weather sounds."""
 
 import os
 
+from .tree import SELF, Node, ref, named
 from .common import obj, comp, tref
 
 MODE_DYNAMIC, MODE_CUSTOM = 0, 1
@@ -104,20 +105,20 @@ def sound(name, clip):
 
 
 def weather_object(mode=MODE_DYNAMIC):
-    w = "Weather"
+    rain = Node(template="Rain", name="Rain", rotation=[-90, 0, 0])
+    sounds = [sound("RainSound", "WeatherRain"), sound("StormSound", "WeatherThunder"),
+              sound("Ambience", "WeatherAmbience"), sound("NightSound", "WeatherNight")]
+    rain_sound, storm_sound, ambience, night = (ref(x) for x in sounds)
     init = comp("ZarvelWeatherInitilizer", weatherType=mode, staringDayHour=9, dayLenght=24, nightLenght=6,
-                customWeatherType=1, weatherSystem=w, customWeatherSystem=w)
-    clock = comp("WeatherClock", startingHour=9, dayLengthMinutes=24, nightLengthMinutes=6, sun="Sun",
-                 rain=f"{w}/Rain", rainRate=4000, rainSound=f"{w}/RainSound", stormSound=f"{w}/StormSound",
-                 ambienceSound=f"{w}/Ambience", nightSound=f"{w}/NightSound", weather="Sunny",
+                customWeatherType=1, weatherSystem=SELF, customWeatherSystem=SELF)
+    clock = comp("WeatherClock", startingHour=9, dayLengthMinutes=24, nightLengthMinutes=6, sun=named("Sun"),
+                 rain=ref(rain), rainRate=4000, rainSound=rain_sound, stormSound=storm_sound,
+                 ambienceSound=ambience, nightSound=night, weather="Sunny",
                  minWeatherMinutes=2.5, maxWeatherMinutes=5, blendSeconds=12)
-    presets = comp("ZarvelWeatherSystem", enabled=False, customDirectionalLight="Sun",
+    presets = comp("ZarvelWeatherSystem", enabled=False, customDirectionalLight=named("Sun"),
                    weathers=[{"type": i, "lightingPreset": p} for i, (_, p) in enumerate(PRESETS)],
                    activeWeatherType=1, loadedParticles=[{"w_particles": []} for _ in PRESETS])
-    rain = {"template": "Rain", "name": "Rain", "rotation": [-90, 0, 0]}
-    return obj(w, pos=WEATHER_POS, comps=[init, clock, presets], children=[
-        rain, sound("RainSound", "WeatherRain"), sound("StormSound", "WeatherThunder"),
-        sound("Ambience", "WeatherAmbience"), sound("NightSound", "WeatherNight")])
+    return obj("Weather", pos=WEATHER_POS, comps=[init, clock, presets], children=[rain] + sounds)
 
 
 def store_objects():

@@ -5,8 +5,7 @@ the store, y up. The shop floor is x -12..12, z 0..16; the back room z 16..22
 behind a partition with a hinged door; the glass front is at z = 0 and the street
 lies at z < 0."""
 
-from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, sphere, cone, text_parts, part, body_models
-from .shelves import TARGET_LAYER
+from .common import obj, comp, mesh, box_collider, cube, rbox, cyl, sphere, text_parts, body_models
 
 WALL_H = 3.6
 T = 0.2  # wall thickness

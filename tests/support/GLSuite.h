@@ -2,13 +2,18 @@
 // A GL context on a display (our own Xvfb when there is none), opened once for a
 // test suite: call Open from SetUpTestSuite and Close from TearDownTestSuite.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/window/GLContext.h"
 #include "support/TempDir.h"
@@ -44,7 +49,7 @@ inline platform::RenderSystem* AttachOffscreen(platform::Engine& engine, int wid
     platform::RenderSystem* rs = platform::RenderSystem::Of(engine);
     rs->SetScreenSize({width, height});
     if (!rs->AttachGL()) return nullptr;
-    rs->gl()->offscreen = true;
+    rs->gl()->options.offscreen = true;
     return rs;
 }
 
@@ -69,7 +74,7 @@ protected:
             return false;
         }
         if (config.dataDir.empty()) config.dataDir = dir.str();
-        engine = std::make_unique<platform::Engine>(config);
+        engine = std::make_unique<platform::StandardEngine>(config);
         rs = AttachOffscreen(*engine, W, H);
         if (!rs) ADD_FAILURE() << "the renderer did not attach to the GL context";
         return rs != nullptr;
@@ -80,6 +85,44 @@ protected:
         engine.reset();
     }
     void TearDown() override { StopEngine(); }
+
+    // What a test puts up stands against the camera's plain background: no sky, no fog.
+    void PlainStage() {
+        rs->environment.skyboxEnabled = false;
+        rs->environment.fog = false;
+    }
+    struct CameraAt {
+        platform::Vec3 at{0};
+        std::optional<platform::Vec3> target{};  // none: looking down +z
+        float fov = 60;
+    };
+    // A camera that clears to its solid background colour.
+    platform::Camera* AddCamera(const CameraAt& where) {
+        platform::SceneObject* o = engine->CreateObject("Camera");
+        auto* c = o->AddComponent<platform::Camera>();
+        c->clearFlags = "SolidColor";
+        c->fieldOfView = where.fov;
+        o->transform().SetPosition(where.at);
+        if (where.target) o->transform().LookAt(*where.target);
+        return c;
+    }
+    // A sun whose light travels along `towards`.
+    platform::Light* AddSun(platform::Vec3 towards) {
+        platform::SceneObject* o = engine->CreateObject("Sun");
+        o->transform().LookAt(towards);
+        return o->AddComponent<platform::Light>();
+    }
+    // An object drawing `mesh` (nullptr: the renderer's own default) in `color`.
+    platform::MeshRenderer* AddMesh(const char* name, const char* mesh, platform::Vec3 at, platform::Vec3 scale,
+                                    platform::Vec4 color = platform::Vec4(1)) {
+        platform::SceneObject* o = engine->CreateObject(name);
+        o->transform().SetPosition(at);
+        o->transform().SetLocalScale(scale);
+        auto* r = o->AddComponent<platform::MeshRenderer>();
+        if (mesh) r->mesh = mesh;
+        r->material.color = color;
+        return r;
+    }
 };
 
 }  // namespace testsupport

@@ -9,6 +9,7 @@
 
 #include "game/scenario/ScenarioDump.h"
 #include "game/scenario/ScenarioRunner.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "support/TempDir.h"
@@ -28,7 +29,7 @@ protected:
         runner.reset();
         engine.reset();
         frameTime = dt;
-        engine = std::make_unique<platform::Engine>(
+        engine = std::make_unique<platform::StandardEngine>(
             platform::EngineConfig{.seed = seed, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         if (!engine->LoadScene("NewGamePlay")) return false;
         runner = std::make_unique<scenario::Runner>(*engine, frameTime, dir.str());

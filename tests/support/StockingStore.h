@@ -20,6 +20,7 @@
 #include "game/interaction/ShelfManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneFile.h"
 #include "platform/physics/Collider.h"
@@ -89,7 +90,7 @@ public:
         engine.reset();
         platform::EngineConfig cfg{.seed = 3, .dataDir = dir.str()};
         cfg.backgroundSaves = options.backgroundSaves;
-        engine = std::make_unique<platform::Engine>(cfg);
+        engine = std::make_unique<platform::StandardEngine>(cfg);
         DefineTemplates();
         BuildScene();
         if (beforeStart) beforeStart();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/ads/AdService.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
@@ -34,7 +35,7 @@ TEST(AdCardRender, RewardedCardIsDrawnOverTheStore) {
     ASSERT_TRUE(gl.Create("ads test", kW, kH, SDL_WINDOW_HIDDEN, error)) << error;
     {
         testsupport::TempDir dir;
-        Engine engine(EngineConfig{
+        StandardEngine engine(EngineConfig{
             .contentDir =
                 (std::filesystem::path(MINIMART_TEST_DATA).parent_path().parent_path() / "store/data/content")
                     .string(),

@@ -2,6 +2,7 @@
 
 #include "game/ads/AdsManager.h"
 #include "platform/ads/AdService.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/Settings.h"
 #include "support/TempDir.h"
@@ -11,7 +12,7 @@ using namespace platform;
 class AdServiceTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
     AdService& ads = *AdService::Of(engine);
     // The spacing between interstitials has its own test.
     void SetUp() override { ads.interstitialSpacing = 0; }
@@ -103,7 +104,7 @@ TEST_F(AdServiceTest, BannersWaitForTheAnswerTheFirstCardAsksFor) {
     for (bool refuse : {true, false}) {
         SCOPED_TRACE(refuse ? "refused" : "hidden before the answer");
         testsupport::TempDir fresh;
-        Engine e{EngineConfig{.dataDir = fresh.str()}};
+        StandardEngine e{EngineConfig{.dataDir = fresh.str()}};
         AdService& a = *AdService::Of(e);
         a.ShowBanner(BannerPlace::Top);
         a.ShowRewarded([] {});

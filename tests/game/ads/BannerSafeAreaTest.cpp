@@ -10,6 +10,7 @@
 #include "game/flow/Loading.h"
 #include "game/flow/LoadingManager.h"
 #include "platform/ads/AdService.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -66,7 +67,7 @@ protected:
     void SetUp() override {
         if (!FileExists(std::string(MINIMART_CONTENT_DIR) + "/templates/ProductLIst.json"))
             GTEST_SKIP() << "the store's content is not there";
-        engine = std::make_unique<Engine>(
+        engine = std::make_unique<StandardEngine>(
             EngineConfig{.seed = 3, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ads = AdService::Of(*engine);
         ads->GiveConsent();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/core/Ledger.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
@@ -16,7 +17,7 @@ namespace {
 class LedgerTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    platform::Engine engine{platform::EngineConfig{.dataDir = dir.str()}};
+    platform::StandardEngine engine{platform::EngineConfig{.dataDir = dir.str()}};
     std::string path = dir.file("ledger.json");
     Ledger books;
 

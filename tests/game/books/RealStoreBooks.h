@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"

@@ -17,6 +17,7 @@
 #include "game/interaction/InteractableObjects.h"
 #include "game/scenario/ScenarioDump.h"
 #include "game/scenario/ScenarioRunner.h"
+#include "platform/app/Modules.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -32,6 +33,7 @@
 using json = nlohmann::json;
 using platform::ComponentRegistry;
 using platform::Engine;
+using platform::StandardEngine;
 using platform::EngineConfig;
 using platform::LogCapture;
 using platform::LogEntry;
@@ -40,7 +42,7 @@ using platform::LogLevel;
 namespace {
 
 std::string ContentDir() {
-    Engine e(EngineConfig{.dataDir = testsupport::TempDir().str()});
+    StandardEngine e(EngineConfig{.dataDir = testsupport::TempDir().str()});
     return e.contentDir();
 }
 
@@ -197,7 +199,7 @@ TEST(StoreContent, EveryReferenceInTheSceneAndTemplatesPointsAtSomething) {
 
 TEST(StoreContent, TheStoreLoadsWithNoLoaderWarningButComponentsStillToCome) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     LogCapture log;
     platform::Log::SetStderr(false);
     bool loaded = engine.LoadScene("NewGamePlay");
@@ -398,7 +400,7 @@ TEST(StoreContent, ScenariosOnTheRealStoreFindEverythingWhereTheStepsLookForIt) 
     for (const char* file : {"FirstVisit.json", "StockTheFirstShelf.json"}) {
         SCOPED_TRACE(file);
         testsupport::TempDir dir;
-        Engine engine(EngineConfig{.dataDir = dir.str()});
+        StandardEngine engine(EngineConfig{.dataDir = dir.str()});
         ASSERT_TRUE(LoadTheStore(engine));
         scenario::Runner runner(engine, 0.02f, dir.str());
         scenario::Result r = runner.Run(ReadJson(std::string(MINIMART_TEST_DATA) + "/" + file));
@@ -408,7 +410,7 @@ TEST(StoreContent, ScenariosOnTheRealStoreFindEverythingWhereTheStepsLookForIt) 
 
 TEST(StoreContent, ShelfPriceTagsAreWorldCanvasesThatReadFromTheAisle) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     for (const char* name :
          {"GrossraySmall", "GrossrayLarge", "Fruit", "Vegetable", "FridgeSmall", "FridgeLarge"}) {
         SCOPED_TRACE(name);
@@ -435,7 +437,7 @@ TEST(StoreContent, ShelfPriceTagsAreWorldCanvasesThatReadFromTheAisle) {
 // panel open the panel beside them (its CASH / CARD badge sits in its corner on purpose).
 TEST(StoreContent, TheDeskControlsNeverCoverOneAnother) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     ASSERT_TRUE(LoadTheStore(engine));
     auto rectOf = [&](const std::string& path) {
         platform::SceneObject* o = scenario::FindObject(engine, path);

@@ -9,6 +9,7 @@
 #include "game/customers/KillNPC.h"
 #include "game/customers/RagdollDeath.h"
 #include "game/customers/TrafficVehicle.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
@@ -22,7 +23,7 @@ using namespace platform;
 
 TEST(TrafficContent, CarsDriveTheRoadAndCarryKillNPCAfterTheirDriver) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     Log::SetStderr(false);
     ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
     Log::SetStderr(true);
@@ -60,7 +61,7 @@ TEST(TrafficContent, CarsDriveTheRoadAndCarryKillNPCAfterTheirDriver) {
 
 TEST(TrafficContent, TheRagdollIsAJointedBodyThatScreamsAndBlinksOut) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     SceneObject* rag = engine.templates().Get("CustomerRagdoll");
     ASSERT_NE(rag, nullptr);
     auto* death = rag->GetComponent<RagdollDeath>();
@@ -88,7 +89,7 @@ TEST(TrafficContent, TheRagdollIsAJointedBodyThatScreamsAndBlinksOut) {
 // stood, thrown as a car throws it, and thrown from a metre up.
 TEST(TrafficContent, TheRagdollComesToRestOnThePavementAndSleeps) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     SceneObject* tpl = engine.templates().Get("CustomerRagdoll");
     ASSERT_NE(tpl, nullptr);
     tpl->GetComponent<RagdollDeath>()->SetEnabled(false);

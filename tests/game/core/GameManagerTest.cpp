@@ -7,8 +7,9 @@
 #include "game/customers/NpcCustomer.h"
 #include "game/interaction/ShelfManager.h"
 #include "game/ui/UIManager.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
-#include "platform/storage/Settings.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/ui/Text.h"
 #include "platform/weather/WeatherClock.h"
 #include "support/TempDir.h"
@@ -20,7 +21,7 @@ using Prefs::Pref;
 class GameManagerTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 5, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 5, .dataDir = dir.str()}};
     GameManager* gm = nullptr;
     ShelfManager* unit = nullptr;
 
@@ -220,7 +221,7 @@ TEST_F(GameManagerTest, FirstStartGivesThreeHundredAndLaterStartsKeepTheBalance)
 TEST(GameSceneTest, HeadlessStoreRunsAndPersistsTheBalance) {
     testsupport::TempDir dir;
     for (int run = 0; run < 2; ++run) {
-        Engine engine(EngineConfig{.dataDir = dir.str()});
+        StandardEngine engine(EngineConfig{.dataDir = dir.str()});
         ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
         for (int i = 0; i < 120; ++i) engine.Step(0.02f);
         ASSERT_NE(GameManager::instance, nullptr);

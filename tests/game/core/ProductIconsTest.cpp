@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/ProductIcons.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -13,7 +14,7 @@ using namespace platform;
 
 TEST(ProductIcons, AnIconIsDrawnWhenFirstAskedForFromItsModelWhileThatLives) {
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
     SceneObject* crate = engine.CreateObject("Crate");
     crate->AddComponent<MeshRenderer>();
     SceneObject* gone = engine.CreateObject("Gone");

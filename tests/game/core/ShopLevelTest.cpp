@@ -2,7 +2,7 @@
 
 #include "game/core/Pref.h"
 #include "platform/core/Log.h"
-#include "platform/storage/Settings.h"
+#include "platform/core/PlayerPrefs.h"
 #include "support/StockingStore.h"
 
 using namespace platform;

@@ -18,8 +18,8 @@
 #include "game/customers/Product.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/physics/Collider.h"
-#include "platform/storage/Settings.h"
 #include "platform/ui/Text.h"
 #include "support/StockingStore.h"
 

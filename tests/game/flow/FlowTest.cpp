@@ -13,14 +13,15 @@
 #include "game/sound/SoundManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/ads/AdService.h"
+#include "platform/app/Modules.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/FirstPersonController.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/storage/Settings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
@@ -36,7 +37,7 @@ constexpr float kSilent = -138.1551f;
 class FlowTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(EngineConfig{.seed = 5, .dataDir = dir.str()});
+    std::unique_ptr<Engine> engine = std::make_unique<StandardEngine>(EngineConfig{.seed = 5, .dataDir = dir.str()});
 
     // Frames until `done` holds (or `limit` frames); the number of frames run.
     int StepUntil(const std::function<bool()>& done, int limit = 2000) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/flow/OptionsPanel.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -41,7 +42,7 @@ bool Overlap(const Vec4& a, const Vec4& b) {
 
 struct Store {
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
 };
 
 OptionsPanel* Options(Engine& e, const char* scene, const char* path) {

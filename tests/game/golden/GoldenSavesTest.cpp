@@ -12,6 +12,7 @@
 #include <map>
 
 #include "game/scenario/ScenarioRunner.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
@@ -53,7 +54,7 @@ TEST(GoldenSaves, TodaysSaveFilesLoadWholeAndUntouched) {
         for (const auto& [name, text] : files) std::ofstream(data.str() + "/" + name) << text;
         {
             platform::LogCapture log;
-            platform::Engine engine(platform::EngineConfig{
+            platform::StandardEngine engine(platform::EngineConfig{
                 .seed = 11, .contentDir = std::string(MINIMART_CONTENT_DIR), .dataDir = data.str()});
             ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
             scenario::Runner runner(engine, 0.02f, data.str());

@@ -3,6 +3,7 @@
 #include "game/interaction/GizmoDrawer.h"
 #include "game/interaction/MyLayerCulling.h"
 #include "game/interaction/ProductPlaceScript.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneFile.h"
 #include "platform/render/Camera.h"
@@ -12,7 +13,7 @@ using namespace platform;
 
 TEST(SmallComponents, LayerCullingGivesTheCameraItsDistances) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     // Authored values win over the defaults; the rest keep theirs.
     SceneObject* cam = engine.templates().Define(
         "Cam", {{"name", "Cam"},
@@ -49,7 +50,7 @@ TEST(SmallComponents, LayerCullingGivesTheCameraItsDistances) {
 
 TEST(SmallComponents, ProductPlaceScriptFindsTheInnerLowerCorner) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     SceneObject* t = engine.templates().Define(
         "Place",
         {{"name", "Place"},

@@ -13,6 +13,7 @@
 #include "game/customers/NpcCustomer.h"
 #include "game/customers/Product.h"
 #include "game/scenario/ScenarioRunner.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Tween.h"
 #include "platform/storage/AtomicFile.h"
@@ -88,7 +89,7 @@ nlohmann::json Sale(bool cash) {
 TEST(Soak, HalfAnHourOfPlayKeepsTheLoopsWorkBounded) {
     testsupport::TempDir data;
     WriteStockedStore(data.str());
-    Engine engine(
+    StandardEngine engine(
         EngineConfig{.seed = 5, .contentDir = std::string(MINIMART_CONTENT_DIR), .dataDir = data.str()});
     ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
     scenario::Runner runner(engine, 0.02f, data.str());

@@ -7,12 +7,13 @@
 #include "game/interaction/ShelfManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundOptionsPanel.h"
+#include "platform/app/Modules.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/core/SceneFile.h"
 #include "platform/core/SceneObject.h"
-#include "platform/storage/Settings.h"
 #include "platform/ui/Slider.h"
 #include "platform/weather/WeatherClock.h"
 #include "support/TempDir.h"
@@ -40,7 +41,7 @@ protected:
     void Boot(const std::function<void()>& beforeStart = {}) {
         sm = nullptr;
         engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{.seed = 7, .dataDir = dir.str()});
+        engine = std::make_unique<StandardEngine>(EngineConfig{.seed = 7, .dataDir = dir.str()});
         if (beforeStart) beforeStart();
         SceneObject* tpl = engine->templates().Get("SoundManager");
         ASSERT_NE(tpl, nullptr);

@@ -8,6 +8,7 @@
 #include "game/interaction/PlayerInteract.h"
 #include "game/scenario/ScenarioDump.h"
 #include "game/ui/UIManager.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"

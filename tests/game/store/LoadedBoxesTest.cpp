@@ -6,6 +6,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/interaction/InteractableObjects.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -32,7 +33,7 @@ TEST(LoadedBoxes, TwoHundredBoxesStandInTheBackRoomAndFallAsleep) {
     }
     ASSERT_TRUE(WriteFileAtomically(data.str() + "/boxdata.json", SaveJson::Write(SaveJson::ToJson(list))));
     Log::SetStderr(false);
-    Engine engine(EngineConfig{.seed = 3, .contentDir = content, .dataDir = data.str()});
+    StandardEngine engine(EngineConfig{.seed = 3, .contentDir = content, .dataDir = data.str()});
     ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
     for (int i = 0; i < 400; ++i) engine.Step(0.02f);  // 8 s
     Log::SetStderr(true);

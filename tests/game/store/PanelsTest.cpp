@@ -7,7 +7,9 @@
 #include "platform/ads/AdService.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -353,7 +355,7 @@ TEST_F(StoreFixture, CatalogueLookups) {
 
 TEST(ProductLIstTest, DuplicateEntriesAnswerFromTheLastAndWriteBoth) {
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     SceneObject* a = engine.CreateObject("Milk");
     SceneObject* b = engine.CreateObject("Milk");
     auto* list = engine.CreateObject("Catalogue")->AddComponent<ProductLIst>();

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "game/scenario/ScenarioRunner.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/AtomicFile.h"
 #include "support/TempDir.h"
@@ -24,7 +25,7 @@ TEST(RealStore, ScenarioFilesPass) {
         if (entry.path().extension() != ".json") continue;
         SCOPED_TRACE(entry.path().filename().string());
         testsupport::TempDir data;
-        platform::Engine engine(
+        platform::StandardEngine engine(
             platform::EngineConfig{.seed = 11, .contentDir = content, .dataDir = data.str()});
         ASSERT_TRUE(engine.LoadScene("NewGamePlay"));
         scenario::Runner runner(engine, 0.02f, data.str());

@@ -14,6 +14,7 @@
 #include "game/scenario/ScenarioDump.h"
 #include "game/scenario/ScenarioRunner.h"
 #include "game/ui/UIManager.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/Settings.h"
 #include "support/TempDir.h"
@@ -31,7 +32,7 @@ protected:
     void Start() {
         runner.reset();
         engine.reset();
-        engine = std::make_unique<platform::Engine>(platform::EngineConfig{
+        engine = std::make_unique<platform::StandardEngine>(platform::EngineConfig{
             .seed = 7, .contentDir = std::string(MINIMART_TEST_DATA) + "/content", .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("TestStore"));
         runner = std::make_unique<scenario::Runner>(*engine, frameTime, dir.str());

@@ -10,6 +10,7 @@
 #include "game/customers/NpcCustomer.h"
 #include "game/customers/ZebraCrossing.h"
 #include "game/scenario/ScenarioDump.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/storage/AtomicFile.h"
@@ -29,7 +30,7 @@ protected:
                             R"("shelfId":0,"interactableObjects":[{"productName":"","productCount":0},)"
                             R"({"productName":"","productCount":0},{"productName":"","productCount":0}]}]})");
         WriteFileAtomically(dir.file("gamedata.json"), R"({"shopLevel":1,"currentShopPoints":0,"tutorialtasknumber":99})");
-        engine = std::make_unique<Engine>(
+        engine = std::make_unique<StandardEngine>(
             EngineConfig{.seed = 4, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         engine->Step(0.02f);

@@ -16,6 +16,7 @@
 #include "game/customers/TrafficVehicle.h"
 #include "game/customers/ZebraCrossing.h"
 #include "game/interaction/ShelfManager.h"
+#include "platform/app/Modules.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneFile.h"
@@ -49,7 +50,7 @@ MINIMART_COMPONENT(DestroyWitness)
 class StreetTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
     GameManager* gm = nullptr;
 
     // A controller with one shelf unit and a spawn point, as CustomersPull needs them.

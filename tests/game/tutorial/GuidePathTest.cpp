@@ -2,6 +2,7 @@
 
 #include "game/core/Collectable.h"
 #include "game/core/CollectableSpawner.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -19,7 +20,7 @@ using namespace platform;
 class GuidePathTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 5, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 5, .dataDir = dir.str()}};
     SceneObject* player = nullptr;
     SceneObject* drawerObj = nullptr;
     CollectableSpawner* drawer = nullptr;

@@ -11,6 +11,7 @@
 #include "game/ui/TutorialManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/ads/AdService.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"

@@ -13,6 +13,7 @@
 #include "game/scenario/ScenarioRunner.h"
 #include "game/ui/UIManager.h"
 #include "game/weather/NightLights.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/MeshRenderer.h"
@@ -25,7 +26,7 @@ using nlohmann::json;
 
 TEST(NightLightsTest, LampsAndSignsBurnFromDuskToDawnAndGoOutByDay) {
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
     auto* clock = engine.CreateObject("Weather")->AddComponent<WeatherClock>();
     clock->running = false;
     clock->changesWeather = false;
@@ -71,18 +72,15 @@ protected:
     std::unique_ptr<Engine> engine;
     std::unique_ptr<scenario::Runner> runner;
     void Start(float hour) {
-        WeatherClock::forcedStartHour = hour;
-        WeatherClock::forcedWeather = "Sunny";
-        engine = std::make_unique<Engine>(
-            EngineConfig{.seed = 5, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
+        engine = std::make_unique<StandardEngine>(EngineConfig{.seed = 5,
+                                                               .contentDir = MINIMART_CONTENT_DIR,
+                                                               .dataDir = dir.str(),
+                                                               .forcedStartHour = hour,
+                                                               .forcedWeather = "Sunny"});
         ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
         runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
         engine->Step(0.02f);
         engine->Step(0.02f);
-    }
-    void TearDown() override {
-        WeatherClock::forcedStartHour = -1;
-        WeatherClock::forcedWeather.clear();
     }
     SceneObject* Obj(const std::string& path) {
         SceneObject* o = scenario::FindObject(*engine, path);

@@ -4,6 +4,7 @@
 
 #include "game/weather/ZarvelWeatherInitilizer.h"
 #include "game/weather/ZarvelWeatherSystem.h"
+#include "platform/app/Modules.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -21,7 +22,7 @@ namespace {
 class WeatherTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(EngineConfig{.seed = 3, .dataDir = dir.str()});
+    std::unique_ptr<Engine> engine = std::make_unique<StandardEngine>(EngineConfig{.seed = 3, .dataDir = dir.str()});
     Light* sun = nullptr;
     SceneObject* rainTemplate = nullptr;
 

@@ -4,6 +4,7 @@
 
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneFile.h"
@@ -56,7 +57,7 @@ protected:
     void SetUp() override { AnimationLibrary::Clear(); }
     void TearDown() override { AnimationLibrary::Clear(); }
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()}};
 
     Animator* Character(const std::string& controller) {
         SceneObject* root = engine.CreateObject("Char");
@@ -187,7 +188,7 @@ TEST_F(AnimatorTest, TheClipPlayerPlaysNamedClipsOnceAndHoldsTheEnd) {
 TEST(ShippedAnimationTest, TheCustomerControllerAndCharacterFitTogether) {
     AnimationLibrary::Clear();
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
     LogCapture log;
     SceneObject* tpl = engine.templates().Get("YardCharacter");
     ASSERT_TRUE(tpl);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/app/Modules.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioStream.h"
@@ -134,7 +135,7 @@ class AudioStreamDevice : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        engine = std::make_unique<Engine>(EngineConfig{
+        engine = std::make_unique<StandardEngine>(EngineConfig{
             .headless = false, .seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()});
         unsetenv("ALSOFT_DRIVERS");
         audio = AudioSystem::Find();

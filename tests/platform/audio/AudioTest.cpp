@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app/Modules.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -29,7 +30,7 @@ AudioClip Silence(const std::string& name, float seconds, int rate = 1000) {
 class AudioTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()}};
     AudioSystem& audio() { return *AudioSystem::Find(); }
 
     AudioSource* NewSource(const std::string& name = "Speaker") {
@@ -354,7 +355,7 @@ TEST_F(AudioTest, DistanceToTheListenerLowersPlacedSources) {
 TEST(AudioOpenAL, TheDeviceBackendPlaysTheSameWay) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     testsupport::TempDir dir;
-    Engine engine{
+    StandardEngine engine{
         EngineConfig{.headless = false, .seed = 7, .contentDir = MINIMART_TEST_DATA, .dataDir = dir.str()}};
     AudioSystem* audio = AudioSystem::Find();
     ASSERT_NE(audio, nullptr);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/storage/AtomicFile.h"
@@ -177,7 +178,7 @@ TEST(JournalTest, AnEngineCommitsAFramesSavesAndSettingsTogether) {
     {
         EngineConfig cfg{.dataDir = dir.str()};
         cfg.backgroundSaves = true;
-        Engine engine(cfg);
+        StandardEngine engine(cfg);
         std::vector<std::string> writes;
         std::mutex m;
         engine.saveWriter().SetFaultHook([&](const std::string& step, const std::string& path) {

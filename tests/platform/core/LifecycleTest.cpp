@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -38,6 +39,19 @@ public:
         v("count", count);
     }
 };
+// An interface some components implement, as a lower layer names what it needs of a
+// higher one; the component has it second, so its pointer is not the Object's.
+class Speaker {
+public:
+    virtual std::string Say() const = 0;
+
+protected:
+    ~Speaker() = default;
+};
+class Parrot : public Behaviour<Parrot>, public Speaker {
+public:
+    std::string Say() const override { return "hello"; }
+};
 // Steps declared every way a class can: the engine calls only the steps a class has.
 class Quiet : public Behaviour<Quiet> {};
 class Ticker : public Behaviour<Ticker> {
@@ -59,12 +73,13 @@ MINIMART_COMPONENT(Linker)
 MINIMART_COMPONENT(Quiet)
 MINIMART_COMPONENT(Ticker)
 MINIMART_COMPONENT(Hidden)
+MINIMART_COMPONENT(Parrot)
 
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override { g_calls.clear(); }
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
 };
 
 TEST_F(CoreTest, LifecycleRunsInOrderAndStartBeforeFirstUpdate) {
@@ -128,6 +143,25 @@ TEST_F(CoreTest, RefReadsEmptyAfterDestructionAtEndOfFrame) {
     EXPECT_EQ(ref.Get(), nullptr);
     Destroy(ref.Get());  // destroying nothing is harmless
     engine.Step(0.02f);
+}
+
+TEST_F(CoreTest, RefToAnInterfaceFindsTheComponentThatHasItAndReadsEmptyAfterDestruction) {
+    SceneObject* o = engine.CreateObject("Bird");
+    o->AddComponent<Recorder>();
+    auto* parrot = o->AddComponent<Parrot>();
+    Ref<Speaker> byObject;
+    ASSERT_TRUE(byObject.AssignObject(o));  // as a scene file names it: the object's path
+    EXPECT_EQ(byObject.Get(), static_cast<Speaker*>(parrot));
+    EXPECT_EQ(byObject->Say(), "hello");
+    Ref<Speaker> direct(parrot);
+    EXPECT_EQ(direct.Target(), static_cast<Object*>(parrot));
+    Ref<Speaker> none;
+    EXPECT_FALSE(none.AssignObject(engine.CreateObject("Stone")));
+    EXPECT_FALSE(none);
+    Destroy(o);
+    engine.Step(0.02f);
+    EXPECT_FALSE(byObject);
+    EXPECT_EQ(direct.Get(), nullptr);
 }
 
 TEST_F(CoreTest, DestroyedChildStillListedInAVectorDoesNotCrash) {

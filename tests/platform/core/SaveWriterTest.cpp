@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/SaveWriter.h"
@@ -42,7 +43,7 @@ TEST(SaveWriterTest, AnEngineWithBackgroundSavesFlushesBeforeItEnds) {
     {
         EngineConfig cfg{.dataDir = dir.str()};
         cfg.backgroundSaves = true;
-        Engine engine(cfg);
+        StandardEngine engine(cfg);
         engine.saveWriter().Write(file, "{\"shopLevel\": 2}");
     }
     std::string text;

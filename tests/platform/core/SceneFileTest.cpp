@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
@@ -59,7 +60,7 @@ TEST(SceneFileTest, LoadsFieldsReferencesAndTemplatesAndReportsProblems) {
         ]},
         {"template": "Crate", "name": "Crate", "position": [5, 0, 0], "fields": {"Authored": {"speed": 9}}}
     ]})";
-    Engine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
+    StandardEngine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
     LogCapture log;
     ASSERT_TRUE(engine.LoadScene("Test"));
     Scene& s = engine.activeScene();
@@ -101,7 +102,7 @@ TEST(SceneFileTest, PersistentObjectsSurviveASceneLoad) {
     std::filesystem::create_directories(content + "/scenes");
     std::ofstream(content + "/scenes/One.json") << R"({"objects": [{"name": "Sound"}, {"name": "Level"}]})";
     std::ofstream(content + "/scenes/Two.json") << R"({"objects": [{"name": "Other"}]})";
-    Engine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
+    StandardEngine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
     engine.LoadScene("One");
     Ref<SceneObject> sound(engine.activeScene().FindPath("Sound"));
     Ref<SceneObject> level(engine.activeScene().FindPath("Level"));
@@ -125,7 +126,7 @@ TEST(SceneFileTest, ANameOrComponentTypeThatIsNotATextSkipsThatEntryWithItsFile)
         {"name": "Store", "components": [{"type": 7}, {"type": {"x": 1}}, {"type": "Authored", "fields": {"speed": 3, "spots": [{"rackType": 1e60}, {"rackType": 3000000000}, {"rackType": 2}]}}]},
         {"name": "Kept", "components": [{"type": "Authored", "fields": {"prefab": {"template": "Odd"}}}]}
     ]})";
-    Engine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
+    StandardEngine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
     LogCapture log;
     ASSERT_TRUE(engine.LoadScene("Test"));
     Scene& s = engine.activeScene();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
 #include "platform/core/Log.h"
@@ -77,7 +78,7 @@ MINIMART_COMPONENT(Ticker)
 class TimingTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
     Ticker* t = engine.CreateObject("T")->AddComponent<Ticker>();
     int StepsUntil(const std::string& entry, float dt, int max = 100000) {
         for (int i = 1; i <= max; ++i) {

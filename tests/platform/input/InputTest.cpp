@@ -2,6 +2,7 @@
 // driven by synthetic SDL events in a headless engine.
 #include <gtest/gtest.h>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/input/FirstPersonController.h"
 #include "platform/input/Input.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
+#include "platform/window/SDLInput.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -24,7 +26,7 @@ public:
     void OnTap() override { ++taps; }
 };
 
-SDL_Event Key(SDL_Scancode k, bool down) {
+SDL_Event KeyEvent(SDL_Scancode k, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.scancode = k;
@@ -67,7 +69,7 @@ MINIMART_COMPONENT(Tappable)
 class InputTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
     InputSystem* input = InputSystem::Of(engine);
     void Step() { engine.Step(0.02f); }
 };
@@ -77,59 +79,59 @@ TEST_F(InputTest, KeysAndGamepadRaiseTheSameActions) {
         SDL_Event down, up;
         Action action;
     } cases[] = {
-        {Key(SDL_SCANCODE_E, true), Key(SDL_SCANCODE_E, false), Action::Interact},
+        {KeyEvent(SDL_SCANCODE_E, true), KeyEvent(SDL_SCANCODE_E, false), Action::Interact},
         {Pad(SDL_CONTROLLER_BUTTON_A, true), Pad(SDL_CONTROLLER_BUTTON_A, false), Action::Interact},
-        {Key(SDL_SCANCODE_Q, true), Key(SDL_SCANCODE_Q, false), Action::Throw},
+        {KeyEvent(SDL_SCANCODE_Q, true), KeyEvent(SDL_SCANCODE_Q, false), Action::Throw},
         {Pad(SDL_CONTROLLER_BUTTON_B, true), Pad(SDL_CONTROLLER_BUTTON_B, false), Action::Throw},
-        {Key(SDL_SCANCODE_TAB, true), Key(SDL_SCANCODE_TAB, false), Action::LeaveDesk},
+        {KeyEvent(SDL_SCANCODE_TAB, true), KeyEvent(SDL_SCANCODE_TAB, false), Action::LeaveDesk},
         {Pad(SDL_CONTROLLER_BUTTON_Y, true), Pad(SDL_CONTROLLER_BUTTON_Y, false), Action::LeaveDesk},
-        {Key(SDL_SCANCODE_ESCAPE, true), Key(SDL_SCANCODE_ESCAPE, false), Action::Pause},
+        {KeyEvent(SDL_SCANCODE_ESCAPE, true), KeyEvent(SDL_SCANCODE_ESCAPE, false), Action::Pause},
         {Pad(SDL_CONTROLLER_BUTTON_START, true), Pad(SDL_CONTROLLER_BUTTON_START, false), Action::Pause},
-        {Key(SDL_SCANCODE_P, true), Key(SDL_SCANCODE_P, false), Action::Purchase},
+        {KeyEvent(SDL_SCANCODE_P, true), KeyEvent(SDL_SCANCODE_P, false), Action::Purchase},
         {Pad(SDL_CONTROLLER_BUTTON_BACK, true), Pad(SDL_CONTROLLER_BUTTON_BACK, false), Action::Purchase},
-        {Key(SDL_SCANCODE_R, true), Key(SDL_SCANCODE_R, false), Action::TakeBack},
+        {KeyEvent(SDL_SCANCODE_R, true), KeyEvent(SDL_SCANCODE_R, false), Action::TakeBack},
         {Pad(SDL_CONTROLLER_BUTTON_X, true), Pad(SDL_CONTROLLER_BUTTON_X, false), Action::TakeBack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ActionName(c.action));
-        input->HandleEvent(c.down);
+        FeedSDLEvent(*input, c.down);
         Step();
         EXPECT_TRUE(input->GetActionDown(c.action));
         EXPECT_TRUE(input->GetAction(c.action));
         Step();
         EXPECT_FALSE(input->GetActionDown(c.action));
         EXPECT_TRUE(input->GetAction(c.action));
-        input->HandleEvent(c.up);
+        FeedSDLEvent(*input, c.up);
         Step();
         EXPECT_TRUE(input->GetActionUp(c.action));
         EXPECT_FALSE(input->GetAction(c.action));
     }
     // Two keys on one action: it is held until both are up; a tap within a frame is seen.
-    input->HandleEvent(Key(SDL_SCANCODE_E, true));
-    input->HandleEvent(Key(SDL_SCANCODE_SPACE, true));
-    input->HandleEvent(Key(SDL_SCANCODE_E, false));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_E, true));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_SPACE, true));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_E, false));
     Step();
     EXPECT_TRUE(input->GetAction(Action::Interact));
-    input->HandleEvent(Key(SDL_SCANCODE_SPACE, false));
-    input->HandleEvent(Key(SDL_SCANCODE_Q, true));
-    input->HandleEvent(Key(SDL_SCANCODE_Q, false));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_SPACE, false));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_Q, true));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_Q, false));
     Step();
     EXPECT_TRUE(input->GetActionUp(Action::Interact));
     EXPECT_TRUE(input->GetActionDown(Action::Throw) && input->GetActionUp(Action::Throw));
 }
 
 TEST_F(InputTest, MoveAxisFromKeysAndStick) {
-    input->HandleEvent(Key(SDL_SCANCODE_W, true));
-    input->HandleEvent(Key(SDL_SCANCODE_D, true));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_W, true));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_D, true));
     Step();
     Vec2 m = input->MoveAxis();
     EXPECT_NEAR(glm::length(m), 1, 1e-5f);
     EXPECT_GT(m.x, 0.5f);
     EXPECT_GT(m.y, 0.5f);
-    input->HandleEvent(Key(SDL_SCANCODE_W, false));
-    input->HandleEvent(Key(SDL_SCANCODE_D, false));
-    input->HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTY, -1));    // pushed forward
-    input->HandleEvent(Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.1f));  // inside the dead zone
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_W, false));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_D, false));
+    FeedSDLEvent(*input, Axis(SDL_CONTROLLER_AXIS_LEFTY, -1));    // pushed forward
+    FeedSDLEvent(*input, Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.1f));  // inside the dead zone
     Step();
     EXPECT_NEAR(input->MoveAxis().x, 0, 1e-5f);
     EXPECT_NEAR(input->MoveAxis().y, 1, 1e-3f);
@@ -155,11 +157,11 @@ TEST_F(InputTest, ThumbOnTheJoystickAndAnotherLookingAtOnce) {
     Step();
 
     // Thumb down on the stick centre and pushed forward; a second finger drags on the right.
-    input->HandleEvent(Finger(SDL_FINGERDOWN, 11, {300, 300}));
-    input->HandleEvent(Finger(SDL_FINGERDOWN, 22, {1500, 500}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERDOWN, 11, {300, 300}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERDOWN, 22, {1500, 500}));
     Step();
-    input->HandleEvent(Finger(SDL_FINGERMOTION, 11, {300, 420}, {0, 120}));
-    input->HandleEvent(Finger(SDL_FINGERMOTION, 22, {1600, 560}, {100, 60}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERMOTION, 11, {300, 420}, {0, 120}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERMOTION, 22, {1600, 560}, {100, 60}));
     Vec3 before = player->transform().position();
     Step();
     EXPECT_NEAR(joy->Direction().y, 0.8f, 0.02f);
@@ -173,8 +175,8 @@ TEST_F(InputTest, ThumbOnTheJoystickAndAnotherLookingAtOnce) {
     EXPECT_EQ(input->pointers().size(), 2u);
 
     // Both lift: the stick recentres and the view stops turning.
-    input->HandleEvent(Finger(SDL_FINGERUP, 11, {300, 420}));
-    input->HandleEvent(Finger(SDL_FINGERUP, 22, {1600, 560}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERUP, 11, {300, 420}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERUP, 22, {1600, 560}));
     Step();
     EXPECT_EQ(joy->Direction(), Vec2(0));
     float yaw = look->yaw();
@@ -184,10 +186,10 @@ TEST_F(InputTest, ThumbOnTheJoystickAndAnotherLookingAtOnce) {
     // Disabled as a whole: the joystick hides, looking and walking stop.
     fpc->SetControlEnabled(false);
     EXPECT_FALSE(stick->activeSelf());
-    input->HandleEvent(Key(SDL_SCANCODE_W, true));
-    input->HandleEvent(Finger(SDL_FINGERDOWN, 33, {1500, 500}));
+    FeedSDLEvent(*input, KeyEvent(SDL_SCANCODE_W, true));
+    FeedSDLEvent(*input, Finger(SDL_FINGERDOWN, 33, {1500, 500}));
     Step();
-    input->HandleEvent(Finger(SDL_FINGERMOTION, 33, {1700, 500}, {200, 0}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERMOTION, 33, {1700, 500}, {200, 0}));
     before = player->transform().position();
     Step();
     EXPECT_EQ(look->yaw(), yaw);
@@ -223,25 +225,59 @@ TEST_F(InputTest, TapsTheUIDoesNotTakeReachTheObjectUnderThePointer) {
     Step();
 
     // The box is behind the panel in the middle of the screen.
-    input->HandleEvent(Mouse(true, {960, 540}));
-    input->HandleEvent(Mouse(false, {960, 540}));
+    FeedSDLEvent(*input, Mouse(true, {960, 540}));
+    FeedSDLEvent(*input, Mouse(false, {960, 540}));
     Step();
     EXPECT_EQ(tap->taps, 0);
     panel->SetActive(false);
     Step();
-    input->HandleEvent(Mouse(true, {960, 540}));
-    input->HandleEvent(Mouse(false, {960, 540}));
+    FeedSDLEvent(*input, Mouse(true, {960, 540}));
+    FeedSDLEvent(*input, Mouse(false, {960, 540}));
     Step();
     EXPECT_EQ(tap->taps, 1);
     // A drag is a look, not a tap; a tap beside the box hits nothing.
-    input->HandleEvent(Finger(SDL_FINGERDOWN, 5, {960, 540}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERDOWN, 5, {960, 540}));
     Step();
-    input->HandleEvent(Finger(SDL_FINGERMOTION, 5, {1100, 540}, {140, 0}));
-    input->HandleEvent(Finger(SDL_FINGERUP, 5, {1100, 540}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERMOTION, 5, {1100, 540}, {140, 0}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERUP, 5, {1100, 540}));
     Step();
-    input->HandleEvent(Finger(SDL_FINGERDOWN, 6, {100, 1000}));
-    input->HandleEvent(Finger(SDL_FINGERUP, 6, {100, 1000}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERDOWN, 6, {100, 1000}));
+    FeedSDLEvent(*input, Finger(SDL_FINGERUP, 6, {100, 1000}));
     Step();
     EXPECT_EQ(tap->taps, 1);
     EXPECT_EQ(UISystem::Of(engine)->worldTapCount, 2);
+}
+
+// A button's keys are named in scene files as SDL names them; the input layer reads the
+// names itself (any case), and a name it does not know presses nothing.
+TEST(KeyNames, SceneKeyNamesReadAsTheKeysSDLWouldReport) {
+    struct Case {
+        const char* name;
+        Key key;
+        SDL_Scancode sdl;
+    };
+    const Case cases[] = {
+        {"E", Key::E, SDL_SCANCODE_E},
+        {"e", Key::E, SDL_SCANCODE_E},
+        {"0", Key::Num0, SDL_SCANCODE_0},
+        {"7", Key::Num7, SDL_SCANCODE_7},
+        {".", Key::Period, SDL_SCANCODE_PERIOD},
+        {"Return", Key::Return, SDL_SCANCODE_RETURN},
+        {"Backspace", Key::Backspace, SDL_SCANCODE_BACKSPACE},
+        {"Delete", Key::Delete, SDL_SCANCODE_DELETE},
+        {"Space", Key::Space, SDL_SCANCODE_SPACE},
+        {"Left Shift", Key::LeftShift, SDL_SCANCODE_LSHIFT},
+        {"F11", Key::F11, SDL_SCANCODE_F11},
+        {"Keypad 0", Key::Keypad0, SDL_SCANCODE_KP_0},
+        {"Keypad 9", Key::Keypad9, SDL_SCANCODE_KP_9},
+        {"Keypad .", Key::KeypadPeriod, SDL_SCANCODE_KP_PERIOD},
+        {"Keypad ,", Key::KeypadComma, SDL_SCANCODE_KP_COMMA},
+        {"Keypad Enter", Key::KeypadEnter, SDL_SCANCODE_KP_ENTER},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyFromName(c.name), c.key) << c.name;
+        EXPECT_EQ(int(c.key), int(c.sdl)) << c.name;
+        EXPECT_EQ(int(KeyFromName(c.name)), int(SDL_GetScancodeFromName(c.name))) << c.name;
+    }
+    for (const char* unknown : {"", "F13", "F0", "Keypad", "Nope", "EE"}) EXPECT_EQ(KeyFromName(unknown), Key::Unknown) << unknown;
 }

@@ -7,6 +7,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -24,7 +25,7 @@ using namespace platform;
 class NavigationTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
     SceneObject* level = nullptr;
 
     void SetUp() override {

@@ -2,6 +2,7 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -18,7 +19,7 @@ using namespace platform;
 TEST(YardSceneTest, BoxesFlyAndSettleAndCharactersReachEveryPoint) {
     AnimationLibrary::Clear();
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
     LogCapture log;
     ASSERT_TRUE(engine.LoadScene("Yard"));
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -37,7 +38,7 @@ MINIMART_COMPONENT(TapLog)
 class PhysicsTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 7, .dataDir = dir.str()}};
 
     SceneObject* Box(const std::string& name, Vec3 pos, Vec3 size, int layer = 0) {
         SceneObject* o = engine.CreateObject(name);

@@ -26,25 +26,12 @@ class CoplanarOrderRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(StartEngine());
-        rs->environment.skyboxEnabled = false;
-        rs->environment.fog = false;
-        SceneObject* cam = engine->CreateObject("Camera");
-        auto* c = cam->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        c->fieldOfView = 60;
-        cam->transform().SetPosition(Vec3(0, 1.5f, -6));
-        cam->transform().LookAt(Vec3(0, 1.5f, 0));
+        PlainStage();
+        AddCamera({.at = Vec3(0, 1.5f, -6), .target = Vec3(0, 1.5f, 0)});
     }
-    void Add(Vec3 at, Vec3 scale, Vec4 color) {
-        SceneObject* o = engine->CreateObject("Box");
-        o->transform().SetPosition(at);
-        o->transform().SetLocalScale(scale);
-        auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh = "Box";
-        r->material.color = color;
-    }
+    void Add(Vec3 at, Vec3 scale, Vec4 color) { AddMesh("Box", "Box", at, scale, color); }
     std::vector<uint8_t> Frame(bool occlusion) {
-        rs->gl()->occlusionCulling = occlusion;
+        rs->gl()->options.occlusionCulling = occlusion;
         engine->Step(1.0f / 60);
         std::vector<uint8_t> px;
         int w = 0, h = 0;

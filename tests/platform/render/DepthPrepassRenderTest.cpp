@@ -23,28 +23,14 @@ constexpr int kW = 320, kH = 240;
 class DepthPrepassRenderTest : public testsupport::GLSceneTest<kW, kH> {
 protected:
     SceneObject* Add(const char* name, const char* mesh, Vec3 at, Vec3 scale, Vec4 color) {
-        SceneObject* o = engine->CreateObject(name);
-        o->transform().SetPosition(at);
-        o->transform().SetLocalScale(scale);
-        auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh = mesh;
-        r->material.color = color;
-        return o;
+        return &AddMesh(name, mesh, at, scale, color)->gameObject();
     }
 
     void SetUp() override {
         ASSERT_TRUE(StartEngine());
-        rs->environment.skyboxEnabled = false;
-
-        SceneObject* cam = engine->CreateObject("Camera");
-        auto* c = cam->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        c->fieldOfView = 60;
-        cam->transform().SetPosition(Vec3(0.3f, 1.6f, -6));
-        cam->transform().LookAt(Vec3(0, 1.5f, 0));
-        SceneObject* light = engine->CreateObject("Sun");
-        light->transform().LookAt(Vec3(0.5f, -1, 0.8f));
-        light->AddComponent<Light>();
+        PlainStage();
+        AddCamera({.at = Vec3(0.3f, 1.6f, -6), .target = Vec3(0, 1.5f, 0)});
+        AddSun(Vec3(0.5f, -1, 0.8f));
 
         // Balls first, so that without the laid depth they are drawn (and shaded) before the wall.
         for (int i = 0; i < 6; ++i)
@@ -56,11 +42,11 @@ protected:
     }
     // Draws a few frames, the last one counted; returns its pixels and its lit fragments.
     std::vector<uint8_t> Frame(bool prepass, int64_t& fragments) {
-        rs->gl()->depthPrepass = prepass;
+        rs->gl()->options.depthPrepass = prepass;
         for (int i = 0; i < 3; ++i) engine->Step(1.0f / 60);
-        rs->gl()->countFragments = true;
+        rs->gl()->options.countFragments = true;
         engine->Step(1.0f / 60);
-        rs->gl()->countFragments = false;
+        rs->gl()->options.countFragments = false;
         fragments = rs->stats().litFragments;
         std::vector<uint8_t> px;
         int w = 0, h = 0;

@@ -37,31 +37,16 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(StartEngine());
-        rs->environment.fog = false;
-        rs->environment.skyboxEnabled = false;
-        SceneObject* cam = engine->CreateObject("Camera");
-        auto* c = cam->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        c->fieldOfView = 60;
-        cam->transform().SetPosition(Vec3(0, 5, -7));
-        cam->transform().LookAt(Vec3(0, 0, 0));
-        SceneObject* light = engine->CreateObject("Sun");
-        light->transform().LookAt(Vec3(0.6f, -1, 0.4f));
-        sun = light->AddComponent<Light>();
+        PlainStage();
+        AddCamera({.at = Vec3(0, 5, -7), .target = Vec3(0, 0, 0)});
+        sun = AddSun(Vec3(0.6f, -1, 0.4f));
         sun->shadowStrength = 1;
     }
     void TearDown() override {
         StopEngine();
         TextureLibrary::Clear();
     }
-    MeshRenderer* Add(const char* mesh, Vec3 at, Vec3 scale) {
-        SceneObject* o = engine->CreateObject(mesh);
-        o->transform().SetPosition(at);
-        o->transform().SetLocalScale(scale);
-        auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh = mesh;
-        return r;
-    }
+    MeshRenderer* Add(const char* mesh, Vec3 at, Vec3 scale) { return AddMesh(mesh, mesh, at, scale); }
     // Brightness (0 to 1) and colour of the frame at a world point.
     glm::vec3 At(Vec3 p) {
         std::vector<uint8_t> px;
@@ -157,7 +142,7 @@ TEST_F(LitVariantsRenderTest, TheMovingMapIsSampledOnlyWhereAMovingShadowCanFall
     std::vector<uint8_t> frames[2];
     int sampling[2] = {0, 0};
     for (int pass = 0; pass < 2; ++pass) {
-        gl->movingShadowReach = pass == 0;
+        gl->options.movingShadowReach = pass == 0;
         const int before = gl->movingShadowInstances;
         engine->Step(1.0f / 60);
         sampling[pass] = gl->movingShadowInstances - before;
@@ -171,4 +156,41 @@ TEST_F(LitVariantsRenderTest, TheMovingMapIsSampledOnlyWhereAMovingShadowCanFall
     size_t differing = 0;
     for (size_t i = 0; i < frames[0].size(); ++i) differing += frames[0][i] != frames[1][i];
     EXPECT_EQ(differing, 0u);
+}
+
+// A sun twice as bright as white under grey light: drawn as authored, a white floor clips and
+// a red box's lit top washes towards orange; through the filmic curve the floor stays short
+// of white, the red keeps its own proportions of red to green, and a shadow still reads.
+TEST_F(LitVariantsRenderTest, TheFilmicCurveKeepsABrightSunsWhitesAndHues) {
+    const Vec4 red(0.8f, 0.15f, 0.1f, 1);
+    for (Vec4* c : {&rs->environment.ambientSkyColor, &rs->environment.ambientEquatorColor,
+                    &rs->environment.ambientGroundColor})
+        *c = Vec4(0.5f, 0.5f, 0.5f, 1);
+    sun->color = Vec4(1);
+    sun->intensity = 2;
+    Add("Box", Vec3(0, -0.05f, 0), Vec3(12, 0.1f, 12))->material.color = Vec4(0.9f, 0.9f, 0.9f, 1);
+    Add("Box", Vec3(1.5f, 0.5f, 0), Vec3(1))->material.color = red;
+    Add("Box", Vec3(-3, 1, -1), Vec3(0.5f, 2, 0.5f));  // its shadow falls towards +x, +z
+    const Vec3 floorLit(-2, 0, -2.5f), floorShade(-2.4f, 0, -0.6f), redTop(1.5f, 1, 0);
+    struct Case {
+        ToneMapping mode;
+        bool clips;
+    };
+    for (const Case c : {Case{ToneMapping::Authored, true}, Case{ToneMapping::Filmic, false}}) {
+        rs->environment.toneMapping = c.mode;
+        for (int i = 0; i < 3; ++i) engine->Step(1.0f / 60);
+        const char* what = c.clips ? "authored" : "filmic";
+        const float lit = Brightness(floorLit);
+        const glm::vec3 top = At(redTop);
+        EXPECT_LT(Brightness(floorShade), lit - 0.2f) << what << ": the post's shadow reads";
+        if (c.clips) {
+            EXPECT_GE(lit, 254.0f / 255) << "the white floor clips";
+            EXPECT_GT(top.g / top.r, red.g / red.r + 0.1f) << "the red's top washes out";
+        } else {
+            EXPECT_LT(lit, 0.96f) << "the white floor keeps its shading";
+            EXPECT_GT(lit, 0.8f);
+            EXPECT_NEAR(top.g / top.r, red.g / red.r, 0.02f) << "the red keeps its hue";
+            EXPECT_LT(top.r, 0.99f);
+        }
+    }
 }

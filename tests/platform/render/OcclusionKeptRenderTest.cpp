@@ -37,13 +37,7 @@ public:
     SceneObject* sideBall = nullptr;
 
     SceneObject* Add(const char* name, const char* mesh, Vec3 at, Vec3 scale, Vec4 color) {
-        SceneObject* o = engine->CreateObject(name);
-        o->transform().SetPosition(at);
-        o->transform().SetLocalScale(scale);
-        auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh = mesh;
-        r->material.color = color;
-        return o;
+        return &AddMesh(name, mesh, at, scale, color)->gameObject();
     }
     MeshRenderer& WallRenderer() { return *wall->GetComponent<MeshRenderer>(); }
     // Turns the camera `degrees` to the left of looking straight ahead at the wall.
@@ -53,13 +47,10 @@ public:
 
     void SetUp() override {
         ASSERT_TRUE(StartEngine());
-        rs->environment.skyboxEnabled = false;
-        camera = engine->CreateObject("Camera");
-        auto* c = camera->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        c->fieldOfView = 60;
+        PlainStage();
+        Camera* c = AddCamera({.at = Vec3(0, 1.5f, -6)});
         c->cullingMask = ~(1 << 5);
-        camera->transform().SetPosition(Vec3(0, 1.5f, -6));
+        camera = &c->gameObject();
         Aim(0);
         // No light: the shadow maps play no part in what is compared.
         wall = Add("Wall", "Cube", Vec3(0, 1.5f, 0), Vec3(4, 3, 0.2f), Vec4(0.9f, 0.9f, 0.8f, 1));
@@ -135,7 +126,7 @@ TEST_F(OcclusionKeptRenderTest, AfterAnyChangeTheKeptBufferCullsWhatAFreshOneCul
         ASSERT_NE(rs, nullptr);
         const Frame fresh = Step();
         // ... and drawn without occlusion culling.
-        rs->gl()->occlusionCulling = false;
+        rs->gl()->options.occlusionCulling = false;
         const Frame all = Step();
         EXPECT_EQ(kept.culled, fresh.culled);
         EXPECT_EQ(kept.objects, fresh.objects);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
@@ -28,22 +29,13 @@ protected:
 
     void SetUp() override {
         if (!glSuite.ready()) GTEST_FAIL() << "no GL context: " << glSuite.error();
-        engine = std::make_unique<Engine>(EngineConfig{.dataDir = dir.str()});
+        engine = std::make_unique<StandardEngine>(EngineConfig{.dataDir = dir.str()});
         rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({kW, kH});
         ASSERT_TRUE(rs->AttachGL());  // into the window itself, as the game draws
-        rs->environment.skyboxEnabled = false;
-        rs->environment.fog = false;
-        SceneObject* cam = engine->CreateObject("Camera");
-        auto* c = cam->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        cam->transform().SetPosition(Vec3(0, 1, -4));
-        cam->transform().LookAt(Vec3(0, 1, 0));
-        SceneObject* o = engine->CreateObject("Box");
-        o->transform().SetPosition(Vec3(0, 1, 0));
-        box = o->AddComponent<MeshRenderer>();
-        box->mesh = "Box";
-        box->material.color = Vec4(1, 0, 0, 1);
+        PlainStage();
+        AddCamera({.at = Vec3(0, 1, -4), .target = Vec3(0, 1, 0)});
+        box = AddMesh("Box", "Box", Vec3(0, 1, 0), Vec3(1), Vec4(1, 0, 0, 1));
     }
     void TearDown() override {
         if (rs) rs->SetPresenter(nullptr);
@@ -61,7 +53,7 @@ TEST_F(PresentRenderTest, AFrameIsHandedOverWholeDuringTheNextOneAndOnlyOnce) {
     // The presenter reads what the window would be shown at that moment.
     std::vector<std::vector<uint8_t>> shown;
     rs->SetPresenter([&] { shown.push_back(Window()); });
-    rs->gl()->latePresent = true;  // as on Mesa's software renderers
+    rs->gl()->options.latePresent = true;  // as on Mesa's software renderers
     engine->Step(1.0f / 60);
     EXPECT_TRUE(shown.empty()) << "nothing was drawn before the first frame";
     const std::vector<uint8_t> red = Window();
@@ -90,7 +82,7 @@ TEST_F(PresentRenderTest, AFrameIsHandedOverWholeDuringTheNextOneAndOnlyOnce) {
 TEST_F(PresentRenderTest, OnAGpuAFrameIsHandedOverAsSoonAsItIsDrawn) {
     std::vector<std::vector<uint8_t>> shown;
     rs->SetPresenter([&] { shown.push_back(Window()); });
-    rs->gl()->latePresent = false;
+    rs->gl()->options.latePresent = false;
     for (int i = 0; i < 2; ++i) {
         box->material.color = i == 0 ? Vec4(1, 0, 0, 1) : Vec4(0, 0, 1, 1);
         engine->Step(1.0f / 60);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
@@ -142,7 +143,7 @@ TEST(MeshTest, PrefetchedModelsAreTheOnesGetBuildsAndBadOnesAreStillReported) {
         {"PrefetchLamp", R"({"parts": [{"shape": "Cylinder", "scale": [0.2, 2, 0.2]}, {"shape": "Sphere"}]})"},
         {"PrefetchBroken", R"({"parts": [{"shape": "Teapot"}]})"}};
     for (const auto& [name, text] : files) std::ofstream(dir.str() + "/content/models/" + name + ".json") << text;
-    Engine engine{
+    StandardEngine engine{
         EngineConfig{.seed = 3, .contentDir = dir.str() + "/content", .dataDir = dir.str() + "/data"}};
     MeshLibrary::Prefetch({"PrefetchLamp", "PrefetchCrate", "PrefetchBroken", "Box", "PrefetchMissing", "PrefetchLamp"});
     // Built already: Get no longer needs the files.
@@ -233,7 +234,7 @@ TEST(MeshTest, ModelPartsAreBuiltAtTheDetailTheyAskFor) {
 class RenderLogicTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.seed = 3, .dataDir = dir.str()}};
 };
 
 TEST_F(RenderLogicTest, CameraRaysAndScreenPointsAgree) {
@@ -305,8 +306,8 @@ TEST(ParticleHeadlessTest, AnEffectSimulatesOnlyWhenAskedAndAsIfEveryFrame) {
         return ps;
     };
     testsupport::TempDir dir;
-    Engine lazy(EngineConfig{.seed = 5, .dataDir = dir.str()});
-    Engine eager(EngineConfig{.seed = 5, .dataDir = dir.str()});
+    StandardEngine lazy(EngineConfig{.seed = 5, .dataDir = dir.str()});
+    StandardEngine eager(EngineConfig{.seed = 5, .dataDir = dir.str()});
     ParticleSystem* a = effect(lazy, "Lazy");
     ParticleSystem* b = effect(eager, "Eager");
     for (int i = 0; i < 100; ++i) {

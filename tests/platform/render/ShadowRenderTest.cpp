@@ -30,24 +30,12 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(StartEngine());
-        rs->environment.fog = false;
-        rs->environment.skyboxEnabled = false;
-
-        SceneObject* cam = engine->CreateObject("Camera");
-        auto* c = cam->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        c->fieldOfView = 60;
-        cam->transform().SetPosition(Vec3(0, 5, -7));
-        cam->transform().LookAt(Vec3(0, 0, 0));
-        SceneObject* light = engine->CreateObject("Sun");
-        light->transform().LookAt(Vec3(0.6f, -1, 0.4f));
-        sun = light->AddComponent<Light>();
+        PlainStage();
+        AddCamera({.at = Vec3(0, 5, -7), .target = Vec3(0, 0, 0)});
+        sun = AddSun(Vec3(0.6f, -1, 0.4f));
         sun->shadowStrength = 1;
 
-        SceneObject* ground = engine->CreateObject("Ground");
-        ground->transform().SetPosition(Vec3(0, -0.05f, 0));
-        ground->transform().SetLocalScale(Vec3(12, 0.1f, 12));
-        ground->AddComponent<MeshRenderer>()->material.color = Vec4(0.8f, 0.8f, 0.8f, 1);
+        AddMesh("Ground", nullptr, Vec3(0, -0.05f, 0), Vec3(12, 0.1f, 12), Vec4(0.8f, 0.8f, 0.8f, 1));
         post = engine->CreateObject("Post");
         post->transform().SetPosition(Vec3(0, 1, 0));
         post->AddComponent<MeshRenderer>()->mesh = "Cylinder";

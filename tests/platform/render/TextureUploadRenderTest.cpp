@@ -44,13 +44,8 @@ protected:
         ASSERT_TRUE(WritePng(PicturePath(), 16, 16, px));
         TextureLibrary::Clear();
         ASSERT_TRUE(StartEngine(EngineConfig{.contentDir = content.str(), .dataDir = data.str()}));
-        rs->environment.fog = false;
-        rs->environment.skyboxEnabled = false;
-
-        auto* cam = engine->CreateObject("Camera")->AddComponent<Camera>();
-        cam->clearFlags = "SolidColor";
-        cam->backgroundColor = Vec4(0, 0, 0, 1);
-        cam->fieldOfView = 50;
+        PlainStage();
+        AddCamera({.fov = 50})->backgroundColor = Vec4(0, 0, 0, 1);
         auto box = [&](const char* name, float x, const char* texture) {
             SceneObject* o = engine->CreateObject(name);
             o->transform().SetPosition(Vec3(x, -0.3f, 3));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
@@ -43,20 +44,12 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(StartEngine());
-        rs->environment.fog = false;
-        rs->environment.skyboxEnabled = false;
+        PlainStage();
 
         // A camera at the origin looking down +Z at a grey shelf face 2 m away, with a
         // price label on it that faces the camera (its +Z points away from the viewer).
-        SceneObject* cam = engine->CreateObject("Camera");
-        auto* c = cam->AddComponent<Camera>();
-        c->clearFlags = "SolidColor";
-        c->backgroundColor = Vec4(0, 0, 0, 1);
-        c->fieldOfView = 40;
-        SceneObject* shelf = engine->CreateObject("Shelf");
-        shelf->transform().SetPosition(Vec3(0, 0, 2.05f));
-        shelf->transform().SetLocalScale(Vec3(2, 1, 0.1f));
-        shelf->AddComponent<MeshRenderer>()->material.color = Vec4(0.4f, 0.4f, 0.4f, 1);
+        AddCamera({.fov = 40})->backgroundColor = Vec4(0, 0, 0, 1);
+        AddMesh("Shelf", nullptr, Vec3(0, 0, 2.05f), Vec3(2, 1, 0.1f), Vec4(0.4f, 0.4f, 0.4f, 1));
 
         label = engine->CreateObject("Label");
         label->transform().SetPosition(Vec3(0, 0, 1.999f));
@@ -187,7 +180,7 @@ TEST(WeatherIconTest, APictureInTheContentFolderWinsOverTheDrawnIcon) {
     testsupport::TempDir data;
     TextureLibrary::Clear();
     {
-        Engine engine(EngineConfig{.contentDir = content.str(), .dataDir = data.str()});
+        StandardEngine engine(EngineConfig{.contentDir = content.str(), .dataDir = data.str()});
         auto t = TextureLibrary::GetTexture("Rain");
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->width(), 4);

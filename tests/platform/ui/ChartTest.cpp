@@ -2,8 +2,8 @@
 // strokes it draws wound like every other quad of the UI.
 #include <gtest/gtest.h>
 
+#include "platform/render/UIDrawList.h"
 #include "platform/ui/Chart.h"
-#include "platform/ui/UIDrawList.h"
 
 using namespace platform;
 

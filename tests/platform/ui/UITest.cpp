@@ -5,6 +5,7 @@
 #include <functional>
 #include <fstream>
 
+#include "platform/app/Modules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIParticleBurst.h"
 #include "platform/ui/UISystem.h"
+#include "platform/window/SDLInput.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -66,7 +68,7 @@ SDL_Event MouseMove(Vec2 p, Vec2 d) {
 class UITest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    Engine engine{EngineConfig{.dataDir = dir.str()}};
+    StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
     InputSystem* input = InputSystem::Of(engine);
     UISystem* ui = UISystem::Of(engine);
     SceneObject* canvas = nullptr;
@@ -88,8 +90,8 @@ protected:
         return o;
     }
     void Click(Vec2 p) {
-        input->HandleEvent(Mouse(true, p));
-        input->HandleEvent(Mouse(false, p));
+        FeedSDLEvent(*input, Mouse(true, p));
+        FeedSDLEvent(*input, Mouse(false, p));
         engine.Step(0.02f);
     }
 };
@@ -160,11 +162,11 @@ TEST_F(UITest, ButtonClicksPressesAndReleasesAndTakesThePointerFromTheWorld) {
 
     // Pressed on it, released away from it: no click.
     seen.clear();
-    input->HandleEvent(Mouse(true, {960, 540}));
+    FeedSDLEvent(*input, Mouse(true, {960, 540}));
     engine.Step(0.02f);
     EXPECT_TRUE(b->isPressed());
-    input->HandleEvent(MouseMove({100, 100}, {-860, -440}));
-    input->HandleEvent(Mouse(false, {100, 100}));
+    FeedSDLEvent(*input, MouseMove({100, 100}, {-860, -440}));
+    FeedSDLEvent(*input, Mouse(false, {100, 100}));
     engine.Step(0.02f);
     EXPECT_EQ(seen, (std::vector<std::string>{"press", "release"}));
 
@@ -190,11 +192,11 @@ TEST_F(UITest, HidingAPressedButtonEndsItsHold) {
     b->onRelease.listeners.Add([&] { ++releases; });
     b->onClick.listeners.Add([&] { ++clicks; });
     engine.Step(0.02f);
-    input->HandleEvent(Mouse(true, {960, 540}));
+    FeedSDLEvent(*input, Mouse(true, {960, 540}));
     engine.Step(0.02f);
     o->SetActive(false);
     EXPECT_EQ(releases, 1);
-    input->HandleEvent(Mouse(false, {960, 540}));
+    FeedSDLEvent(*input, Mouse(false, {960, 540}));
     engine.Step(0.02f);
     EXPECT_EQ(releases, 1);
     EXPECT_EQ(clicks, 0);
@@ -212,16 +214,16 @@ TEST_F(UITest, ActionKeysPressTheShownButtonBoundToThem) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_E;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     engine.Step(0.02f);
     EXPECT_EQ(seen, (std::vector<std::string>{"press"}));
     e.type = SDL_KEYUP;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     engine.Step(0.02f);
     EXPECT_EQ(seen, (std::vector<std::string>{"press", "click"}));
     o->SetActive(false);
     e.type = SDL_KEYDOWN;
-    input->HandleEvent(e);
+    FeedSDLEvent(*input, e);
     engine.Step(0.02f);
     EXPECT_EQ(seen.size(), 2u);
 }
@@ -246,11 +248,11 @@ TEST_F(UITest, SliderNotifiesOnEveryChangeAlsoFromCode) {
     // Dragging: the value follows the pointer along the rect (x 460..1460).
     engine.Step(0.02f);
     values.clear();
-    input->HandleEvent(Mouse(true, {460 + 250, 540}));
+    FeedSDLEvent(*input, Mouse(true, {460 + 250, 540}));
     engine.Step(0.02f);
-    input->HandleEvent(MouseMove({460 + 800, 540}, {550, 0}));
+    FeedSDLEvent(*input, MouseMove({460 + 800, 540}, {550, 0}));
     engine.Step(0.02f);
-    input->HandleEvent(Mouse(false, {460 + 800, 540}));
+    FeedSDLEvent(*input, Mouse(false, {460 + 800, 540}));
     engine.Step(0.02f);
     EXPECT_EQ(values, (std::vector<float>{3, 8}));
 }
@@ -278,12 +280,12 @@ TEST_F(UITest, ASliderWithDecimalsKeepsToThem) {
     EXPECT_EQ(s->value(), 1.06f);
     // Dragged along the track (x 460..1460): 0.1 + 9.9 x 0.3 = 3.07, 0.1 + 9.9 x 0.777 = 7.7923 keeps 7.79.
     engine.Step(0.02f);
-    input->HandleEvent(Mouse(true, {460 + 300, 540}));
+    FeedSDLEvent(*input, Mouse(true, {460 + 300, 540}));
     engine.Step(0.02f);
     EXPECT_EQ(s->value(), 3.07f);
-    input->HandleEvent(MouseMove({460 + 777, 540}, {477, 0}));
+    FeedSDLEvent(*input, MouseMove({460 + 777, 540}, {477, 0}));
     engine.Step(0.02f);
-    input->HandleEvent(Mouse(false, {460 + 777, 540}));
+    FeedSDLEvent(*input, Mouse(false, {460 + 777, 540}));
     engine.Step(0.02f);
     EXPECT_EQ(s->value(), 7.79f);
 }
@@ -362,7 +364,7 @@ TEST(UIBindingTest, SceneButtonsCallGameMethodsWithTheirArguments) {
                     {"target": "Managers/Game", "component": "Receiver", "method": "WithFloat"}]}}]}
         ]}
     ]})";
-    Engine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
+    StandardEngine engine(EngineConfig{.contentDir = content, .dataDir = dir.file("data")});
     ASSERT_TRUE(engine.LoadScene("Buttons"));
     auto* r = engine.activeScene().FindPath("Managers/Game")->GetComponent<Receiver>();
     auto* button = engine.activeScene().FindPath("HUD/Buy")->GetComponent<Button>();
@@ -445,9 +447,9 @@ TEST_F(UITest, FocusScopeIsWorkedWithKeysAndPad) {
     EXPECT_EQ(ui->focused()->gameObject().name, "Resume");
 
     auto press = [&](SDL_Event down, SDL_Event up) {
-        input->HandleEvent(down);
+        FeedSDLEvent(*input, down);
         engine.Step(0.02f);
-        input->HandleEvent(up);
+        FeedSDLEvent(*input, up);
         engine.Step(0.02f);
     };
     auto key = [&](SDL_Scancode k) { press(KeyEvent(k, true), KeyEvent(k, false)); };
@@ -491,7 +493,7 @@ TEST(FontAtlas, ABakedAtlasIsKeptAndReadBackAndADamagedCopyIsBakedAgain) {
     const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!FileExists(face)) GTEST_SKIP() << "no DejaVu Sans";
     testsupport::TempDir dir;
-    Engine engine(EngineConfig{.dataDir = dir.str()});
+    StandardEngine engine(EngineConfig{.dataDir = dir.str()});
     std::string error;
     Font baked, read, again;
     ASSERT_TRUE(baked.Load(face, error)) << error;
@@ -534,13 +536,13 @@ TEST(FontAtlas, AnAtlasBakedWithTheGameIsReadFirstAndNothingIsWrittenForIt) {
     {
         EngineConfig cfg{.dataDir = dir.str()};
         cfg.cacheDir = baked;
-        Engine engine(cfg);
+        StandardEngine engine(cfg);
         ASSERT_TRUE(made.Load(face, error)) << error;
     }
     EngineConfig cfg{.dataDir = dir.str()};
     cfg.cacheDir = cache;
     cfg.bakedCacheDir = baked;
-    Engine engine(cfg);
+    StandardEngine engine(cfg);
     ASSERT_TRUE(read.Load(face, error)) << error;
     EXPECT_FALSE(std::filesystem::exists(cache) && !std::filesystem::is_empty(cache));
     for (uint32_t cp : {uint32_t('A'), uint32_t('g'), 0x20ACu}) {
@@ -567,9 +569,9 @@ TEST_F(UITest, FocusMovesAlongItsRowBeforeGoingDiagonally) {
     engine.Step(0.02f);
     engine.Step(0.02f);
     auto key = [&](SDL_Scancode k) {
-        input->HandleEvent(KeyEvent(k, true));
+        FeedSDLEvent(*input, KeyEvent(k, true));
         engine.Step(0.02f);
-        input->HandleEvent(KeyEvent(k, false));
+        FeedSDLEvent(*input, KeyEvent(k, false));
         engine.Step(0.02f);
     };
     struct {
@@ -600,9 +602,9 @@ TEST_F(UITest, AButtonsOwnKeyNeverAlsoPressesTheFocusedOne) {
     add("Leave", {0, -300}, nullptr);
     add("Interact", {600, -300}, "Interact");
     auto press = [&](SDL_Event down, SDL_Event up) {
-        input->HandleEvent(down);
+        FeedSDLEvent(*input, down);
         engine.Step(0.02f);
-        input->HandleEvent(up);
+        FeedSDLEvent(*input, up);
         engine.Step(0.02f);
     };
     engine.Step(0.02f);

@@ -1,4 +1,4 @@
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/UIDrawList.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the UI draws in one frame: quads in screen pixels (origin bottom left),
-// batched by texture in drawing order. Built on the CPU every frame (also headless,
-// where tests read it), drawn by the renderer after the 3D scene.
+// batched by texture in drawing order. Built on the CPU every frame by the UI (also
+// headless, where tests read it), drawn by the renderer after the 3D scene; it is the
+// renderer's own input, so it lives in its layer and the UI above fills it.
 
 #include <cstdint>
 #include <vector>

@@ -1,0 +1,20 @@
+# Run by the test GameLayers.NothingOfTheGameIncludesTheScenarioHarness (cmake -P): the game
+# (game/ outside game/scenario/) never includes the harness, which is linked only by the
+# executable, the tests and the benchmarks.
+cmake_minimum_required(VERSION 3.25)
+file(GLOB_RECURSE files ${GAME}/*.h ${GAME}/*.cpp)
+set(bad 0)
+foreach(f ${files})
+  if(f MATCHES "/game/scenario/")
+    continue()
+  endif()
+  file(STRINGS ${f} includes REGEX "^#include \"game/scenario/")
+  foreach(line ${includes})
+    file(RELATIVE_PATH rel ${GAME} ${f})
+    message("game/${rel}: ${line}")
+    math(EXPR bad "${bad} + 1")
+  endforeach()
+endforeach()
+if(bad GREATER 0)
+  message(FATAL_ERROR "${bad} includes of the scenario harness from the game")
+endif()
