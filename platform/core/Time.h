@@ -25,7 +25,7 @@ struct TimeState {
     int64_t deltaTicks = 0;         // scaled duration of this frame
     int64_t fixedAccumulatorTicks = 0;
     double scaledRemainder = 0;     // sub-tick rest of scaled time, carried so a slowed clock keeps its rate
-    double realRemainder = 0;       // sub-tick rest of the frame times, carried so 30 frames of 1/30 s make 1 s
+    double realRemainder = 0;       // sub-tick rest of the frame times: 30 frames of 1/30 s make 1 s
 };
 
 // Static reads of the current engine's clock, as game code expects them.

@@ -196,20 +196,23 @@ TEST_F(TimingTest, RoutinesEndWithTheirObjectAndOnDeactivation) {
 TEST_F(TimingTest, AChildRoutineThatThrowsEndsItsParentsWithTheErrorLogged) {
     struct Case {
         const char* what;
-        Routine (Ticker::*start)();
+        Routine (*start)(Ticker&);
         std::vector<std::string> log;
         size_t errors;
     };
     const Case cases[] = {
-        {"parent", &Ticker::Parent, {"child"}, 1},
-        {"grandparent", &Ticker::GrandParent, {"child"}, 1},
-        {"a parent that catches", &Ticker::Catches, {"child", "caught: the shelf is gone", "went on"}, 0},
+        {"parent", [](Ticker& k) { return k.Parent(); }, {"child"}, 1},
+        {"grandparent", [](Ticker& k) { return k.GrandParent(); }, {"child"}, 1},
+        {"a parent that catches",
+         [](Ticker& k) { return k.Catches(); },
+         {"child", "caught: the shelf is gone", "went on"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         t->log.clear();
         LogCapture logged;
-        t->StartCoroutine((t->*c.start)());
+        t->StartCoroutine(c.start(*t));
         for (int i = 0; i < 5; ++i) engine.Step(0.1f);
         EXPECT_EQ(t->log, c.log);
         EXPECT_EQ(logged.Count(LogLevel::Error), c.errors);
