@@ -14,7 +14,7 @@
 using namespace platform;
 
 namespace {
-class Ticker : public Behaviour<Ticker> {
+class TimedTicker : public Behaviour<TimedTicker> {
 public:
     std::vector<std::string> log;
     int invoked = 0;
@@ -43,7 +43,7 @@ public:
     void Bump() { ++invoked; }
     void Repeat() {
         ++invoked;
-        Invoke(&Ticker::Repeat, 0.2f, "Repeat");
+        Invoke(&TimedTicker::Repeat, 0.2f, "Repeat");
     }
     Routine WaitThen(float seconds) {
         co_await WaitForSeconds(seconds);
@@ -73,13 +73,13 @@ public:
     }
 };
 }  // namespace
-MINIMART_COMPONENT(Ticker)
+MINIMART_COMPONENT(TimedTicker)
 
 class TimingTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
     StandardEngine engine{EngineConfig{.dataDir = dir.str()}};
-    Ticker* t = engine.CreateObject("T")->AddComponent<Ticker>();
+    TimedTicker* t = engine.CreateObject("T")->AddComponent<TimedTicker>();
     int StepsUntil(const std::string& entry, float dt, int max = 100000) {
         for (int i = 1; i <= max; ++i) {
             engine.Step(dt);
@@ -105,7 +105,7 @@ TEST_F(TimingTest, PausedTimeScaleCrawls) {
     // 1 s of game time at 0.001 takes 1000 s of real frames: 50,000 frames of 0.02 s.
     int frames = StepsUntil("after-1s", 0.02f, 60000);
     EXPECT_NEAR(frames, 50000, 2);
-    t->Invoke(&Ticker::Bump, 0.001f, "Bump");
+    t->Invoke(&TimedTicker::Bump, 0.001f, "Bump");
     engine.Step(0.02f);  // 0.00002 s of game time: not yet
     EXPECT_EQ(t->invoked, 0);
     for (int i = 0; i < 60; ++i) engine.Step(0.02f);
@@ -132,7 +132,7 @@ TEST_F(TimingTest, FixedFramesAddUpExactly) {
         bool tweenDone = false;
         int tweenFrame = -1, invokeFrame = -1;
         t->StartCoroutine(t->WaitThen(c.seconds));
-        t->Invoke(&Ticker::Bump, c.seconds, "Bump");
+        t->Invoke(&TimedTicker::Bump, c.seconds, "Bump");
         DOMove(t->transform(), {1, 0, 0}, c.seconds).OnComplete([&] { tweenDone = true; });
         int waitFrame = -1;
         for (int i = 1; i <= c.frames + 2; ++i) {
@@ -167,7 +167,7 @@ TEST_F(TimingTest, ADelayedCallThatRepeatsItselfKeepsItsRate) {
         SCOPED_TRACE(c.what);
         t->CancelInvoke();
         t->invoked = 0;
-        t->Invoke(&Ticker::Repeat, 0.2f, "Repeat");
+        t->Invoke(&TimedTicker::Repeat, 0.2f, "Repeat");
         const double start = engine.time().time;
         engine.Step(c.first);
         while (engine.time().time - start < 2.0 - 1e-6) engine.Step(c.dt);
@@ -184,7 +184,7 @@ TEST_F(TimingTest, RoutinesEndWithTheirObjectAndOnDeactivation) {
     EXPECT_EQ(t->log.size(), 5u);
     t->gameObject().SetActive(true);
     t->StartCoroutine(t->Forever());
-    t->Invoke(&Ticker::Bump, 0.05f, "Bump");
+    t->Invoke(&TimedTicker::Bump, 0.05f, "Bump");
     Destroy(&t->gameObject());
     engine.Step(0.1f);  // destroyed at the end of this frame
     EXPECT_EQ(engine.routines().LiveCount(), 0u);
@@ -196,15 +196,15 @@ TEST_F(TimingTest, RoutinesEndWithTheirObjectAndOnDeactivation) {
 TEST_F(TimingTest, AChildRoutineThatThrowsEndsItsParentsWithTheErrorLogged) {
     struct Case {
         const char* what;
-        Routine (*start)(Ticker&);
+        Routine (*start)(TimedTicker&);
         std::vector<std::string> log;
         size_t errors;
     };
     const Case cases[] = {
-        {"parent", [](Ticker& k) { return k.Parent(); }, {"child"}, 1},
-        {"grandparent", [](Ticker& k) { return k.GrandParent(); }, {"child"}, 1},
+        {"parent", [](TimedTicker& k) { return k.Parent(); }, {"child"}, 1},
+        {"grandparent", [](TimedTicker& k) { return k.GrandParent(); }, {"child"}, 1},
         {"a parent that catches",
-         [](Ticker& k) { return k.Catches(); },
+         [](TimedTicker& k) { return k.Catches(); },
          {"child", "caught: the shelf is gone", "went on"},
          0},
     };
@@ -223,7 +223,7 @@ TEST_F(TimingTest, AChildRoutineThatThrowsEndsItsParentsWithTheErrorLogged) {
 
 TEST_F(TimingTest, StopAllCoroutinesAndDelayedCallCancel) {
     t->StartCoroutine(t->Forever());
-    t->Invoke(&Ticker::Bump, 0.3f, "Bump");
+    t->Invoke(&TimedTicker::Bump, 0.3f, "Bump");
     EXPECT_TRUE(t->IsInvoking());
     t->StopAllCoroutines();
     t->CancelInvoke();
@@ -275,11 +275,11 @@ TEST_F(TimingTest, TweenOfADestroyedObjectEndsQuietly) {
 
 TEST_F(TimingTest, EventAddRemoveByIdentityAndSkipsDestroyed) {
     Event<> ev;
-    Ticker* other = engine.CreateObject("U")->AddComponent<Ticker>();
-    ev.Add(t, &Ticker::Bump);
-    ev.Add(other, &Ticker::Bump);
+    TimedTicker* other = engine.CreateObject("U")->AddComponent<TimedTicker>();
+    ev.Add(t, &TimedTicker::Bump);
+    ev.Add(other, &TimedTicker::Bump);
     ev.Invoke();
-    ev.Remove(t, &Ticker::Bump);
+    ev.Remove(t, &TimedTicker::Bump);
     ev.Invoke();
     EXPECT_EQ(t->invoked, 1);
     EXPECT_EQ(other->invoked, 2);
