@@ -52,7 +52,7 @@ void Frames(benchmark::State& state, const char* scene, int units, int boxes, bo
     std::filesystem::remove_all(dir);
     benchfixtures::WriteStoreSaves(dir, units, boxes);
     {
-        auto engine = std::make_unique<StandardEngine>(EngineConfig{.dataDir = dir, .forcedStartHour = hour});
+        auto engine = std::make_unique<StandardEngine>(EngineConfig{.dataDir = dir, .forcedStartHour = hour, .forcedWeather = "Sunny"});
         RenderSystem* rs = RenderSystem::Of(*engine);
         rs->SetScreenSize({w.width, w.height});
         bool loaded = rs->AttachGL() && engine->LoadScene(scene);
