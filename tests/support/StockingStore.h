@@ -75,6 +75,20 @@ public:
     static void WriteText(const std::string& path, const std::string& text) {
         platform::WriteFileAtomically(path, text);
     }
+    // A shelves file of units 3 m apart along x, facing -z at z = 3 (their sections' fronts
+    // look at a player standing south of them): one list of section records per unit.
+    void WriteUnits(const std::vector<std::vector<nlohmann::json>>& units) const {
+        nlohmann::json list = nlohmann::json::array();
+        float x = 0;
+        for (const auto& secs : units) {
+            list.push_back({{"position", {{"x", x}, {"y", 0}, {"z", 3}}},
+                            {"rotation", {{"x", 0}, {"y", 180}, {"z", 0}}},
+                            {"shelfId", 0},
+                            {"interactableObjects", secs}});
+            x += 3;
+        }
+        WriteText(ShelvesFile(), nlohmann::json{{"shelfData", list}}.dump());
+    }
 
     // Builds the store and runs its first frame (the start-up sequence). `beforeStart`
     // runs after the objects exist and before that frame.

@@ -35,19 +35,7 @@ protected:
                    *cardTotal = nullptr;
     platform::Vec3 exitPoint{20, 0, -3};
 
-    // Shelf units facing -z at z = 3, from the shelves file: one list of sections per unit.
-    void Shelves(const std::vector<std::vector<json>>& units) {
-        json list = json::array();
-        float x = 0;
-        for (const auto& secs : units) {
-            list.push_back({{"position", {{"x", x}, {"y", 0}, {"z", 3}}},
-                            {"rotation", {{"x", 0}, {"y", 180}, {"z", 0}}},
-                            {"shelfId", 0},
-                            {"interactableObjects", secs}});
-            x += 3;
-        }
-        WriteText(ShelvesFile(), json{{"shelfData", list}}.dump());
-    }
+    void Shelves(const std::vector<std::vector<json>>& units) { WriteUnits(units); }
     static json Sec(const std::string& name, int count) { return {{"productName", name}, {"productCount", count}}; }
     json SavedSection(size_t unit, size_t sec) {
         return ReadJson(ShelvesFile())["shelfData"][unit]["interactableObjects"][sec];

@@ -11,19 +11,7 @@ namespace {
 
 class StockingTest : public ::testing::Test, public testsupport::StockingStore {
 protected:
-    // Units facing -z at z = 3 (their sections' fronts look at a player standing south of them).
-    void Shelves(const std::vector<std::vector<json>>& records) {
-        json list = json::array();
-        float x = 0;
-        for (const auto& secs : records) {
-            list.push_back({{"position", {{"x", x}, {"y", 0}, {"z", 3}}},
-                            {"rotation", {{"x", 0}, {"y", 180}, {"z", 0}}},
-                            {"shelfId", 0},
-                            {"interactableObjects", secs}});
-            x += 3;
-        }
-        WriteText(ShelvesFile(), json{{"shelfData", list}}.dump());
-    }
+    void Shelves(const std::vector<std::vector<json>>& records) { WriteUnits(records); }
     void BoxesOf(const std::vector<std::pair<std::string, int>>& boxes) {
         json list = json::array();
         for (const auto& [name, count] : boxes)
