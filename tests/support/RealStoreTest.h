@@ -25,12 +25,16 @@ protected:
 
     // The store started with `seed` and frames of `dt` seconds; false when its scene did not
     // load. Called again, it is the next start of the game on the same data folder.
-    bool StartStore(uint32_t seed, float dt = 0.02f) {
+    bool StartStore(uint32_t seed, float dt = 0.02f) { return StartStore(platform::EngineConfig{.seed = seed}, dt); }
+    // The same on a configuration of the test's (a seed, a forced hour or weather): the
+    // content and this test's data folder are filled in.
+    bool StartStore(platform::EngineConfig config, float dt = 0.02f) {
         runner.reset();
         engine.reset();
         frameTime = dt;
-        engine = std::make_unique<platform::StandardEngine>(
-            platform::EngineConfig{.seed = seed, .contentDir = MINIMART_CONTENT_DIR, .dataDir = dir.str()});
+        config.contentDir = MINIMART_CONTENT_DIR;
+        config.dataDir = dir.str();
+        engine = std::make_unique<platform::StandardEngine>(config);
         if (!engine->LoadScene("NewGamePlay")) return false;
         runner = std::make_unique<scenario::Runner>(*engine, frameTime, dir.str());
         return true;

@@ -19,6 +19,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/weather/WeatherClock.h"
+#include "support/RealStoreTest.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -65,27 +66,12 @@ TEST(NightLightsTest, TheIconShowsTheMoonFromDuskToDawnWhenTheSkyIsClear) {
     for (auto& c : cases) EXPECT_EQ(WeatherClock::IconFor(c.weather, c.hour), c.icon) << c.weather << " " << c.hour;
 }
 
-// The real store, headless.
-class StoreAtNight : public ::testing::Test {
+// The real store, headless, at a forced hour under a clear sky.
+class StoreAtNight : public testsupport::RealStoreTest {
 protected:
-    testsupport::TempDir dir;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<scenario::Runner> runner;
     void Start(float hour) {
-        engine = std::make_unique<StandardEngine>(EngineConfig{.seed = 5,
-                                                               .contentDir = MINIMART_CONTENT_DIR,
-                                                               .dataDir = dir.str(),
-                                                               .forcedStartHour = hour,
-                                                               .forcedWeather = "Sunny"});
-        ASSERT_TRUE(engine->LoadScene("NewGamePlay"));
-        runner = std::make_unique<scenario::Runner>(*engine, 0.02f, dir.str());
-        engine->Step(0.02f);
-        engine->Step(0.02f);
-    }
-    SceneObject* Obj(const std::string& path) {
-        SceneObject* o = scenario::FindObject(*engine, path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
+        ASSERT_TRUE(StartStore(EngineConfig{.seed = 5, .forcedStartHour = hour, .forcedWeather = "Sunny"}));
+        Frames(2);
     }
 };
 
