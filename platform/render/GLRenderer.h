@@ -174,6 +174,8 @@ private:
     void DrawParticles(const ViewSetup& v);
     void DrawLines(const ViewSetup& v);
     void DrawStream();
+    void BeginStreamPass(const ViewSetup& v);
+    void EndStreamPass();
     void DrawOutlines(const ViewSetup& v);
     void DrawUI(const UIDrawList& list, int width, int height);
     void DrawWorldUI(const ViewSetup& v, const Camera& cam);

@@ -202,15 +202,7 @@ void GLRenderer::DrawParticles(const ViewSetup& v) {
     if (list.empty()) return;
     std::sort(list.begin(), list.end(),
               [](const Entry& a, const Entry& b) { return a.distance > b.distance; });
-    glUseProgram(unlit_.id);
-    glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    SetLightUniforms(unlit_, v, true);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(streamVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+    BeginStreamPass(v);
     for (const Entry& e : list) {
         ParticleSystem& ps = *e.ps;
         stream_.clear();
@@ -250,6 +242,24 @@ void GLRenderer::DrawParticles(const ViewSetup& v) {
         glBindTexture(GL_TEXTURE_2D, TextureId(ps.particleTexture()));
         DrawStream();
     }
+    EndStreamPass();
+}
+
+// The state the streamed, blended passes (particles, lines) draw in: the unlit program, no
+// depth writes, both faces, the stream buffers bound; EndStreamPass puts the usual state back.
+void GLRenderer::BeginStreamPass(const ViewSetup& v) {
+    glUseProgram(unlit_.id);
+    glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    SetLightUniforms(unlit_, v, true);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+}
+
+void GLRenderer::EndStreamPass() {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
@@ -313,15 +323,7 @@ void GLRenderer::DrawLines(const ViewSetup& v) {
         }
         if (!begun) {
             begun = true;
-            glUseProgram(unlit_.id);
-            glUniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-            SetLightUniforms(unlit_, v, true);
-            glEnable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glDepthMask(GL_FALSE);
-            glBindVertexArray(streamVao_);
-            glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
+            BeginStreamPass(v);
         }
         if (l->additive)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
@@ -330,10 +332,7 @@ void GLRenderer::DrawLines(const ViewSetup& v) {
         glBindTexture(GL_TEXTURE_2D, TextureId(l->lineTexture()));
         DrawStream();
     }
-    if (!begun) return;
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
+    if (begun) EndStreamPass();
 }
 
 void GLRenderer::DrawOutlines(const ViewSetup& v) {

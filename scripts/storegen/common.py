@@ -144,8 +144,9 @@ def _shade(top, bottom):
 # Where the body's parts meet, the light is shut out: a limb darkens towards the joint it
 # hangs from (shoulder, elbow, hip, knee), the head under the chin, the neck throughout,
 # the torso where the legs join. Baked as the parts' corner shade, nothing at run time.
-JOINT_SHADE = {"limb": _shade(0.74, 1.0), "head": _shade(1.0, 0.78), "neck": _shade(0.7, 0.7),
-               "torso": _shade(1.0, 0.84)}
+# joint: (the body shape it shades, its corner shade)
+JOINT_SHADE = {"limb": ("Capsule", _shade(0.74, 1.0)), "head": ("Sphere", _shade(1.0, 0.78)),
+               "neck": ("Cylinder", _shade(0.7, 0.7)), "torso": ("RoundedBox", _shade(1.0, 0.84))}
 
 
 def body_mesh(shape, scale, joint=None):
@@ -155,15 +156,18 @@ def body_mesh(shape, scale, joint=None):
         return SMALL_BODY_SPHERE[0]
     if shape not in BODY_MODELS:
         return shape
-    return BODY_MODELS[shape][0] + (joint.capitalize() if joint else "")
+    if not joint:
+        return BODY_MODELS[shape][0]
+    assert JOINT_SHADE[joint][0] == shape, f"a {joint} joint shades a {JOINT_SHADE[joint][0]}, not a {shape}"
+    return BODY_MODELS[shape][0] + joint.capitalize()
 
 
 def body_models():
     out = {name: {"parts": parts} for name, parts in BODY_MODELS.values()}
     out[SMALL_BODY_SPHERE[0]] = {"parts": SMALL_BODY_SPHERE[1]}
-    for shape, joint in (("Capsule", "limb"), ("Sphere", "head"), ("Cylinder", "neck"), ("RoundedBox", "torso")):
+    for joint, (shape, shade) in JOINT_SHADE.items():
         name, parts = BODY_MODELS[shape]
-        out[name + joint.capitalize()] = {"parts": [dict(p, shade=JOINT_SHADE[joint]) for p in parts]}
+        out[name + joint.capitalize()] = {"parts": [dict(p, shade=shade) for p in parts]}
     return out
 
 
